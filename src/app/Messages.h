@@ -1,0 +1,13 @@
+#pragma once
+// The main window's private messages (WM_USER based, always posted). Other processes post the first two.
+
+constexpr unsigned ShowTrayMenuMessage = 0x0400 + 10; // 1034: a second start asks for the tray menu
+constexpr unsigned ExitRequestMessage = 0x0400 + 11;  // 1035: release everything and end
+constexpr unsigned HotKeyActionMessage = 0x0400 + 12; // 1036: wParam 0 region, 1 active window, 2 cancel, 666 tick
+constexpr unsigned LinkCopiedMessage = 0x0400 + 40;   // 1064: a link is on the clipboard
+
+// HotKeyActionMessage parameters.
+constexpr unsigned RegionShotAction = 0;
+constexpr unsigned ActiveWindowShotAction = 1;
+constexpr unsigned CancelShotAction = 2;
+constexpr unsigned WatchdogTickAction = 666;

@@ -1,0 +1,98 @@
+#pragma once
+#include <windows.h>
+
+// Move-only owner of one Win32 handle; the null handle is the empty state. Handles whose failure value is
+// INVALID_HANDLE_VALUE are stored only once they are known to be valid.
+template <class H, auto Close> class Unique {
+public:
+    Unique() = default;
+    explicit Unique(H handle) : handle_(handle) {}
+    ~Unique() { reset(); }
+    Unique(const Unique&) = delete;
+    Unique& operator=(const Unique&) = delete;
+    Unique(Unique&& other) noexcept : handle_(other.release()) {}
+    Unique& operator=(Unique&& other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+
+    H get() const { return handle_; }
+    // Address for an API that fills in a handle; the old one is closed first.
+    H* put() {
+        reset();
+        return &handle_;
+    }
+    H release() {
+        H handle = handle_;
+        handle_ = H{};
+        return handle;
+    }
+    void reset(H handle = H{}) {
+        if (handle_)
+            Close(handle_);
+        handle_ = handle;
+    }
+    explicit operator bool() const { return handle_ != H{}; }
+
+private:
+    H handle_{};
+};
+
+using UniqueHkey = Unique<HKEY, &RegCloseKey>;
+using UniqueHandle = Unique<HANDLE, &CloseHandle>;
+using UniqueFind = Unique<HANDLE, &FindClose>;
+using UniqueGlobal = Unique<HGLOBAL, &GlobalFree>;
+using UniqueIcon = Unique<HICON, &DestroyIcon>;
+using UniqueMenu = Unique<HMENU, &DestroyMenu>;
+using UniqueHdc = Unique<HDC, &DeleteDC>; // for CreateCompatibleDC; GetDC pairs with ScopedGetDc
+template <class T> using UniqueGdi = Unique<T, &DeleteObject>;
+
+// A window's DC from GetDC, given back with ReleaseDC.
+class ScopedGetDc {
+public:
+    explicit ScopedGetDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~ScopedGetDc() {
+        if (dc_)
+            ReleaseDC(window_, dc_);
+    }
+    ScopedGetDc(const ScopedGetDc&) = delete;
+    ScopedGetDc& operator=(const ScopedGetDc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// Selects a GDI object into a DC and puts the old one back.
+class ScopedSelect {
+public:
+    ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+    ~ScopedSelect() {
+        if (old_)
+            SelectObject(dc_, old_);
+    }
+    ScopedSelect(const ScopedSelect&) = delete;
+    ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// Holds the clipboard open for one operation.
+class ScopedClipboard {
+public:
+    explicit ScopedClipboard(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+    ~ScopedClipboard() {
+        if (open_)
+            CloseClipboard();
+    }
+    ScopedClipboard(const ScopedClipboard&) = delete;
+    ScopedClipboard& operator=(const ScopedClipboard&) = delete;
+    bool IsOpen() const { return open_; }
+
+private:
+    bool open_;
+};

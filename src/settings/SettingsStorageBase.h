@@ -1,0 +1,35 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The settings key "SOFTWARE\Glimmet" under HKEY_LOCAL_MACHINE. Every call opens the key, touches one value and
+// closes it again; nothing is cached. Before Initialize, reads give their defaults and writes are dropped silently.
+// Any registry failure ends in ShowRegistryError.
+class SettingsStorageBase {
+public:
+    // Seeds the process's pseudo-random generator from the clock and records where the key lives.
+    static void Initialize(HKEY root, const std::wstring& keyPath);
+    static bool IsInitialized();
+    static HKEY GetRootKey();
+    static std::wstring GetKeyPath();
+
+    static bool ReadBoolValue(const std::wstring& name, bool defaultValue);
+    static void WriteBoolValue(const std::wstring& name, bool value);
+    static int ReadIntegerValue(const std::wstring& name, int defaultValue);
+    static void WriteIntegerValue(const std::wstring& name, int value);
+    static std::wstring ReadStringValue(const std::wstring& name, const std::wstring& defaultValue);
+    static void WriteStringValue(const std::wstring& name, const std::wstring& value);
+
+    // Makes sure "UserID" exists, rebuilds and stores "UserString", and returns it.
+    static std::wstring GetUserString();
+    // The stored "UserID", or empty text; never generates one.
+    static std::wstring GetUserID();
+
+    static void ShowRegistryError();
+
+private:
+    static HKEY rootKey_;
+    static std::wstring keyPath_;
+    static bool initialized_;
+};

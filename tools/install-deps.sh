@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and `make run` need, and nothing when they are all present.
+# Runs as root or through sudo. Safe to run again.
+set -euo pipefail
+
+native_pkgs=(
+    cmake ninja-build make pkg-config g++ nasm dpkg-dev
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
+    zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev
+    libgtest-dev googletest
+    libcpp-httplib-dev libsqlite3-dev
+    xvfb x11-xserver-utils imagemagick
+    wine wine64
+)
+i386_pkgs=(
+    wine32:i386 libxrandr2:i386 libxinerama1:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386
+    libxcomposite1:i386 libxrender1:i386
+)
+
+missing() {
+    local out=()
+    for p in "$@"; do
+        dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null | grep -qx installed || out+=("$p")
+    done
+    echo "${out[@]:-}"
+}
+
+need_i386=0
+dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1
+todo="$( missing "${native_pkgs[@]}" ) $( [ $need_i386 = 1 ] && echo "${i386_pkgs[@]}" || missing "${i386_pkgs[@]}" )"
+todo="$(echo $todo)"
+
+# The Windows libjpeg-turbo is built from Debian's source package, which needs a deb-src entry.
+need_src=0
+grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/ || need_src=1
+
+if [ -z "$todo" ] && [ $need_src = 0 ]; then
+    exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO=sudo
+echo "install-deps: installing: ${todo:-(source entries only)}"
+if [ $need_i386 = 1 ]; then
+    $SUDO dpkg --add-architecture i386
+fi
+if [ $need_src = 1 ]; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            $SUDO tee /etc/apt/sources.list.d/glimmet-deb-src.sources >/dev/null
+    else
+        grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+            $SUDO tee /etc/apt/sources.list.d/glimmet-deb-src.list >/dev/null
+    fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+if [ -n "$todo" ]; then
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -qq --no-install-recommends $todo
+fi
