@@ -601,7 +601,7 @@ def build():
     files["GlimmetBusy.ico"] = ico_bytes([draw_icon(s, busy=True) for s in (16, 20, 24, 32)])
     for name, draw in MENU_IMAGES:
         files["menu/%s.png" % name] = menu_png_bytes(draw)
-    files["blackPNG10px.png"] = png_bytes([[(0, 0, 0, 255)] * 10 for _ in range(10)])
+    files["blackPNG10px.png"] = png_bytes([[(0, 0, 0, 89)] * 10 for _ in range(10)])
     files["ResourceCameraShot.wav"] = shutter_wav_bytes()
     return files
 
@@ -638,7 +638,7 @@ def self_check(files):
     check_ico(files["GlimmetBusy.ico"], (16, 20, 24, 32))
     for name, _ in MENU_IMAGES:
         check_png(files["menu/%s.png" % name], 16, 16)
-    assert check_png(files["blackPNG10px.png"], 10, 10) == (b"\x00" + b"\x00\x00\x00\xff" * 10) * 10
+    assert check_png(files["blackPNG10px.png"], 10, 10) == (b"\x00" + b"\x00\x00\x00\x59" * 10) * 10
 
     with wave.open(io.BytesIO(files["ResourceCameraShot.wav"])) as w:
         assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (1, 2, SAMPLE_RATE)

@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
+#include "app/About.h"
 #include "app/Main.h"
 #include "app/SingleInstance.h"
 
@@ -8,20 +10,29 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!ClaimSingleInstance())
         return 0;
 
+    // The folder picker is a COM object of the shell.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_LINK_CLASS | ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
 
-    TMainForm mainForm;
-    if (!mainForm.Handle())
-        return 0;
-    mainForm.OnCreate();
+    int result = 0;
+    {
+        TMainForm mainForm;
+        if (!mainForm.Handle())
+            return 0;
+        mainForm.OnCreate();
+        TAboutForm aboutForm;
+        mainForm.SetAboutForm(&aboutForm);
 
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        mainForm.SetAboutForm(nullptr);
     }
-    return 0;
+    CoUninitialize();
+    return result;
 }

@@ -3,10 +3,14 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "app/About.h"
 #include "app/Functions.h"
 #include "app/Messages.h"
-#include "app/Texts.h"
 #include "app/SingleInstance.h"
+#include "app/Texts.h"
+#include "capture/Screencropper.h"
+#include "platform/Files.h"
+#include "platform/FolderDialog.h"
 #include "settings/AutoStartManager.h"
 #include "settings/SettingsStorage.h"
 #include "ResourceIds.h"
@@ -15,10 +19,6 @@ namespace {
 constexpr UINT TrayIconMessage = WM_APP + 1;
 constexpr UINT_PTR WatchdogTimerId = 1;
 constexpr UINT WatchdogIntervalMs = 1000;
-
-enum MenuCommand : WORD {
-    CloseCommand = 100,
-};
 
 HICON LoadTrayIconImage() {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET), IMAGE_ICON,
@@ -39,9 +39,6 @@ TMainForm::TMainForm() {
     trayIcon->Show(trayIconImage.get(), ProductNameString);
     taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
-    skinPopupMenu.reset(CreatePopupMenu());
-    AppendMenuW(skinPopupMenu.get(), MF_STRING, CloseCommand, CloseMenuString.c_str());
-
     SettingsStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
     SettingsStorageBase::GetUserString();
     ReadStoredSettings();
@@ -57,12 +54,11 @@ void TMainForm::ReadStoredSettings() {
     fileSaveExtension = SettingsStorage::GetFileSaveExtension();
     ApplyFileSaveExtension(fileSaveExtension);
 
-    marks.cameraSound = SettingsStorage::GetCameraSound();
-    marks.resizeNeeded = SettingsStorage::GetResizeNeeded();
-    marks.openFile = SettingsStorage::GetOpenFile();
-    marks.autoStart = AutoStartManager::IsAutoStart();
-    marks.instantShot = SettingsStorage::GetInstantShot();
-    marks.resizeNeededEnabled = !marks.instantShot;
+    menuModel.cameraSound = SettingsStorage::GetCameraSound();
+    menuModel.resizeNeeded = SettingsStorage::GetResizeNeeded();
+    menuModel.openFile = SettingsStorage::GetOpenFile();
+    menuModel.autoStart = AutoStartManager::IsAutoStart();
+    menuModel.SetInstantShot(SettingsStorage::GetInstantShot());
 
     ApplyJpegQuality(SettingsStorage::GetJPEGQuality());
     ApplyPngCompression(SettingsStorage::GetPNGCompression());
@@ -71,12 +67,22 @@ void TMainForm::ReadStoredSettings() {
     appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(appDataPath.c_str(), nullptr);
 
-    marks.clientAreaOnly = !SettingsStorage::GetNeedActiveWindowBoarder();
+    menuModel.clientAreaOnly = !SettingsStorage::GetNeedActiveWindowBoarder();
 }
 
-void TMainForm::OnCreate() { ShowTrayBalloon(ReadyBalloonString); }
+void TMainForm::OnCreate() {
+    screenCroper = std::make_unique<TScreenCroper>([this](TScreenCroper& overlay) { OnSaveFolderMissing(overlay); });
+    screenCroper->UpdateResizeNeeded(menuModel.resizeNeeded);
+    screenCroper->UpdateCameraSound(menuModel.cameraSound);
+    screenCroper->UpdateSaveLocation(fileSaveLocation);
+    screenCroper->UpdateSaveExtension(fileSaveExtension);
+    screenCroper->UpdateUserDirectory(userDirectory);
+    screenCroper->UpdateJpegQuality(jpegQuality);
+    screenCroper->UpdatePngCompression(pngCompression);
+    ShowTrayBalloon(ReadyBalloonString);
+}
 
-void TMainForm::OnDestroy() {}
+void TMainForm::OnDestroy() { screenCroper.reset(); }
 
 void TMainForm::ShowTrayBalloon(const std::wstring& text) {
     if (trayIcon)
@@ -84,8 +90,7 @@ void TMainForm::ShowTrayBalloon(const std::wstring& text) {
 }
 
 void TMainForm::CleanTempFolder() {
-    DWORD attributes = GetFileAttributesW(appDataPath.c_str());
-    if (appDataPath.empty() || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (appDataPath.empty() || !DirectoryExists(appDataPath))
         return;
     WIN32_FIND_DATAW entry{};
     HANDLE found = FindFirstFileW((appDataPath + L"\\*").c_str(), &entry);
@@ -99,35 +104,121 @@ void TMainForm::CleanTempFolder() {
 }
 
 void TMainForm::ApplyFileSaveLocation(int location) {
-    switch (location) {
-    case 0: // upload always sends JPEG
-        fileSaveExtension = 0;
-        SettingsStorage::SetFileSaveExtension(fileSaveExtension);
-        ApplyFileSaveExtension(fileSaveExtension);
-        break;
-    case 2:
+    if (screenCroper)
+        screenCroper->UpdateSaveLocation(location);
+    const int forcedFormat = menuModel.ApplyDestination(location);
+    if (location == 2) {
         userDirectory = SettingsStorage::GetUserDirectory();
-        break;
-    case 3: // the clipboard takes a bitmap
-        fileSaveExtension = 2;
-        SettingsStorage::SetFileSaveExtension(fileSaveExtension);
-        ApplyFileSaveExtension(fileSaveExtension);
-        break;
-    default:
-        break;
+        if (screenCroper)
+            screenCroper->UpdateUserDirectory(userDirectory);
     }
+    // The upload always sends JPEG and the clipboard takes a bitmap: their format item is chosen for the user.
+    if (forcedFormat != TrayMenuModel::kNoMark)
+        ChooseFormat(forcedFormat);
 }
 
-void TMainForm::ApplyFileSaveExtension(int) {}
+void TMainForm::ApplyFileSaveExtension(int extension) {
+    if (screenCroper)
+        screenCroper->UpdateSaveExtension(extension);
+    menuModel.ApplyFormat(extension);
+}
 
 void TMainForm::ApplyJpegQuality(int quality) {
     jpegQuality = quality == 0 ? 95 : quality;
     SettingsStorage::SetJPEGQuality(jpegQuality);
+    if (screenCroper)
+        screenCroper->UpdateJpegQuality(jpegQuality);
+    menuModel.MarkQuality(quality);
 }
 
 void TMainForm::ApplyPngCompression(int compression) {
     pngCompression = compression == -1 ? 7 : compression;
     SettingsStorage::SetPNGCompression(pngCompression);
+    if (screenCroper)
+        screenCroper->UpdatePngCompression(pngCompression);
+    menuModel.MarkCompression(compression);
+}
+
+void TMainForm::ChooseFormat(int format) {
+    fileSaveExtension = format;
+    SettingsStorage::SetFileSaveExtension(fileSaveExtension);
+    ApplyFileSaveExtension(fileSaveExtension);
+}
+
+void TMainForm::ChooseDestination(int destination) {
+    fileSaveLocation = destination;
+    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+    ApplyFileSaveLocation(fileSaveLocation);
+}
+
+void TMainForm::ChooseUserDirectory() {
+    fileSaveLocation = 2;
+    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+    std::wstring folder = PickFolder(Handle(), SelectFolderTitleString);
+    if (!folder.empty()) {
+        SettingsStorage::SetUserDirectory(folder);
+    } else {
+        fileSaveLocation = 1;
+        SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+    }
+    ApplyFileSaveLocation(fileSaveLocation);
+}
+
+void TMainForm::OpenSaveFolder() {
+    if (!screenCroper)
+        return;
+    // The folder comes from the registry: open it only as the folder it claims to be.
+    std::wstring folder = screenCroper->GetSaveFolder();
+    if (!folder.empty() && DirectoryExists(folder))
+        ShellExecuteW(Handle(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TMainForm::TakeRegionShot() {
+    if (!screenCroper)
+        return;
+    if (screenCroper->IsShowing()) {
+        // A second request ends the running capture, which then stores the whole frozen desktop.
+        screenCroper->CaptureRegion(menuModel.instantShot);
+        return;
+    }
+    if (!captureReady)
+        return;
+    if (uploadInProgress) {
+        ShowTrayBalloon(UploadInProgressString);
+        return;
+    }
+    captureReady = false;
+    std::wstring path = screenCroper->CaptureRegion(menuModel.instantShot);
+    if (fileSaveLocation != 3 && path.empty())
+        return;
+    HandOff(path);
+}
+
+void TMainForm::TakeActiveWindowShot() {
+    if (!screenCroper)
+        return;
+    std::wstring path = screenCroper->CaptureActiveWindow(!menuModel.clientAreaOnly);
+    if (path.empty())
+        return;
+    HandOff(path);
+}
+
+void TMainForm::HandOff(const std::wstring& path) {
+    switch (fileSaveLocation) {
+    case 1:
+    case 2:
+        if (menuModel.openFile)
+            ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        break;
+    default: // the upload joins here with the service client; the clipboard needs nothing more
+        break;
+    }
+}
+
+void TMainForm::OnSaveFolderMissing(TScreenCroper&) {
+    fileSaveLocation = 1;
+    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+    ApplyFileSaveLocation(fileSaveLocation);
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -181,11 +272,32 @@ void TMainForm::OnShowTrayMenuMessage() {
 }
 
 void TMainForm::OnExitRequestMessage() {
+    if (screenCroper && screenCroper->IsShowing()) {
+        // The overlay's modal loop is still on the stack: end it first and release everything once it has returned.
+        screenCroper->CancelCapture();
+        PostMessageW(Handle(), ExitRequestMessage, 0, 0);
+        return;
+    }
     OnDestroy();
     PostQuitMessage(0);
 }
 
-void TMainForm::OnHotKeyActionMessage(WPARAM) {}
+void TMainForm::OnHotKeyActionMessage(WPARAM action) {
+    switch (action) {
+    case RegionShotAction:
+        TakeRegionShot();
+        break;
+    case ActiveWindowShotAction:
+        TakeActiveWindowShot();
+        break;
+    case CancelShotAction:
+        if (screenCroper)
+            screenCroper->CancelCapture();
+        break;
+    default:
+        break;
+    }
+}
 
 void TMainForm::OnLinkCopiedMessage() { ShowTrayBalloon(LinkInClipboardString); }
 
@@ -216,15 +328,72 @@ void TMainForm::trayIconMessage(LPARAM mouseMessage) {
 }
 
 LRESULT TMainForm::OnCommand(WORD id) {
-    if (id == CloseCommand)
+    if (id >= FormatCommandBase && id < FormatCommandBase + 3) {
+        ChooseFormat(id - FormatCommandBase);
+    } else if (id >= DestinationCommandBase && id < DestinationCommandBase + 4) {
+        int destination = id - DestinationCommandBase;
+        if (destination == 2)
+            ChooseUserDirectory();
+        else
+            ChooseDestination(destination);
+    } else if (id >= QualityCommandBase + 5 && id <= QualityCommandBase + 100) {
+        ApplyJpegQuality(id - QualityCommandBase);
+    } else if (id >= CompressionCommandBase && id <= CompressionCommandBase + 9) {
+        ApplyPngCompression(id - CompressionCommandBase);
+    }
+    switch (id) {
+    case TakeScreenShotCommand:
+        TakeRegionShot();
+        break;
+    case OpenSaveFolderCommand:
+        OpenSaveFolder();
+        break;
+    case CameraSoundCommand:
+        menuModel.cameraSound = !menuModel.cameraSound;
+        SettingsStorage::SetCameraSound(menuModel.cameraSound);
+        if (screenCroper)
+            screenCroper->UpdateCameraSound(menuModel.cameraSound);
+        break;
+    case ResizeNeededCommand:
+        menuModel.resizeNeeded = !menuModel.resizeNeeded;
+        SettingsStorage::SetResizeNeeded(menuModel.resizeNeeded);
+        if (screenCroper)
+            screenCroper->UpdateResizeNeeded(menuModel.resizeNeeded);
+        break;
+    case OpenFileCommand:
+        menuModel.openFile = !menuModel.openFile;
+        SettingsStorage::SetOpenFile(menuModel.openFile);
+        break;
+    case AutoStartCommand:
+        menuModel.autoStart = !menuModel.autoStart;
+        AutoStartManager::SetAutoStart(menuModel.autoStart);
+        break;
+    case InstantShotCommand:
+        menuModel.SetInstantShot(!menuModel.instantShot);
+        SettingsStorage::SetInstantShot(menuModel.instantShot);
+        break;
+    case ClientAreaCommand:
+        menuModel.clientAreaOnly = !menuModel.clientAreaOnly;
+        SettingsStorage::SetNeedActiveWindowBoarder(!menuModel.clientAreaOnly);
+        break;
+    case AboutCommand:
+        if (aboutForm)
+            aboutForm->ShowAbout();
+        break;
+    case CloseCommand:
         PostMessageW(Handle(), WM_CLOSE, 0, 0);
+        break;
+    default: // history, hotkeys, update, support and help join with their subsystems
+        break;
+    }
     return 0;
 }
 
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
+    UniqueMenu menu = trayMenu.Build(menuModel);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(Handle());
-    TrackPopupMenuEx(skinPopupMenu.get(), alignment | TPM_RIGHTBUTTON, at.x, at.y, Handle(), nullptr);
+    TrackPopupMenuEx(menu.get(), alignment | TPM_RIGHTBUTTON, at.x, at.y, Handle(), nullptr);
     PostMessageW(Handle(), WM_NULL, 0, 0);
 }
 

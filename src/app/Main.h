@@ -4,10 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "app/TrayMenu.h"
+#include "app/TrayMenuModel.h"
 #include "app/Watchdog.h"
 #include "platform/TrayIcon.h"
 #include "platform/Unique.h"
 #include "platform/Window.h"
+
+class TScreenCroper;
+class TAboutForm;
 
 // The hidden main window: never shown, it owns the tray icon and every companion object, receives the private
 // messages of other processes and runs the one-second watchdog.
@@ -19,6 +24,8 @@ public:
 
     // Runs once the construction has finished: companions, hook, ready balloon.
     void OnCreate();
+    // The about window belongs to the process entry, which makes it after this window.
+    void SetAboutForm(TAboutForm* about) { aboutForm = about; }
 
     void ShowTrayBalloon(const std::wstring& text);
     // Deletes the files left directly inside appDataPath; its subfolders stay.
@@ -29,21 +36,19 @@ public:
     void ApplyJpegQuality(int quality);
     void ApplyPngCompression(int compression);
 
+    void TakeRegionShot();
+    void TakeActiveWindowShot();
+    void OnSaveFolderMissing(TScreenCroper& overlay);
+
+    // For in-process tests: the state the tray menu shows.
+    const TrayMenuModel& MenuModel() const { return menuModel; }
+    UniqueMenu BuildTrayMenu() const { return trayMenu.Build(menuModel); }
+    LRESULT OnCommand(WORD id);
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // Check marks of the tray menu's setting items, as read at start.
-    struct SettingMarks {
-        bool cameraSound = true;
-        bool resizeNeeded = true;
-        bool resizeNeededEnabled = true;
-        bool openFile = false;
-        bool autoStart = false;
-        bool instantShot = false;
-        bool clientAreaOnly = false;
-    };
-
     void ReadStoredSettings();
     // Releases the companion objects; safe to run twice, the second run finds nothing left.
     void OnDestroy();
@@ -55,17 +60,23 @@ private:
     void TimerTimer();
     void trayIconClick();
     void trayIconMessage(LPARAM mouseMessage);
-    LRESULT OnCommand(WORD id);
-
     void PopupTrayMenu(POINT at, UINT alignment);
     void Restart();
+    void HandOff(const std::wstring& path);
+
+    void ChooseFormat(int format);
+    void ChooseDestination(int destination);
+    void ChooseUserDirectory();
+    void OpenSaveFolder();
 
     std::unique_ptr<TrayIcon> trayIcon;
     UniqueIcon trayIconImage;
-    UniqueMenu skinPopupMenu;
+    TrayMenu trayMenu;
+    TrayMenuModel menuModel;
     UINT taskbarCreatedMessage = 0;
-    SettingMarks marks;
+    TAboutForm* aboutForm = nullptr;
 
+    std::unique_ptr<TScreenCroper> screenCroper;
     std::wstring uploadUrl;
     int fileSaveLocation = 0;
     int fileSaveExtension = 0;

@@ -2,29 +2,12 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "app/Messages.h"
 #include "app/Texts.h"
-#include "platform/Unique.h"
+#include "platform/Clipboard.h"
 
 bool CopyTextToClipboard(const std::wstring& text) {
-    ScopedClipboard clipboard(nullptr);
-    if (!clipboard.IsOpen() || !EmptyClipboard())
-        return false;
-    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
-    if (!memory)
-        return false;
-    void* target = GlobalLock(memory.get());
-    if (!target)
-        return false;
-    std::memcpy(target, text.c_str(), bytes);
-    GlobalUnlock(memory.get());
-    if (!SetClipboardData(CF_UNICODETEXT, memory.get()))
-        return false;
-    memory.release(); // the clipboard owns it now
-    return true;
+    return PlaceOnClipboard(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
 void CopyLinkToClipboard(const std::wstring& link) {

@@ -1,0 +1,43 @@
+# One front door for both builds: the native one (portable core, unit tests, later the peers and benchmarks) and the
+# mingw-w64 cross build of the shipped program. Every target first installs what a new machine lacks.
+NATIVE_DIR := build/native
+WIN32_DIR := build/win32
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps native win32 build test dist run format clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+native: deps
+	@cmake -S . -B $(NATIVE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+		-DGLIMMET_WIN32_BUILD_DIR=$(CURDIR)/$(WIN32_DIR) >/dev/null
+	@cmake --build $(NATIVE_DIR) -j $(JOBS)
+
+win32: deps
+	@cmake -S . -B $(WIN32_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake >/dev/null
+	@cmake --build $(WIN32_DIR) -j $(JOBS)
+
+build: native win32
+
+# Unit tests run in parallel; the Wine tests (labels win32 and e2e) take one display and prefix and run one by one.
+test: build
+	ctest --test-dir $(NATIVE_DIR) --output-on-failure -j $(JOBS)
+
+dist: win32
+	@rm -rf dist/Glimmet && mkdir -p dist/Glimmet
+	@cp $(WIN32_DIR)/bin/Glimmet.exe dist/Glimmet/
+	@echo "dist/Glimmet: $$(ls dist/Glimmet | tr '\n' ' ')"
+
+run: dist
+	@tools/run.sh dist/Glimmet/Glimmet.exe
+
+format:
+	@find src tests peers hookdll -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
+
+clean:
+	rm -rf build dist

@@ -1,0 +1,141 @@
+#include "app/About.h"
+
+#include "app/Functions.h"
+#include "app/Texts.h"
+#include "ResourceIds.h"
+
+namespace {
+constexpr int kClientWidth = 690;
+constexpr int kClientHeight = 209;
+constexpr COLORREF kTextColour = RGB(68, 68, 68);
+constexpr COLORREF kLinkColour = RGB(0, 133, 209);
+constexpr COLORREF kLinkHoverColour = RGB(0, 155, 244);
+constexpr COLORREF kBackgroundColour = RGB(255, 255, 255);
+
+int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+
+HFONT MakeFont(int height96, bool underline, UINT dpi) {
+    LOGFONTW logFont{};
+    logFont.lfHeight = -Scale(height96, dpi);
+    logFont.lfUnderline = underline;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = CLEARTYPE_QUALITY;
+    wcscpy_s(logFont.lfFaceName, L"Tahoma");
+    return CreateFontIndirectW(&logFont);
+}
+
+HWND MakeLabel(HWND parent, const std::wstring& text, DWORD style) {
+    return CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | style, 0, 0, 0, 0,
+                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+} // namespace
+
+TAboutForm::TAboutForm() : background(CreateSolidBrush(kBackgroundColour)) {
+    ClassOptions options;
+    options.background = background.get();
+    options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
+    if (!Create(L"TAboutForm", AboutCaptionString, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, nullptr,
+                options))
+        return;
+    rights = MakeLabel(Handle(), RightsNoticeString, SS_LEFT);
+    siteLink = std::make_unique<LinkLabel>(Handle(), AboutSiteUrlString, kLinkColour, kLinkHoverColour,
+                                           [this] { siteLinkClick(); });
+    nameVersion = MakeLabel(Handle(), VersionPrefixString + GetFileVersionString(), SS_CENTER);
+    description = MakeLabel(Handle(), AboutDescriptionString, SS_CENTER);
+    Layout(GetDpiForWindow(Handle()));
+}
+
+TAboutForm::~TAboutForm() {
+    siteLink.reset();
+    Destroy();
+}
+
+void TAboutForm::Layout(UINT dpi) {
+    if (dpi == 0)
+        dpi = 96;
+    font.reset(MakeFont(11, false, dpi));
+    linkFont.reset(MakeFont(13, true, dpi));
+    for (HWND label : {nameVersion, description, rights})
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    siteLink->SetFont(linkFont.get());
+
+    logo.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET), IMAGE_ICON,
+                                             Scale(193, dpi), Scale(193, dpi), 0)));
+    logoRect = RECT{Scale(8, dpi), Scale(8, dpi), Scale(8 + 193, dpi), Scale(8 + 193, dpi)};
+    MoveWindow(nameVersion, Scale(207, dpi), Scale(8, dpi), Scale(475, dpi), Scale(25, dpi), FALSE);
+    MoveWindow(description, Scale(207, dpi), Scale(48, dpi), Scale(475, dpi), Scale(113, dpi), FALSE);
+    MoveWindow(rights, Scale(207, dpi), Scale(179, dpi), Scale(330, dpi), Scale(28, dpi), FALSE);
+    MoveWindow(siteLink->Handle(), Scale(539, dpi), Scale(192, dpi), Scale(143, dpi), Scale(15, dpi), FALSE);
+
+    // The client area is 690 x 209 at 96 DPI; the window around it is centred on its monitor.
+    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const RECT& work = monitor.rcWork;
+    SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TAboutForm::ShowAbout() {
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+}
+
+void TAboutForm::siteLinkClick() {
+    OpenWebAddress(Handle(), siteLink->Text());
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+void TAboutForm::PaintLogo(HDC dc) {
+    if (logo)
+        DrawIconEx(dc, logoRect.left, logoRect.top, logo.get(), logoRect.right - logoRect.left,
+                   logoRect.bottom - logoRect.top, 0, nullptr, DI_NORMAL);
+}
+
+LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(Handle(), &paint);
+        PaintLogo(dc);
+        EndPaint(Handle(), &paint);
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, kTextColour);
+        SetBkColor(dc, kBackgroundColour);
+        return reinterpret_cast<LRESULT>(background.get());
+    }
+    case WM_LBUTTONUP: {
+        POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (PtInRect(&logoRect, point))
+            siteLinkClick(); // the logo links to the same address
+        return 0;
+    }
+    case WM_SETCURSOR: {
+        POINT point;
+        GetCursorPos(&point);
+        ScreenToClient(Handle(), &point);
+        if (reinterpret_cast<HWND>(wParam) == Handle() && PtInRect(&logoRect, point)) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+    case WM_DPICHANGED:
+        Layout(HIWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        ShowWindow(Handle(), SW_HIDE); // lives until the program ends
+        return 0;
+    default:
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+}

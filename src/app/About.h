@@ -1,0 +1,36 @@
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/LinkLabel.h"
+#include "platform/Unique.h"
+#include "platform/Window.h"
+
+// The about window: the product name with its version, the description, the rights notice and the service's address
+// as a link. Made hidden at start; the tray menu shows it, not modally.
+class TAboutForm : public Window {
+public:
+    TAboutForm();
+    ~TAboutForm() override;
+    // Shows the window, or brings the one already showing to the front.
+    void ShowAbout();
+    void siteLinkClick();
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Layout(UINT dpi);
+    void PaintLogo(HDC dc);
+
+    HWND nameVersion = nullptr;
+    HWND description = nullptr;
+    HWND rights = nullptr;
+    std::unique_ptr<LinkLabel> siteLink;
+    UniqueGdi<HFONT> font;
+    UniqueGdi<HFONT> linkFont;
+    UniqueIcon logo;
+    RECT logoRect{};
+    UniqueGdi<HBRUSH> background;
+};

@@ -1,0 +1,183 @@
+#include "app/TrayMenu.h"
+
+#include <string>
+
+#include "app/Texts.h"
+#include "platform/ImageDecoding.h"
+
+namespace {
+// The images in the order the menu uses them; their resource names in the executable.
+enum MenuImage {
+    TakeScreenShotImage,
+    HistoryImage,
+    SaveFolderImage,
+    SaveWithExtensionImage,
+    SaveToImage,
+    JpegQualityImage,
+    PngCompressionImage,
+    AdvancedOptionsImage,
+    AppUpdateImage,
+    SupportImage,
+    FaqImage,
+    AboutImage,
+    CloseImage,
+    HotKeysImage,
+    ImageCount,
+};
+const wchar_t* const kImageResources[ImageCount] = {
+    L"MENU_CAPTURE", L"MENU_HISTORY",  L"MENU_FOLDER",  L"MENU_FORMAT", L"MENU_DESTINATION",
+    L"MENU_QUALITY", L"MENU_COMPRESSION", L"MENU_SETTINGS", L"MENU_UPDATE", L"MENU_SUPPORT",
+    L"MENU_HELP",    L"MENU_ABOUT",    L"MENU_CLOSE",   L"MENU_HOTKEYS",
+};
+
+// A PNG resource as a premultiplied 32-bit DIB section, the form menus draw with alpha.
+HBITMAP LoadMenuImage(const wchar_t* name) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, name, MAKEINTRESOURCEW(10)); // RT_RCDATA
+    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data)
+        return nullptr;
+    std::optional<RgbaImage> image =
+        DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
+    if (!image)
+        return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image->width;
+    info.bmiHeader.biHeight = -image->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        return nullptr;
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (size_t i = 0; i < image->rgba.size(); i += 4) {
+        const unsigned alpha = image->rgba[i + 3];
+        out[i] = static_cast<std::uint8_t>(image->rgba[i + 2] * alpha / 255);
+        out[i + 1] = static_cast<std::uint8_t>(image->rgba[i + 1] * alpha / 255);
+        out[i + 2] = static_cast<std::uint8_t>(image->rgba[i] * alpha / 255);
+        out[i + 3] = static_cast<std::uint8_t>(alpha);
+    }
+    return bitmap;
+}
+
+class MenuBuilder {
+public:
+    explicit MenuBuilder(HMENU menu) : menu_(menu) {}
+
+    void Command(WORD id, const std::wstring& caption, HBITMAP image = nullptr, bool enabled = true) {
+        Insert(id, caption, image, MFT_STRING, enabled ? MFS_ENABLED : MFS_DISABLED, nullptr);
+    }
+    void Check(WORD id, const std::wstring& caption, bool checked, bool enabled = true) {
+        UINT state = (checked ? MFS_CHECKED : MFS_UNCHECKED) | (enabled ? MFS_ENABLED : MFS_DISABLED);
+        Insert(id, caption, nullptr, MFT_STRING, state, nullptr);
+    }
+    void Radio(WORD id, const std::wstring& caption, bool checked, bool enabled = true) {
+        UINT state = (checked ? MFS_CHECKED : MFS_UNCHECKED) | (enabled ? MFS_ENABLED : MFS_DISABLED);
+        Insert(id, caption, nullptr, MFT_STRING | MFT_RADIOCHECK, state, nullptr);
+    }
+    void Submenu(HMENU submenu, const std::wstring& caption, HBITMAP image) {
+        Insert(0, caption, image, MFT_STRING, MFS_ENABLED, submenu);
+    }
+    void Separator() { Insert(0, L"", nullptr, MFT_SEPARATOR, 0, nullptr); }
+
+private:
+    void Insert(WORD id, const std::wstring& caption, HBITMAP image, UINT type, UINT state, HMENU submenu) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID;
+        item.fType = type;
+        item.fState = state;
+        item.wID = id;
+        if (!(type & MFT_SEPARATOR)) {
+            item.fMask |= MIIM_STRING;
+            item.dwTypeData = const_cast<wchar_t*>(caption.c_str());
+        }
+        if (image) {
+            item.fMask |= MIIM_BITMAP;
+            item.hbmpItem = image;
+        }
+        if (submenu) {
+            item.fMask |= MIIM_SUBMENU;
+            item.hSubMenu = submenu;
+        }
+        InsertMenuItemW(menu_, GetMenuItemCount(menu_), TRUE, &item);
+    }
+
+    HMENU menu_;
+};
+} // namespace
+
+TrayMenu::TrayMenu() {
+    for (const wchar_t* name : kImageResources)
+        images_.emplace_back(LoadMenuImage(name));
+}
+
+UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
+    auto image = [this](MenuImage index) { return images_[static_cast<size_t>(index)].get(); };
+    UniqueMenu menu(CreatePopupMenu());
+    MenuBuilder root(menu.get());
+    root.Command(TakeScreenShotCommand, TakeScreenShotMenuString, image(TakeScreenShotImage));
+    root.Command(OpenHistoryCommand, HistoryMenuString, image(HistoryImage));
+    if (model.openSaveFolderVisible)
+        root.Command(OpenSaveFolderCommand, SaveFolderMenuString, image(SaveFolderImage));
+    root.Separator();
+
+    HMENU formats = CreatePopupMenu();
+    MenuBuilder formatItems(formats);
+    formatItems.Radio(FormatCommandBase + 0, SaveAsJPEGMenuString, model.formatMark == 0, model.jpegEnabled);
+    formatItems.Radio(FormatCommandBase + 1, SaveAsPNGMenuString, model.formatMark == 1, model.pngEnabled);
+    formatItems.Radio(FormatCommandBase + 2, SaveAsBMPMenuString, model.formatMark == 2, model.bmpEnabled);
+    root.Submenu(formats, SaveWithExtensionMenuString, image(SaveWithExtensionImage));
+
+    HMENU destinations = CreatePopupMenu();
+    MenuBuilder destinationItems(destinations);
+    const std::wstring* destinationCaptions[] = {&SaveToInternetMenuString, &SaveToDesktopMenuString,
+                                                 &SaveToUserDirectoryMenuString, &SaveToClipboardMenuString};
+    for (int d = 0; d < 4; ++d)
+        destinationItems.Radio(static_cast<WORD>(DestinationCommandBase + d), *destinationCaptions[d],
+                               model.destinationMark == d);
+    root.Submenu(destinations, SaveToMenuString, image(SaveToImage));
+
+    if (model.qualityMenuVisible) {
+        HMENU qualities = CreatePopupMenu();
+        MenuBuilder qualityItems(qualities);
+        for (int percent = 100; percent >= 5; percent -= 5)
+            qualityItems.Radio(static_cast<WORD>(QualityCommandBase + percent), std::to_wstring(percent) + L"%",
+                               model.qualityMark == percent);
+        root.Submenu(qualities, JPEGQualityMenuString, image(JpegQualityImage));
+    }
+    if (model.compressionMenuVisible) {
+        HMENU levels = CreatePopupMenu();
+        MenuBuilder levelItems(levels);
+        for (int level = 0; level <= 9; ++level)
+            levelItems.Radio(static_cast<WORD>(CompressionCommandBase + level), std::to_wstring(level),
+                             model.compressionMark == level);
+        root.Submenu(levels, PNGCompressionMenuString, image(PngCompressionImage));
+    }
+
+    HMENU options = CreatePopupMenu();
+    MenuBuilder optionItems(options);
+    optionItems.Command(SetHotKeyCommand, HotKeysMenuString, image(HotKeysImage));
+    optionItems.Separator();
+    optionItems.Check(CameraSoundCommand, CameraSoundMenuString, model.cameraSound);
+    optionItems.Check(ResizeNeededCommand, ResizeNeededMenuString, model.resizeNeeded, model.resizeNeededEnabled);
+    if (model.openFileVisible)
+        optionItems.Check(OpenFileCommand, OpenFileMenuString, model.openFile);
+    optionItems.Check(AutoStartCommand, AutoStartMenuString, model.autoStart);
+    optionItems.Check(InstantShotCommand, InstantShotMenuString, model.instantShot);
+    optionItems.Check(ClientAreaCommand, ActiveWindowClientAreaMenuString, model.clientAreaOnly);
+    root.Submenu(options, OptionsMenuString, image(AdvancedOptionsImage));
+
+    root.Separator();
+    root.Command(ApplicationUpdateCommand, ApplicationUpdateMenuString, image(AppUpdateImage));
+    root.Separator();
+    root.Command(SupportCommand, SupportMenuString, image(SupportImage));
+    root.Command(FaqCommand, FAQMenuString, image(FaqImage));
+    root.Command(AboutCommand, AboutMenuString, image(AboutImage));
+    root.Command(CloseCommand, CloseMenuString, image(CloseImage));
+    return menu;
+}

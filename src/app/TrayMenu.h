@@ -1,0 +1,40 @@
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "app/TrayMenuModel.h"
+#include "platform/Unique.h"
+
+// Command identifiers of the tray menu's items.
+enum TrayCommand : WORD {
+    TakeScreenShotCommand = 100,
+    OpenHistoryCommand,
+    OpenSaveFolderCommand,
+    SetHotKeyCommand,
+    CameraSoundCommand,
+    ResizeNeededCommand,
+    OpenFileCommand,
+    AutoStartCommand,
+    InstantShotCommand,
+    ClientAreaCommand,
+    ApplicationUpdateCommand,
+    SupportCommand,
+    FaqCommand,
+    AboutCommand,
+    CloseCommand,
+    FormatCommandBase = 200,      // + format 0..2
+    DestinationCommandBase = 210, // + destination 0..3
+    QualityCommandBase = 300,     // + percent 5..100
+    CompressionCommandBase = 420, // + level 0..9
+};
+
+// The tray icon's popup menu, built afresh from the model each time it opens, with our 16x16 images.
+class TrayMenu {
+public:
+    TrayMenu();
+    UniqueMenu Build(const TrayMenuModel& model) const;
+
+private:
+    std::vector<UniqueGdi<HBITMAP>> images_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+
+#include "platform/Unique.h"
+#include "platform/Window.h"
+
+// The overlay's small question panel: "Сохранить выделенную область?" with "ОК" and "Отмена". Sized for the DPI
+// of the monitor it shows on.
+class ConfirmPanel : public Window {
+public:
+    ConfirmPanel(HWND overlay, std::function<void()> onConfirm, std::function<void()> onCancel);
+    ~ConfirmPanel() override;
+
+    // The panel's size in pixels at this DPI (201 x 94 at 96 DPI).
+    static SIZE SizeForDpi(UINT dpi);
+    void ShowAt(POINT topLeft, UINT dpi);
+    void Hide();
+    bool IsVisible() const;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Layout(UINT dpi);
+
+    std::function<void()> onConfirm_;
+    std::function<void()> onCancel_;
+    HWND label_ = nullptr;
+    HWND confirmButton_ = nullptr;
+    HWND cancelButton_ = nullptr;
+    UniqueGdi<HFONT> font_;
+    UniqueGdi<HBRUSH> background_;
+    UINT dpi_ = 0;
+};

@@ -1,0 +1,416 @@
+#include "capture/Screencropper.h"
+
+#include <windowsx.h>
+#include <dwmapi.h>
+#include <mmsystem.h>
+#include <shellscalingapi.h>
+#include <shlobj.h>
+
+#include "app/Functions.h"
+#include "app/Texts.h"
+#include "capture/ConfirmPanel.h"
+#include "capture/Darkening.h"
+#include "platform/ImageDecoding.h"
+
+namespace {
+// Where the selection image rests while no selection exists: 10 pixels below the window, out of reach of the
+// hover test.
+constexpr int kHiddenGap = 10;
+
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+int WidthOf(const RECT& r) { return r.right - r.left; }
+int HeightOf(const RECT& r) { return r.bottom - r.top; }
+
+RECT ToRect(const FrameBounds& frame) {
+    return RECT{frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
+}
+
+// The alpha of the darkening tile compiled into the executable.
+int LoadDarkeningAlpha(int fallback) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, L"blackPNG10px", MAKEINTRESOURCEW(10)); // RT_RCDATA
+    if (!resource)
+        return fallback;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data)
+        return fallback;
+    std::optional<RgbaImage> tile = DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
+    return tile && !tile->rgba.empty() ? tile->rgba[3] : fallback;
+}
+
+HCURSOR CursorOf(OverlayCursor cursor) {
+    switch (cursor) {
+    case OverlayCursor::SizeNWSE:
+        return LoadCursorW(nullptr, IDC_SIZENWSE);
+    case OverlayCursor::SizeNESW:
+        return LoadCursorW(nullptr, IDC_SIZENESW);
+    case OverlayCursor::SizeWE:
+        return LoadCursorW(nullptr, IDC_SIZEWE);
+    case OverlayCursor::SizeNS:
+        return LoadCursorW(nullptr, IDC_SIZENS);
+    case OverlayCursor::Cross:
+    default:
+        return LoadCursorW(nullptr, IDC_CROSS);
+    }
+}
+
+UINT DpiAt(POINT screenPoint) {
+    UINT dpiX = 96, dpiY = 96;
+    HMONITOR monitor = MonitorFromPoint(screenPoint, MONITOR_DEFAULTTONEAREST);
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
+        return 96;
+    return dpiX;
+}
+} // namespace
+
+TScreenCroper::TScreenCroper(SaveFolderMissing onSaveFolderMissing) : captureCallback(std::move(onSaveFolderMissing)) {
+    desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
+    tempFolder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
+    CreateDirectoryW(tempFolder.c_str(), nullptr);
+
+    ClassOptions options;
+    options.cursor = LoadCursorW(nullptr, IDC_CROSS);
+    if (!Create(L"TScreenCroper", ProductNameString, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
+                nullptr, options))
+        return;
+    confirmPannel = std::make_unique<ConfirmPanel>(
+        Handle(), [this] { confirmButtonClick(); }, [this] { cancelButtonClick(); });
+    darkeningAlpha = LoadDarkeningAlpha(darkeningAlpha);
+    ResetOverlay();
+}
+
+TScreenCroper::~TScreenCroper() {
+    confirmPannel.reset();
+    Destroy();
+}
+
+void TScreenCroper::ResetOverlay() {
+    selection.height = 0;
+    selection.width = 0;
+    SetOverlayCursor(OverlayCursor::Cross);
+    desktop = VirtualScreen();
+    if (Handle())
+        SetWindowPos(Handle(), nullptr, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    cropRegionImage.top = HeightOf(desktop);
+    cropRegionImage.width = WidthOf(desktop);
+    cropRegionImage.height = HeightOf(desktop);
+    if (Handle())
+        InvalidateRect(Handle(), nullptr, FALSE);
+    HideConfirmPanel();
+}
+
+std::wstring TScreenCroper::CaptureRegion(bool instant) {
+    cancelled = false;
+    ResetOverlay();
+    if (showing) {
+        // A second request while the overlay shows: the running capture stores the whole frozen desktop.
+        HideConfirmPanel();
+        CloseOverlay();
+        return {};
+    }
+    if (!FreezeDesktop())
+        return {};
+    if (cameraSound)
+        PlayShutterSound();
+    if (instant) {
+        ResetOverlay();
+    } else {
+        OnShow();
+        RunModal();
+    }
+    std::wstring result;
+    if (!cancelled)
+        result = SaveSelection();
+    ReleaseFrames();
+    return result;
+}
+
+bool TScreenCroper::FreezeDesktop() {
+    desktop = VirtualScreen();
+    screenImage = Bitmap::Create(WidthOf(desktop), HeightOf(desktop));
+    if (!screenImage)
+        return false;
+    ScopedGetDc screen(nullptr);
+    BitmapDc target(screenImage);
+    // CAPTUREBLT takes layered windows too: the picture is what the user sees.
+    BitBlt(target.get(), 0, 0, screenImage.Width(), screenImage.Height(), screen.get(), desktop.left, desktop.top,
+           SRCCOPY | CAPTUREBLT);
+    GdiFlush();
+    return true;
+}
+
+void TScreenCroper::ReleaseFrames() {
+    screenImage.Release();
+    whiteScreenImage.Release();
+}
+
+void TScreenCroper::OnShow() {
+    cropRegionImage.top = HeightOf(desktop) + kHiddenGap;
+    whiteScreenImage = Bitmap::Create(screenImage.Width(), screenImage.Height());
+    if (whiteScreenImage)
+        DarkenPixels(screenImage.View(), whiteScreenImage.Bits(), darkeningAlpha);
+}
+
+void TScreenCroper::RunModal() {
+    showing = true;
+    closeRequested = false;
+    buttonDown = resizing = overHandle = false;
+    SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
+                 SWP_SHOWWINDOW);
+    SetForegroundWindow(Handle());
+    SetFocus(Handle());
+    UpdateWindow(Handle());
+
+    MSG message;
+    while (!closeRequested) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // The program is ending: leave the quit request for the main loop.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            cancelled = true;
+            break;
+        }
+        if (got < 0)
+            break;
+        if (confirmPannel && IsDialogMessageW(confirmPannel->Handle(), &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (GetCapture() == Handle())
+        ReleaseCapture();
+    ShowWindow(Handle(), SW_HIDE);
+    showing = false;
+    buttonDown = resizing = false;
+}
+
+void TScreenCroper::CloseOverlay() {
+    if (!showing)
+        return;
+    closeRequested = true;
+    PostMessageW(Handle(), WM_NULL, 0, 0);
+}
+
+void TScreenCroper::CancelCapture() {
+    cancelled = true;
+    HideConfirmPanel();
+    ResetOverlay();
+    CloseOverlay();
+}
+
+void TScreenCroper::confirmButtonClick() {
+    cancelled = false;
+    CloseOverlay();
+    HideConfirmPanel();
+}
+
+void TScreenCroper::cancelButtonClick() {
+    cancelled = true;
+    CloseOverlay();
+    HideConfirmPanel();
+}
+
+void TScreenCroper::HideConfirmPanel() {
+    if (confirmPannel)
+        confirmPannel->Hide();
+}
+
+void TScreenCroper::ShowConfirmPanel(int x, int y) {
+    const UINT dpi = DpiAt(POINT{desktop.left + x, desktop.top + y});
+    const SIZE size = ConfirmPanel::SizeForDpi(dpi);
+    const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, WidthOf(desktop), HeightOf(desktop));
+    confirmPannel->ShowAt(POINT{at.x, at.y}, dpi);
+}
+
+void TScreenCroper::SetOverlayCursor(OverlayCursor kind) {
+    cursor = CursorOf(kind);
+    if (showing)
+        SetCursor(cursor);
+}
+
+POINT TScreenCroper::ClampToWindow(LPARAM lParam) const {
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    point.x = point.x < 0 ? 0 : (point.x > WidthOf(desktop) ? WidthOf(desktop) : point.x);
+    point.y = point.y < 0 ? 0 : (point.y > HeightOf(desktop) ? HeightOf(desktop) : point.y);
+    return point;
+}
+
+void TScreenCroper::screenImageMouseDown(int x, int y) {
+    if (resizeNeeded && confirmPannel->IsVisible())
+        HideConfirmPanel();
+    if (resizeNeeded && overHandle) {
+        overHandle = false;
+        resizing = true;
+    } else {
+        selection.left = x; // the anchor while drawing
+        selection.top = y;
+        RECT old = ToRect(cropRegionImage);
+        InvalidateRect(Handle(), &old, FALSE);
+        cropRegionImage = FrameBounds{x - 1, y - 1, 0, 0};
+    }
+    buttonDown = true;
+    SetCapture(Handle());
+}
+
+void TScreenCroper::screenImageMouseMove(int x, int y) {
+    if (!buttonDown) {
+        HoverResult hover = HoverTest(cropRegionImage, x, y, handleCode);
+        overHandle = hover.overHandle;
+        handleCode = hover.handleCode;
+        SetOverlayCursor(hover.cursor);
+    } else if (resizing) {
+        DrawSelection(ResizeSelection(selection, handleCode, x, y));
+    } else {
+        DrawSelection(DrawnSelection(selection.left, selection.top, x, y));
+    }
+}
+
+void TScreenCroper::screenImageMouseUp(int x, int y) {
+    buttonDown = false;
+    resizing = false;
+    if (GetCapture() == Handle())
+        ReleaseCapture();
+    selection = SelectionOfFrame(cropRegionImage);
+    if (!resizeNeeded) {
+        CloseOverlay();
+        return;
+    }
+    ShowConfirmPanel(x, y);
+}
+
+void TScreenCroper::DrawSelection(const Selection& drawn) {
+    RECT old = ToRect(cropRegionImage);
+    cropRegionImage = FramedBounds(drawn);
+    RECT now = ToRect(cropRegionImage);
+    // Only the old and the new selection are repainted; the darkened copy is never rebuilt while the overlay shows.
+    InvalidateRect(Handle(), &old, FALSE);
+    InvalidateRect(Handle(), &now, FALSE);
+}
+
+void TScreenCroper::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(Handle(), &paint);
+    const RECT& area = paint.rcPaint;
+    if (whiteScreenImage) {
+        BitmapDc dark(whiteScreenImage);
+        BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), dark.get(), area.left, area.top, SRCCOPY);
+    }
+    RECT frame = ToRect(cropRegionImage);
+    RECT visible{};
+    if (screenImage && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
+        IntersectRect(&visible, &frame, &area)) {
+        FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        BitmapDc bright(screenImage);
+        BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2, bright.get(),
+               frame.left + 1, frame.top + 1, SRCCOPY);
+    }
+    EndPaint(Handle(), &paint);
+}
+
+void TScreenCroper::PlayShutterSound() const {
+    PlaySoundW(L"ResourceCameraShot", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+}
+
+std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
+    HWND foreground = GetForegroundWindow();
+    if (!foreground)
+        return {};
+    WINDOWINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetWindowInfo(foreground, &info))
+        return {};
+    RECT region = info.rcClient;
+    if (withFrame) {
+        // Windows 10 and 11 draw invisible resize borders: the frame the user sees is what the window manager
+        // reports. Elsewhere the window rectangle, without the frame parts a maximised window pushes off its monitor.
+        RECT visible{};
+        if (SUCCEEDED(DwmGetWindowAttribute(foreground, DWMWA_EXTENDED_FRAME_BOUNDS, &visible, sizeof visible)) &&
+            WidthOf(visible) > 0 && HeightOf(visible) > 0) {
+            region = visible;
+        } else {
+            region = info.rcWindow;
+            if ((info.dwStyle & WS_MAXIMIZE) && (info.dwStyle & WS_BORDER))
+                InflateRect(&region, -static_cast<int>(info.cxWindowBorders),
+                            -static_cast<int>(info.cyWindowBorders));
+        }
+    }
+    Bitmap picture = Bitmap::Create(WidthOf(region), HeightOf(region));
+    if (!picture)
+        return {};
+    if (cameraSound)
+        PlayShutterSound();
+    {
+        ScopedGetDc screen(nullptr);
+        BitmapDc target(picture);
+        BitBlt(target.get(), 0, 0, picture.Width(), picture.Height(), screen.get(), region.left, region.top,
+               SRCCOPY | CAPTUREBLT);
+        GdiFlush();
+    }
+    std::wstring result;
+    if (saveLocation != 3) {
+        result = SavePictureToFile(picture);
+    } else if (!CopyBitmapToClipboard(picture)) {
+        MessageBoxW(nullptr, ImageCopyFailedString.c_str(), ClipboardErrorCaptionString.c_str(),
+                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    }
+    return result;
+}
+
+LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN: {
+        POINT p = ClampToWindow(lParam);
+        screenImageMouseDown(p.x, p.y);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        POINT p = ClampToWindow(lParam);
+        screenImageMouseMove(p.x, p.y);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        if (!buttonDown)
+            return 0;
+        POINT p = ClampToWindow(lParam);
+        screenImageMouseUp(p.x, p.y);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse in the middle of a drag: end the drag where it stands.
+        if (buttonDown && reinterpret_cast<HWND>(lParam) != Handle()) {
+            buttonDown = false;
+            resizing = false;
+            selection = SelectionOfFrame(cropRegionImage);
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == Handle()) {
+            SetCursor(cursor);
+            return TRUE;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            CancelCapture();
+            return 0;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    case WM_CLOSE:
+        CancelCapture();
+        return 0;
+    default:
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+}

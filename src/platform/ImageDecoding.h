@@ -1,0 +1,15 @@
+#pragma once
+// Decoding of the small pictures the program carries (menu images, the darkening tile). Portable.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba; // red, green, blue, alpha; rows top-down, no padding
+};
+
+// PNG, JPEG or BMP bytes to RGBA; nothing for bytes that are none of them.
+std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size);

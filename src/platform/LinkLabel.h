@@ -1,0 +1,35 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/Unique.h"
+#include "platform/Window.h"
+
+// An underlined text link: one colour normally, another while the pointer is over it, a hand cursor, a click
+// callback. Text is right-aligned in its bounds.
+class LinkLabel : public Window {
+public:
+    LinkLabel(HWND parent, std::wstring text, COLORREF normal, COLORREF hover, std::function<void()> onClick);
+    ~LinkLabel() override;
+    void SetFont(HFONT font);
+    const std::wstring& Text() const { return text_; }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Paint();
+
+    std::wstring text_;
+    COLORREF normal_;
+    COLORREF hover_;
+    std::function<void()> onClick_;
+    HFONT font_ = nullptr;
+    bool hot_ = false;
+};
+
+// Opens a web address with the shell, but only an http or https one: an address from elsewhere must not start a
+// program or open a file. True when the shell took it.
+bool OpenWebAddress(HWND owner, const std::wstring& address);

@@ -1,0 +1,10 @@
+// Brackets a third-party header that is compiled into our files: its code does not meet our warning flags.
+// Use: #include "platform/ThirdPartyWarnings.h" before it, and "platform/ThirdPartyWarningsEnd.h" after it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "app/TrayMenuModel.h"
+
+TEST(TrayMenuModel, EachDestinationSetsItsDependentItems) {
+    struct Case {
+        int destination, forcedFormat;
+        bool openFile, saveFolder, jpeg, png, bmp;
+    } cases[] = {
+        {0, 0, false, false, true, false, false},
+        {1, TrayMenuModel::kNoMark, true, false, true, true, true},
+        {2, TrayMenuModel::kNoMark, true, true, true, true, true},
+        {3, 2, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        TrayMenuModel model;
+        EXPECT_EQ(model.ApplyDestination(c.destination), c.forcedFormat);
+        EXPECT_EQ(model.destinationMark, c.destination);
+        EXPECT_EQ(model.openFileVisible, c.openFile) << c.destination;
+        EXPECT_EQ(model.openSaveFolderVisible, c.saveFolder) << c.destination;
+        EXPECT_EQ(model.jpegEnabled, c.jpeg) << c.destination;
+        EXPECT_EQ(model.pngEnabled, c.png) << c.destination;
+        EXPECT_EQ(model.bmpEnabled, c.bmp) << c.destination;
+    }
+}
+
+TEST(TrayMenuModel, UnknownDestinationOrFormatChangesNothing) {
+    TrayMenuModel model;
+    model.ApplyDestination(3);
+    model.ApplyFormat(2);
+    const TrayMenuModel before = model;
+    EXPECT_EQ(model.ApplyDestination(7), TrayMenuModel::kNoMark);
+    model.ApplyFormat(5);
+    EXPECT_EQ(model.destinationMark, before.destinationMark);
+    EXPECT_EQ(model.bmpEnabled, before.bmpEnabled);
+    EXPECT_EQ(model.jpegEnabled, before.jpegEnabled);
+    EXPECT_EQ(model.formatMark, before.formatMark);
+    EXPECT_EQ(model.qualityMenuVisible, before.qualityMenuVisible);
+}
+
+TEST(TrayMenuModel, QualityAndCompressionSubmenusFollowTheFormat) {
+    TrayMenuModel model;
+    const bool expected[][2] = {{true, false}, {false, true}, {false, false}};
+    for (int format = 0; format < 3; ++format) {
+        model.ApplyFormat(format);
+        EXPECT_EQ(model.formatMark, format);
+        EXPECT_EQ(model.qualityMenuVisible, expected[format][0]);
+        EXPECT_EQ(model.compressionMenuVisible, expected[format][1]);
+    }
+}
+
+TEST(TrayMenuModel, QualityAndCompressionMarks) {
+    struct Case {
+        int n, mark;
+    };
+    TrayMenuModel model;
+    for (Case c : {Case{0, 95}, Case{5, 5}, Case{100, 100}, Case{55, 55}, Case{57, TrayMenuModel::kNoMark},
+                   Case{105, TrayMenuModel::kNoMark}, Case{-5, TrayMenuModel::kNoMark}}) {
+        model.MarkQuality(c.n);
+        EXPECT_EQ(model.qualityMark, c.mark) << c.n;
+    }
+    for (Case c : {Case{-1, 7}, Case{0, 0}, Case{9, 9}, Case{10, TrayMenuModel::kNoMark},
+                   Case{-2, TrayMenuModel::kNoMark}}) {
+        model.MarkCompression(c.n);
+        EXPECT_EQ(model.compressionMark, c.mark) << c.n;
+    }
+}
+
+TEST(TrayMenuModel, InstantShotDisablesTheAdjustableRegionWithoutTouchingItsMark) {
+    TrayMenuModel model;
+    model.resizeNeeded = true;
+    model.SetInstantShot(true);
+    EXPECT_FALSE(model.resizeNeededEnabled);
+    model.SetInstantShot(false);
+    EXPECT_TRUE(model.resizeNeededEnabled);
+    EXPECT_TRUE(model.resizeNeeded);
+}
