@@ -21,12 +21,14 @@ list(FILTER JPEG_SOURCE_DIR EXCLUDE REGEX "\\.(tar|dsc|gz|xz|bz2)")
 list(GET JPEG_SOURCE_DIR 0 JPEG_SOURCE_DIR)
 
 set(JPEG_LIBRARY ${JPEG_INSTALL_DIR}/lib/libjpeg.a)
+# The sub-build runs in another folder: hand it the toolchain file by its full path.
+get_filename_component(JPEG_TOOLCHAIN_FILE ${CMAKE_TOOLCHAIN_FILE} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
 ExternalProject_Add(libjpeg_turbo_mingw
     SOURCE_DIR ${JPEG_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/_deps/libjpeg-turbo-build
     INSTALL_DIR ${JPEG_INSTALL_DIR}
     CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+        -DCMAKE_TOOLCHAIN_FILE=${JPEG_TOOLCHAIN_FILE}
         -DCMAKE_INSTALL_PREFIX=${JPEG_INSTALL_DIR}
         -DCMAKE_BUILD_TYPE=Release
         -DENABLE_SHARED=OFF

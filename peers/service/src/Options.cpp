@@ -1,0 +1,175 @@
+#include "Options.h"
+
+#include <cstdlib>
+
+const char* const kUsage = R"(Usage: glimmet-service [switches]
+
+  --host HOST            address to listen on (default 127.0.0.1)
+  --port PORT            port to listen on, 0 for any free one (default 8765)
+  --data DIR             database and pictures (default ./glimmet-service-data)
+  --public-url URL       base of the links in replies (default http://HOST:PORT)
+  --admin                serve the /admin/ control endpoints to loopback peers
+  --max-body BYTES       largest request body (default 33554432)
+  --max-pixels N         largest picture, width times height (default 268435456)
+  --stall-limit SECONDS  how long a stalled request is held (default 60)
+
+Failure replies for the client's tests:
+  --refuse-uploads[=TEXT]  answer uploads with {"error":{"text":TEXT}}
+  --garbage                answer every service request with an HTML page, status 200
+  --stall                  accept every service request and never answer it
+  --gone ID,...|all        report these pictures as gone in the history check
+  --fail WHAT[*N]=HOW[:ARG]
+      WHAT: upload, history, delete, comment, edit or all; *N: only the next N requests
+      HOW:  normal, pretty, refuse[:TEXT], raw:BODY, garbage, empty, http-error[:STATUS],
+            drop, huge[:BYTES], stall[:SECONDS]
+)";
+
+namespace {
+bool ParseCount(const std::string& text, unsigned long long low, unsigned long long high, unsigned long long& value) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return value >= low && value <= high;
+}
+
+bool IsHttpUrl(const std::string& text) {
+    return (text.rfind("http://", 0) == 0 && text.size() > 7) || (text.rfind("https://", 0) == 0 && text.size() > 8);
+}
+} // namespace
+
+void ParseGoneList(const std::string& text, std::vector<std::string>& ids, bool& all) {
+    ids.clear();
+    all = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string id = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (id == "all")
+            all = true;
+        else if (!id.empty())
+            ids.push_back(id);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceOptions& options, std::string& message) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::string value;
+        bool hasValue = false;
+        size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.erase(equals);
+            hasValue = true;
+        }
+        auto needValue = [&]() {
+            if (hasValue)
+                return true;
+            if (i + 1 >= arguments.size()) {
+                message = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (hasValue)
+                message = name + " takes no value";
+            return !hasValue;
+        };
+        unsigned long long number = 0;
+
+        if (name == "--help" || name == "-h") {
+            message = kUsage;
+            return CommandLine::Help;
+        } else if (name == "--host") {
+            if (!needValue())
+                return CommandLine::Error;
+            options.host = value;
+        } else if (name == "--port") {
+            if (!needValue())
+                return CommandLine::Error;
+            if (!ParseCount(value, 0, 65535, number)) {
+                message = "--port takes 0 to 65535";
+                return CommandLine::Error;
+            }
+            options.port = static_cast<int>(number);
+        } else if (name == "--data") {
+            if (!needValue())
+                return CommandLine::Error;
+            options.dataDir = value;
+        } else if (name == "--public-url") {
+            if (!needValue())
+                return CommandLine::Error;
+            while (!value.empty() && value.back() == '/')
+                value.pop_back();
+            if (!IsHttpUrl(value)) {
+                message = "--public-url takes an http:// or https:// address";
+                return CommandLine::Error;
+            }
+            options.publicUrl = value;
+        } else if (name == "--admin") {
+            if (!noValue())
+                return CommandLine::Error;
+            options.admin = true;
+        } else if (name == "--max-body") {
+            if (!needValue())
+                return CommandLine::Error;
+            if (!ParseCount(value, 1024, 1ull << 32, number)) {
+                message = "--max-body takes 1024 to 4294967296 bytes";
+                return CommandLine::Error;
+            }
+            options.maxBodyBytes = static_cast<size_t>(number);
+        } else if (name == "--max-pixels") {
+            if (!needValue())
+                return CommandLine::Error;
+            if (!ParseCount(value, 1, 1ull << 32, number)) {
+                message = "--max-pixels takes 1 to 4294967296";
+                return CommandLine::Error;
+            }
+            options.maxPixels = number;
+        } else if (name == "--stall-limit") {
+            if (!needValue())
+                return CommandLine::Error;
+            if (!ParseCount(value, 1, 3600, number)) {
+                message = "--stall-limit takes 1 to 3600 seconds";
+                return CommandLine::Error;
+            }
+            options.stallSeconds = static_cast<int>(number);
+        } else if (name == "--refuse-uploads") {
+            FailureSetting setting;
+            setting.endpoints = {Endpoint::Upload};
+            setting.rule.behaviour = Behaviour::Refuse;
+            setting.rule.argument = value;
+            options.failures.push_back(setting);
+        } else if (name == "--garbage" || name == "--stall") {
+            if (!noValue())
+                return CommandLine::Error;
+            FailureSetting setting;
+            setting.endpoints.assign(kEndpoints.begin(), kEndpoints.end());
+            setting.rule.behaviour = name == "--garbage" ? Behaviour::Garbage : Behaviour::Stall;
+            options.failures.push_back(setting);
+        } else if (name == "--gone") {
+            if (!needValue())
+                return CommandLine::Error;
+            ParseGoneList(value, options.goneIds, options.goneAll);
+        } else if (name == "--fail") {
+            if (!needValue())
+                return CommandLine::Error;
+            FailureSetting setting;
+            std::string error;
+            if (!ParseFailureSetting(value, setting, error)) {
+                message = "--fail " + value + ": " + error;
+                return CommandLine::Error;
+            }
+            options.failures.push_back(setting);
+        } else {
+            message = "unknown switch " + arguments[i] + "\n\n" + kUsage;
+            return CommandLine::Error;
+        }
+    }
+    return CommandLine::Run;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FailureModes.h"
+
+struct ServiceOptions {
+    std::string host = "127.0.0.1";
+    int port = 8765; // 0: any free port
+    std::string dataDir = "glimmet-service-data";
+    std::string publicUrl; // empty: http://HOST:PORT
+    bool admin = false;    // the /admin/ control endpoints, answered to loopback peers only
+    size_t maxBodyBytes = 32u << 20;
+    std::uint64_t maxPixels = 16384ull * 16384ull;
+    int stallSeconds = 60;
+    size_t threads = 32;
+    std::vector<FailureSetting> failures;
+    std::vector<std::string> goneIds;
+    bool goneAll = false;
+};
+
+enum class CommandLine { Run, Help, Error };
+
+// Reads the switches; on Help or Error `message` holds the text to print.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceOptions& options, std::string& message);
+
+// Splits "A,B" into ids; "all" sets `all`.
+void ParseGoneList(const std::string& text, std::vector<std::string>& ids, bool& all);
+
+extern const char* const kUsage;

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "PictureStore.h"
+
+// The HTML pages a user reaches from the client: plain, self-contained (no outside assets), in Russian.
+std::string HtmlEscape(const std::string& text);
+
+std::string IndexPage();
+std::string PicturePage(const Picture& picture, const std::string& publicUrl);
+std::string GonePage();
+std::string NotFoundPage();
+// The online editor: a drawing canvas over the picture and the comment, both saved with the editor secret.
+std::string EditorPage(const Picture& picture, const std::string& secret);
+std::string EditorRefusedPage();
+// `version` and `userId` come from the help address the client builds; they are shown, escaped.
+std::string HelpPage(const std::string& version, const std::string& userId);

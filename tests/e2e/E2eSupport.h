@@ -1,0 +1,38 @@
+// What every end-to-end test of Glimmet.exe shares: where the exe is, and a fixture that starts each test from a
+// clean slate and ends the programs it started.
+#pragma once
+
+#include "TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Glimmet.exe is built into the folder of the test binary.
+std::wstring GlimmetExePath();
+bool GlimmetExeExists();
+
+// Removes what the program keeps between runs: HKLM\SOFTWARE\Glimmet (and the copy Windows' registry
+// virtualisation keeps under HKCU), the "Glimmet" start-with-Windows value, and %APPDATA%\Glimmet.
+// Returns what went wrong, or an empty text.
+std::wstring ResetProductState();
+
+class ProductTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts Glimmet.exe; the test fails when it cannot. TearDown ends it if it is still running.
+    testdriver::ChildProcess& StartGlimmet(const std::vector<std::wstring>& args = {});
+    // Starts any program, ended in TearDown likewise.
+    testdriver::ChildProcess& StartProgram(const std::wstring& exe, const std::vector<std::wstring>& args = {});
+
+private:
+    std::vector<std::unique_ptr<testdriver::ChildProcess>> children_;
+};
+
+} // namespace e2e

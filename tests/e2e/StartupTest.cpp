@@ -1,0 +1,209 @@
+// The shipped program's start, single instance, exit and first-start registry state, driven from outside.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <optional>
+
+#include "E2eSupport.h"
+#include "TestDriver.h"
+
+namespace {
+const std::wstring kMainClass = L"TMainForm";
+const std::wstring kMainCaption = L"Glimmet: программа для создания снимков экрана";
+const std::wstring kKeyPath = L"SOFTWARE\\Glimmet";
+constexpr UINT kShowTrayMenuMessage = WM_USER + 10;
+constexpr UINT kExitRequestMessage = WM_USER + 11;
+constexpr UINT kTrayIconMessage = WM_APP + 1;
+constexpr DWORD kStartTimeoutMs = 15000;
+
+std::optional<std::wstring> StoredString(const std::wstring& name) {
+    wchar_t buffer[512] = {};
+    DWORD size = sizeof buffer - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKeyPath.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(buffer);
+}
+
+std::optional<DWORD> StoredDword(const std::wstring& name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKeyPath.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKeyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+std::wstring DataFolder() {
+    wchar_t appData[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, TRUE);
+    return std::wstring(appData) + L"\\Glimmet";
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+}
+
+bool IsUpperHex(const std::wstring& text) {
+    return text.find_first_not_of(L"0123456789ABCDEF") == std::wstring::npos;
+}
+
+class Startup : public e2e::ProductTest {
+protected:
+    // The main window of a started program; it exists once the stored settings have been read.
+    static HWND MainWindowOf(const testdriver::ChildProcess& process) {
+        return testdriver::FindTopLevelWindow(kMainClass, kMainCaption, kStartTimeoutMs, process.Pid());
+    }
+    // Asks the program to end the way another process would, and expects a clean exit.
+    void RequestExit(testdriver::ChildProcess& process, HWND mainWindow) {
+        ASSERT_TRUE(testdriver::Post(mainWindow, kExitRequestMessage));
+        EXPECT_EQ(process.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
+    }
+    // The tray menu, once open, is a "#32768" window of the program's process.
+    std::optional<testdriver::WindowInfo> OpenMenu(DWORD pid, DWORD timeoutMs) {
+        std::optional<testdriver::WindowInfo> menu;
+        testdriver::WaitFor(
+            [&] {
+                for (const testdriver::WindowInfo& window : testdriver::ListTopLevelWindows(pid)) {
+                    if (window.className == L"#32768" && window.visible) {
+                        menu = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return menu;
+    }
+};
+} // namespace
+
+TEST_F(Startup, FirstStartStoresIdentityAndDefaultsAndASecondStartKeepsTheId) {
+    testdriver::ChildProcess& first = StartGlimmet();
+    HWND window = MainWindowOf(first);
+    ASSERT_NE(window, nullptr);
+    // The window exists a moment before the settings are read and written.
+    ASSERT_TRUE(testdriver::WaitFor([] { return StoredDword(L"PNGCompression").has_value(); }, kStartTimeoutMs));
+
+    std::optional<std::wstring> id = StoredString(L"UserID");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->size(), 16u);
+    EXPECT_TRUE(IsUpperHex(*id));
+    EXPECT_EQ(StoredString(L"UserString"),
+              L"ver=" GLIMMET_FILE_VERSION L"&UserID=" + *id + L"&affid=00000000&affsid=00000000");
+    // No quality or level chosen yet: the program takes 95 and 7 and stores them; upload means JPEG.
+    EXPECT_EQ(StoredDword(L"JPEGQuality"), std::optional<DWORD>(95));
+    EXPECT_EQ(StoredDword(L"PNGCompression"), std::optional<DWORD>(7));
+    EXPECT_EQ(StoredDword(L"FileSaveExtension"), std::optional<DWORD>(0));
+    RequestExit(first, window);
+
+    testdriver::ChildProcess& second = StartGlimmet();
+    window = MainWindowOf(second);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(StoredString(L"UserID"), id);
+    RequestExit(second, window);
+}
+
+TEST_F(Startup, SecondStartExitsAtOnceAndTheFirstPopsItsTrayMenuAtTheWorkAreaCorner) {
+    testdriver::ChildProcess& first = StartGlimmet();
+    HWND window = MainWindowOf(first);
+    ASSERT_NE(window, nullptr);
+
+    testdriver::ChildProcess& second = StartGlimmet();
+    EXPECT_EQ(second.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
+    EXPECT_TRUE(testdriver::ListTopLevelWindows(second.Pid()).empty());
+
+    std::optional<testdriver::WindowInfo> menu = OpenMenu(first.Pid(), 5000);
+    ASSERT_TRUE(menu);
+    RECT workArea{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    ASSERT_EQ(workArea.top, 0);
+    EXPECT_EQ(menu->rect.right, workArea.right);
+    EXPECT_EQ(menu->rect.bottom, workArea.bottom);
+
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    EXPECT_TRUE(testdriver::WaitWindowGone(menu->hwnd, 5000));
+    EXPECT_TRUE(first.IsRunning());
+    RequestExit(first, window);
+}
+
+TEST_F(Startup, CloseInTheTrayMenuEndsTheProgram) {
+    testdriver::ChildProcess& program = StartGlimmet();
+    HWND window = MainWindowOf(program);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testdriver::MouseMove(600, 400));
+    // What the shell sends when the user right-clicks the icon.
+    ASSERT_TRUE(testdriver::Post(window, kTrayIconMessage, 0, WM_RBUTTONUP));
+    std::optional<testdriver::WindowInfo> menu = OpenMenu(program.Pid(), 5000);
+    ASSERT_TRUE(menu);
+    // Up from no selection wraps to the last item, "Закрыть".
+    ASSERT_TRUE(testdriver::KeyPress(VK_UP));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    EXPECT_EQ(program.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
+}
+
+TEST_F(Startup, StartDeletesLeftoverFilesButKeepsSubfoldersAndFilesInUse) {
+    const std::wstring folder = DataFolder();
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\History").c_str(), nullptr);
+    WriteFile(folder + L"\\Сохраненное изображение 1.jpg");
+    WriteFile(folder + L"\\left.tmp");
+    WriteFile(folder + L"\\History\\keep.jpg");
+    WriteFile(folder + L"\\busy.tmp");
+    // Held open without delete sharing: the cleaning must skip it and go on.
+    HANDLE busy = CreateFileW((folder + L"\\busy.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+
+    testdriver::ChildProcess& program = StartGlimmet();
+    HWND window = MainWindowOf(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(testdriver::WaitFor(
+        [&] { return !FileExists(folder + L"\\left.tmp") && !FileExists(folder + L"\\Сохраненное изображение 1.jpg"); },
+        5000));
+    EXPECT_TRUE(FileExists(folder + L"\\History\\keep.jpg"));
+    EXPECT_TRUE(FileExists(folder + L"\\busy.tmp"));
+    CloseHandle(busy);
+    RequestExit(program, window);
+}
+
+TEST_F(Startup, DataFolderThatCannotBeCreatedIsNoObstacle) {
+    // A file where the folder should be: creating and emptying the folder both fail, silently.
+    WriteFile(DataFolder());
+    testdriver::ChildProcess& program = StartGlimmet();
+    HWND window = MainWindowOf(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(FileExists(DataFolder()));
+    EXPECT_EQ(GetFileAttributesW(DataFolder().c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    RequestExit(program, window);
+}
+
+TEST_F(Startup, ForeignValueTypeShowsTheRegistryErrorAndTheProgramEndsOnceItIsDismissed) {
+    const wchar_t text[] = L"1";
+    StoreRaw(L"CameraSound", REG_SZ, text, sizeof text);
+    testdriver::ChildProcess& program = StartGlimmet();
+    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", kStartTimeoutMs, program.Pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box),
+              L"Ошибка обращения к системному реестру Windows. Приложение будет остановлено.");
+    EXPECT_TRUE(program.IsRunning());
+    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+    EXPECT_EQ(program.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
+}

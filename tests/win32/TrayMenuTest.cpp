@@ -1,0 +1,151 @@
+// The tray menu built by the real main window, its dependent items and the settings each command stores.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "app/Main.h"
+#include "app/Texts.h"
+#include "app/TrayMenu.h"
+#include "settings/RegistryError.h"
+#include "settings/SettingsStorage.h"
+
+namespace {
+const std::wstring kKeyPath = L"SOFTWARE\\Glimmet";
+
+// The state of a command in the built menu, searched through every submenu; nothing when the item is absent.
+struct ItemState {
+    bool present = false, checked = false, enabled = false, radio = false;
+};
+
+ItemState StateOf(HMENU menu, UINT id) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_SUBMENU;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item);
+        if (item.hSubMenu) {
+            ItemState inner = StateOf(item.hSubMenu, id);
+            if (inner.present)
+                return inner;
+        } else if (item.wID == id && !(item.fType & MFT_SEPARATOR)) {
+            return ItemState{true, (item.fState & MFS_CHECKED) != 0, !(item.fState & MFS_DISABLED),
+                             (item.fType & MFT_RADIOCHECK) != 0};
+        }
+    }
+    return {};
+}
+
+int CheckedQualityItems(HMENU menu) {
+    int checked = 0;
+    for (int percent = 5; percent <= 100; percent += 5)
+        checked += StateOf(menu, QualityCommandBase + percent).checked;
+    return checked;
+}
+
+class TrayMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKeyPath.c_str());
+        SetRegistryErrorReaction([] { ADD_FAILURE() << "registry error"; });
+    }
+    void TearDown() override {
+        form.reset();
+        SetRegistryErrorReaction({});
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKeyPath.c_str());
+    }
+    void StartWith(std::initializer_list<std::pair<const wchar_t*, DWORD>> stored) {
+        for (auto [name, value] : stored)
+            RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKeyPath.c_str(), name, REG_DWORD, &value, sizeof value);
+        form = std::make_unique<TMainForm>();
+        ASSERT_NE(form->Handle(), nullptr);
+    }
+    UniqueMenu Menu() const { return form->BuildTrayMenu(); }
+
+    std::unique_ptr<TMainForm> form;
+};
+} // namespace
+
+TEST_F(TrayMenuTest, EveryDestinationShowsItsDependentItems) {
+    StartWith({{L"FileSaveLocation", 1}, {L"FileSaveExtension", 1}});
+    struct Case {
+        int destination;
+        bool jpeg, png, bmp; // enabled
+        int marked;          // the format item carrying the mark
+        bool openFile, quality, compression;
+    } cases[] = {
+        {1, true, true, true, 1, true, false, true},     // the stored PNG stays
+        {0, true, false, false, 0, false, true, false},  // upload forces JPEG
+        {1, true, true, true, 0, true, true, false},     // back on the desktop JPEG stays, all enabled
+        {3, false, false, true, 2, false, false, false}, // the clipboard forces BMP
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "destination " << c.destination);
+        form->OnCommand(static_cast<WORD>(DestinationCommandBase + c.destination));
+        UniqueMenu menu = Menu();
+        EXPECT_TRUE(StateOf(menu.get(), DestinationCommandBase + c.destination).checked);
+        EXPECT_EQ(StateOf(menu.get(), FormatCommandBase + 0).enabled, c.jpeg);
+        EXPECT_EQ(StateOf(menu.get(), FormatCommandBase + 1).enabled, c.png);
+        EXPECT_EQ(StateOf(menu.get(), FormatCommandBase + 2).enabled, c.bmp);
+        EXPECT_TRUE(StateOf(menu.get(), FormatCommandBase + c.marked).checked);
+        EXPECT_TRUE(StateOf(menu.get(), FormatCommandBase + c.marked).radio);
+        EXPECT_EQ(StateOf(menu.get(), OpenFileCommand).present, c.openFile);
+        EXPECT_FALSE(StateOf(menu.get(), OpenSaveFolderCommand).present);
+        EXPECT_EQ(StateOf(menu.get(), QualityCommandBase + 95).present, c.quality);
+        EXPECT_EQ(StateOf(menu.get(), CompressionCommandBase + 7).present, c.compression);
+        EXPECT_EQ(SettingsStorage::GetFileSaveLocation(), c.destination);
+        EXPECT_EQ(SettingsStorage::GetFileSaveExtension(), c.marked);
+    }
+}
+
+TEST_F(TrayMenuTest, StoredUserFolderDestinationShowsTheFolderItem) {
+    StartWith({{L"FileSaveLocation", 2}});
+    UniqueMenu menu = Menu();
+    EXPECT_TRUE(StateOf(menu.get(), DestinationCommandBase + 2).checked);
+    EXPECT_TRUE(StateOf(menu.get(), OpenSaveFolderCommand).present);
+    EXPECT_TRUE(StateOf(menu.get(), OpenFileCommand).present);
+}
+
+TEST_F(TrayMenuTest, UnchosenQualityAndLevelShowAndStoreTheDefaults) {
+    StartWith({{L"FileSaveLocation", 1}});
+    UniqueMenu menu = Menu();
+    EXPECT_TRUE(StateOf(menu.get(), QualityCommandBase + 95).checked);
+    EXPECT_EQ(CheckedQualityItems(menu.get()), 1);
+    EXPECT_EQ(SettingsStorage::GetJPEGQuality(), 95);
+    EXPECT_EQ(SettingsStorage::GetPNGCompression(), 7);
+
+    form->OnCommand(QualityCommandBase + 55);
+    menu = Menu();
+    EXPECT_TRUE(StateOf(menu.get(), QualityCommandBase + 55).checked);
+    EXPECT_EQ(CheckedQualityItems(menu.get()), 1);
+    EXPECT_EQ(SettingsStorage::GetJPEGQuality(), 55);
+
+    form->OnCommand(FormatCommandBase + 1);
+    form->OnCommand(CompressionCommandBase + 0);
+    menu = Menu();
+    EXPECT_TRUE(StateOf(menu.get(), CompressionCommandBase + 0).checked);
+    EXPECT_FALSE(StateOf(menu.get(), CompressionCommandBase + 7).checked);
+    EXPECT_EQ(SettingsStorage::GetPNGCompression(), 0);
+}
+
+TEST_F(TrayMenuTest, CheckItemsStoreTheirMarkAndInstantShotDisablesTheAdjustableRegion) {
+    StartWith({});
+    UniqueMenu menu = Menu();
+    EXPECT_TRUE(StateOf(menu.get(), CameraSoundCommand).checked);
+    EXPECT_TRUE(StateOf(menu.get(), ResizeNeededCommand).checked);
+    EXPECT_FALSE(StateOf(menu.get(), ClientAreaCommand).checked);
+
+    form->OnCommand(CameraSoundCommand);
+    form->OnCommand(ClientAreaCommand);
+    form->OnCommand(InstantShotCommand);
+    menu = Menu();
+    EXPECT_FALSE(SettingsStorage::GetCameraSound());
+    EXPECT_FALSE(SettingsStorage::GetNeedActiveWindowBoarder()); // the item shows the opposite of the value
+    EXPECT_TRUE(SettingsStorage::GetInstantShot());
+    EXPECT_FALSE(StateOf(menu.get(), ResizeNeededCommand).enabled);
+    EXPECT_TRUE(StateOf(menu.get(), ResizeNeededCommand).checked);
+
+    form->OnCommand(InstantShotCommand);
+    menu = Menu();
+    EXPECT_TRUE(StateOf(menu.get(), ResizeNeededCommand).enabled);
+    EXPECT_TRUE(StateOf(menu.get(), ResizeNeededCommand).checked);
+}

@@ -1,0 +1,131 @@
+// The shared clipboard, message-box, folder and version routines, in-process under Wine.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TestDriver.h"
+#include "app/Functions.h"
+#include "app/Messages.h"
+#include "app/Texts.h"
+#include "app/Utils.h"
+
+namespace {
+// A hidden window that stands in for the main window and counts the messages it gets.
+class MessageCounter {
+public:
+    explicit MessageCounter(const std::wstring& caption) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &MessageCounter::Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"GlimmetTestCounter";
+        RegisterClassW(&windowClass);
+        hwnd = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
+                               nullptr, windowClass.hInstance, nullptr);
+    }
+    ~MessageCounter() { DestroyWindow(hwnd); }
+    // Dispatches what is queued for this thread until the deadline or until `message` arrived.
+    bool Received(UINT message, DWORD timeoutMs) {
+        return testdriver::WaitFor(
+            [&] {
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    if (msg.hwnd == hwnd && msg.message == message)
+                        return true;
+                    DispatchMessageW(&msg);
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+    HWND hwnd;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+// Opens a message box on its own thread, as another part of the program would.
+class BoxOnThread {
+public:
+    BoxOnThread(std::wstring text, std::wstring caption)
+        : thread_([this, text, caption] { result = MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK); }) {}
+    ~BoxOnThread() { thread_.join(); }
+    std::atomic<int> result{0};
+
+private:
+    std::thread thread_;
+};
+} // namespace
+
+TEST(Clipboard, TextGoesOnTheClipboardAsUnicodeIncludingTheEmptyText) {
+    for (const std::wstring& text : {std::wstring(L"http://127.0.0.1/file/Ab3 — ссылка"), std::wstring()}) {
+        ASSERT_TRUE(testdriver::SetClipboardText(L"something else"));
+        ASSERT_TRUE(CopyTextToClipboard(text));
+        EXPECT_EQ(testdriver::ReadClipboardText(), text);
+    }
+}
+
+TEST(Clipboard, CopiedLinkMakesTheMainWindowShowItsBalloon) {
+    MessageCounter mainWindow(MainWindowCaptionString);
+    CopyLinkToClipboard(L"http://127.0.0.1:8765/file/7");
+    EXPECT_TRUE(mainWindow.Received(LinkCopiedMessage, 2000));
+    EXPECT_EQ(testdriver::ReadClipboardText(), L"http://127.0.0.1:8765/file/7");
+}
+
+TEST(Clipboard, RefusedLinkShowsTheWarningBoxAndNoBalloon) {
+    MessageCounter mainWindow(MainWindowCaptionString);
+    MessageCounter holder(L"holder");
+    ASSERT_TRUE(OpenClipboard(holder.hwnd)); // held by this thread's window, so the copy below cannot open it
+    std::thread copier([] { CopyLinkToClipboard(L"http://127.0.0.1:8765/file/8"); });
+    HWND box = testdriver::FindMessageBox(ClipboardErrorCaptionString, 5000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box), LinkCopyFailedString);
+    testdriver::PressButton(box, IDOK);
+    copier.join();
+    CloseClipboard();
+    EXPECT_FALSE(mainWindow.Received(LinkCopiedMessage, 200));
+}
+
+TEST(MessageBoxes, SecondBoxWithTheSameCaptionIsNotShown) {
+    const std::wstring caption = ProductNameString + L": test";
+    BoxOnThread first(L"first", caption);
+    HWND box = testdriver::FindMessageBox(caption, 5000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ShowSingleMessageBox(L"second", caption, MB_OK), -1);
+    int boxes = 0;
+    for (const testdriver::WindowInfo& window : testdriver::ListTopLevelWindows())
+        boxes += window.className == L"#32770" && window.caption == caption;
+    EXPECT_EQ(boxes, 1);
+    testdriver::PressButton(box, IDOK);
+    EXPECT_TRUE(testdriver::WaitFor([&] { return first.result == IDOK; }, 5000));
+}
+
+TEST(MessageBoxes, BoxIsShownWhenNoneWithTheCaptionIsOpen) {
+    const std::wstring caption = ProductNameString + L": single";
+    std::atomic<int> result{0};
+    std::thread shower([&] { result = ShowSingleMessageBox(L"текст", caption, MB_OKCANCEL); });
+    HWND box = testdriver::FindMessageBox(caption, 5000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box), L"текст");
+    testdriver::PressButton(box, IDCANCEL);
+    shower.join();
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST(Functions, SpecialFoldersAndVersions) {
+    std::wstring appData = GetSpecialFolderPath(CSIDL_APPDATA);
+    ASSERT_FALSE(appData.empty());
+    EXPECT_NE(GetFileAttributesW(appData.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(GetSpecialFolderPath(0x7FFF), L""); // no such folder
+
+    EXPECT_EQ(GetFileVersionString(), L""); // this test executable carries no version resource
+    std::wstring exe = GetExecutablePath();
+    std::wstring glimmet = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Glimmet.exe";
+    EXPECT_EQ(GetFileVersionStringOf(glimmet), L"" GLIMMET_FILE_VERSION);
+    EXPECT_EQ(GetFileVersionStringOf(glimmet + L".missing"), L"");
+}

@@ -1,0 +1,35 @@
+# glimmet_wine_test(TARGET LABEL [TIME_LIMIT SECONDS])
+# Registers every TEST/TEST_F/TEST_P of the cross-built GoogleTest binary TARGET as its own ctest test, named
+# LABEL.Suite.Name and labelled LABEL, that runs under Wine through run.sh in the session of the glimmet_wine fixture.
+# The tests share one display and one prefix, so they hold the glimmet_wine lock and run one at a time; native tests
+# stay parallel. run.sh ends a test after TIME_LIMIT seconds (default GLIMMET_WINE_TIME_LIMIT); ctest's own timeout
+# is a margin above that.
+include_guard(GLOBAL)
+include(GoogleTest)
+
+set(GLIMMET_WINE_TIME_LIMIT 60 CACHE STRING "Seconds a test under Wine may run before the harness ends it")
+set(GLIMMET_WINE_STATE_DIR ${CMAKE_BINARY_DIR}/wine CACHE INTERNAL "State folder of the Wine test session")
+
+function(glimmet_wine_test target label)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIME_LIMIT" "")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "glimmet_wine_test: unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT arg_TIME_LIMIT)
+        set(arg_TIME_LIMIT ${GLIMMET_WINE_TIME_LIMIT})
+    endif()
+    math(EXPR ctest_timeout "${arg_TIME_LIMIT} + 30")
+
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+        bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run.sh ${GLIMMET_WINE_STATE_DIR} ${arg_TIME_LIMIT})
+    gtest_add_tests(TARGET ${target} TEST_PREFIX ${label}. TEST_LIST tests)
+    if(NOT tests)
+        message(FATAL_ERROR "glimmet_wine_test: no tests found in the sources of ${target}")
+    endif()
+    set_tests_properties(${tests} PROPERTIES
+        LABELS ${label}
+        FIXTURES_REQUIRED glimmet_wine
+        RESOURCE_LOCK glimmet_wine
+        TIMEOUT ${ctest_timeout}
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endfunction()

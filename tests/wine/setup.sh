@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts the Wine session the Windows tests share: an Xvfb of its own on a free display, a fresh win32 prefix under
+# the build tree (exactly one `wineboot -i`) with the headless settings, and a persistent wineserver.
+# Usage: setup.sh STATE_DIR [GDRIVER_EXE]
+#   GDRIVER_EXE runs as the desktop keeper (see start_keeper); GLIMMET_XVFB_SCREEN overrides the default 1280x800x24.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/common.sh"
+
+[[ $# -eq 1 || $# -eq 2 ]] || {
+    echo "usage: $0 STATE_DIR [GDRIVER_EXE]" >&2
+    exit 2
+}
+init_state "$1"
+started=$(now_ms)
+
+# A run that was interrupted (Ctrl-C, a killed ctest) leaves its session behind; end it and start afresh.
+end_session
+rm -rf "$prefix" "$home" "$logs"
+mkdir -p "$home" "$logs"
+
+# -displayfd: Xvfb takes the first free display itself and writes its number once it accepts clients.
+: >"$state/xvfb.display"
+setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${GLIMMET_XVFB_SCREEN:-1280x800x24}" \
+    3>"$state/xvfb.display" </dev/null >"$logs/xvfb.log" 2>&1 &
+xvfb=$!
+echo "$xvfb" >"$state/xvfb.pid"
+deadline=$(($(now_ms) + 10000))
+until grep -qx '[0-9]\+' "$state/xvfb.display"; do
+    if ! alive "$xvfb" || (($(now_ms) >= deadline)); then
+        say "Xvfb did not start; see $logs/xvfb.log"
+        end_session
+        exit 1
+    fi
+    sleep 0.01
+done
+session_env
+
+fail() {
+    say "$1; see $logs"
+    end_session
+    exit 1
+}
+
+# The settings must be in place before the prefix's explorer starts (it reads them once), so the session that
+# wineboot opened is ended at once, without waiting for it to linger, and the persistent server starts afresh.
+boot_started=$(now_ms)
+wineboot -i </dev/null >"$logs/wineboot.log" 2>&1 || fail "wineboot -i failed"
+booted=$(now_ms)
+wine reg import "Z:$here/settings.reg" </dev/null >>"$logs/wineboot.log" 2>&1 || fail "importing settings.reg failed"
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+start_wineserver || fail "the wineserver did not start"
+if [[ -n ${2:-} && -f $2 ]]; then
+    realpath "$2" >"$state/keeper.exe"
+    start_keeper || fail "the desktop keeper did not start"
+else
+    say "no desktop keeper (${2:-none given}); every test will wait for the desktop to close"
+    # Starting the prefix's services now keeps that cost out of the first test.
+    wine cmd /c exit 0 </dev/null >>"$logs/wineboot.log" 2>&1 || fail "the first program of the session failed"
+fi
+
+# Written last: run.sh takes its presence as the sign of a complete session.
+for v in DISPLAY WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME; do
+    printf 'export %s=%q\n' "$v" "${!v}"
+done >"$state/env"
+
+done_at=$(now_ms)
+printf 'wine.setup: Xvfb :%s (pid %s), wineserver pid %s, keeper pid %s, prefix %s\n' "$(<"$state/xvfb.display")" \
+    "$xvfb" "$(<"$state/wineserver.pid")" "$(cat "$state/keeper.pid" 2>/dev/null || echo none)" "$prefix"
+printf 'wine.setup: wineboot -i %d ms, settings and restart %d ms, whole setup %d ms\n' \
+    $((booted - boot_started)) $((done_at - booted)) $((done_at - started))
