@@ -33,8 +33,8 @@ dist: win32
 	@cp $(WIN32_DIR)/bin/Glimmet.exe dist/Glimmet/
 	@echo "dist/Glimmet: $$(ls dist/Glimmet | tr '\n' ' ')"
 
-run: dist
-	@tools/run.sh dist/Glimmet/Glimmet.exe
+run: dist native
+	@tools/run.sh dist/Glimmet/Glimmet.exe $(NATIVE_DIR)/bin/glimmet-service
 
 format:
 	@find src tests peers hookdll -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Starts Glimmet under Wine: on the user's X display when there is one, otherwise on an Xvfb of its own.
-# Usage: tools/run.sh path/to/Glimmet.exe    (make run does this after building)
+# Starts the reference image-hosting service first, at the address the program has built in.
+# Usage: tools/run.sh path/to/Glimmet.exe path/to/glimmet-service    (make run does this after building)
 set -euo pipefail
 exe=$(realpath "$1")
+service=$(realpath "$2")
 top=$(cd "$(dirname "$0")/.." && pwd)
 state="$top/build/run"
-mkdir -p "$state/home"
+mkdir -p "$state/home" "$state/service-data"
 
 export WINEPREFIX="$state/prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$state/home"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 xvfb_pid=""
+service_pid=""
 cleanup() {
     wineserver -k 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -40,6 +44,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # Without a window manager, hiding a managed window blocks for seconds.
     [ -n "$xvfb_pid" ] && wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
+
+# The service listens on the loopback address and port of the program's built-in base address.
+"$service" --host 127.0.0.1 --port "${GLIMMET_SERVICE_PORT:-8765}" --data "$state/service-data" \
+    >"$state/service.out" 2>"$state/service.log" &
+service_pid=$!
+for _ in $(seq 100); do grep -q listening "$state/service.out" 2>/dev/null && break; sleep 0.05; done
+if ! grep -q listening "$state/service.out" 2>/dev/null; then
+    echo "run: the image-hosting service did not start; see $state/service.log" >&2
+    exit 1
+fi
+echo "run: $(cat "$state/service.out") (requests are logged to $state/service.log)"
 
 echo "run: starting $exe (end it from its tray menu, or press Ctrl+C here)"
 wine "$exe"
