@@ -5,7 +5,7 @@ WIN32_DIR := build/win32
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps native win32 build test dist run format clean
+.PHONY: all deps native win32 build test dist run bench format clean
 
 all: build
 
@@ -35,6 +35,10 @@ dist: win32
 
 run: dist native
 	@tools/run.sh dist/Glimmet/Glimmet.exe $(NATIVE_DIR)/bin/glimmet-service
+
+# Benchmark programs in release trees; they print figures and ratios and never fail on a time.
+bench: deps
+	@tools/bench.sh
 
 format:
 	@find src tests peers hookdll -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

@@ -132,18 +132,25 @@ std::wstring TScreenCroper::CaptureRegion(bool instant) {
     return result;
 }
 
-bool TScreenCroper::FreezeDesktop() {
-    desktop = VirtualScreen();
-    screenImage = Bitmap::Create(WidthOf(desktop), HeightOf(desktop));
-    if (!screenImage)
-        return false;
+Bitmap CopyScreenRect(const RECT& area) {
+    Bitmap picture = Bitmap::Create(WidthOf(area), HeightOf(area));
+    if (!picture)
+        return picture;
     ScopedGetDc screen(nullptr);
-    BitmapDc target(screenImage);
+    BitmapDc target(picture);
     // CAPTUREBLT takes layered windows too: the picture is what the user sees.
-    BitBlt(target.get(), 0, 0, screenImage.Width(), screenImage.Height(), screen.get(), desktop.left, desktop.top,
+    BitBlt(target.get(), 0, 0, picture.Width(), picture.Height(), screen.get(), area.left, area.top,
            SRCCOPY | CAPTUREBLT);
     GdiFlush();
-    return true;
+    return picture;
+}
+
+bool TScreenCroper::FreezeDesktop() {
+    desktop = VirtualScreen();
+    screenImage = CopyScreenRect(desktop);
+    if (captureObserver)
+        captureObserver->DesktopFrozen();
+    return static_cast<bool>(screenImage);
 }
 
 void TScreenCroper::ReleaseFrames() {
@@ -160,6 +167,7 @@ void TScreenCroper::OnShow() {
 
 void TScreenCroper::RunModal() {
     showing = true;
+    overlayPainted = false;
     closeRequested = false;
     buttonDown = resizing = overHandle = false;
     SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
@@ -312,6 +320,11 @@ void TScreenCroper::OnPaint() {
                frame.left + 1, frame.top + 1, SRCCOPY);
     }
     EndPaint(Handle(), &paint);
+    if (!overlayPainted && showing) {
+        overlayPainted = true;
+        if (captureObserver)
+            captureObserver->OverlayPainted();
+    }
 }
 
 void TScreenCroper::PlayShutterSound() const {
@@ -341,18 +354,13 @@ std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
                             -static_cast<int>(info.cyWindowBorders));
         }
     }
-    Bitmap picture = Bitmap::Create(WidthOf(region), HeightOf(region));
-    if (!picture)
+    if (WidthOf(region) <= 0 || HeightOf(region) <= 0)
         return {};
     if (cameraSound)
         PlayShutterSound();
-    {
-        ScopedGetDc screen(nullptr);
-        BitmapDc target(picture);
-        BitBlt(target.get(), 0, 0, picture.Width(), picture.Height(), screen.get(), region.left, region.top,
-               SRCCOPY | CAPTUREBLT);
-        GdiFlush();
-    }
+    Bitmap picture = CopyScreenRect(region);
+    if (!picture)
+        return {};
     std::wstring result;
     if (saveLocation != 3) {
         result = SavePictureToFile(picture);

@@ -12,6 +12,16 @@
 
 class ConfirmPanel;
 
+// Watches a capture's stages on the GUI thread; benchmarks time them.
+struct CaptureObserver {
+    virtual ~CaptureObserver() = default;
+    virtual void DesktopFrozen() {}
+    virtual void OverlayPainted() {}
+};
+
+// Copies a rectangle of the virtual screen, as the user sees it, into a new bitmap; empty when memory is short.
+Bitmap CopyScreenRect(const RECT& area);
+
 // The region selection overlay: freezes the whole desktop (every monitor) in a darkened stay-on-top window, lets
 // the user draw, re-draw and adjust a rectangle and confirm it, and stores what was confirmed. Also grabs the
 // foreground window without any overlay. One object lives as long as the main window.
@@ -48,8 +58,7 @@ public:
     bool CopyBitmapToClipboard(const Bitmap& bitmap);
     std::wstring MakeTimeStamp() const;
 
-    // Read by tests: the confirmed selection and the window's state.
-    const Selection& CurrentSelection() const { return selection; }
+    void SetObserver(CaptureObserver* observer) { captureObserver = observer; }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -100,4 +109,6 @@ private:
     bool showing = false;
     bool closeRequested = false;
     std::unique_ptr<ConfirmPanel> confirmPannel;
+    CaptureObserver* captureObserver = nullptr;
+    bool overlayPainted = false;
 };

@@ -26,7 +26,19 @@ TEST(Darkening, PassCoversEveryPixelOfEveryRowAndKeepsThePadding) {
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(target[y * stride + x * 4 + c], 166);
         }
-        for (int pad = width * 4; pad < stride; ++pad)
+        for (int pad = width * 4; pad < stride; ++pad) // padding untouched
             EXPECT_EQ(target[y * stride + pad], 7);
     }
+}
+
+TEST(Darkening, LargeFramesSplitAcrossThreadsGiveTheSameResult) {
+    // Big enough to be shared out; odd height so the last share is short.
+    const int width = 2999, height = 1501, stride = width * 4;
+    std::vector<std::uint8_t> source(static_cast<size_t>(stride) * height), target(source.size(), 1);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    DarkenPixels(PixelView{source.data(), width, height, stride}, target.data(), 89);
+    for (size_t i = 0; i < source.size(); i += 4093) // a spread of samples, rows of every share included
+        ASSERT_EQ(target[i], DarkenChannel(source[i], 89)) << i;
+    ASSERT_EQ(target.back(), DarkenChannel(source.back(), 89));
 }

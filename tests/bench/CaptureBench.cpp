@@ -1,0 +1,190 @@
+// The capture path under Wine on the display it runs on: freezing the desktop and showing the darkened overlay
+// against a bare copy of the same virtual desktop, the cost of a selection redraw against a full repaint, and the
+// storing paths of the Windows build. Prints figures and ratios; fails on nothing.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "SyntheticScreenshot.h"
+#include "capture/Darkening.h"
+#include "capture/Screencropper.h"
+#include "platform/Bitmap.h"
+#include "platform/ImageCodecs.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// The baseline: one BitBlt of the whole virtual desktop into a bitmap compatible with the screen.
+double BareCopyMs() {
+    RECT area = VirtualScreen();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right - area.left, area.bottom - area.top);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    auto start = Clock::now();
+    BitBlt(memory, 0, 0, area.right - area.left, area.bottom - area.top, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    double ms = Ms(start, Clock::now());
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ms;
+}
+
+// Times one capture's stages, then measures redraws on the shown overlay and cancels it.
+struct Probe : CaptureObserver {
+    TScreenCroper* overlay = nullptr;
+    Clock::time_point start, frozen, painted;
+    double selectionRedrawMs = 0, fullRepaintMs = 0;
+    bool measureRedraws = false;
+
+    void DesktopFrozen() override { frozen = Clock::now(); }
+    void OverlayPainted() override {
+        painted = Clock::now();
+        // Measure once the paint that reported has returned.
+        PostMessageW(overlay->Handle(), WM_NULL, 0, 0);
+        pending = true;
+    }
+    bool pending = false;
+
+    void MeasureRedraws() {
+        HWND window = overlay->Handle();
+        constexpr int kMoves = 40;
+        // A drawn selection of about 200 x 200 that the pointer keeps changing by a pixel.
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(1000, 600));
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1000, 600));
+        std::vector<double> moves, full;
+        for (int i = 0; i < kMoves; ++i) {
+            auto t0 = Clock::now();
+            SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1200 + i % 2, 800 + i % 2));
+            UpdateWindow(window);
+            GdiFlush();
+            moves.push_back(Ms(t0, Clock::now()));
+        }
+        for (int i = 0; i < 10; ++i) {
+            auto t0 = Clock::now();
+            InvalidateRect(window, nullptr, FALSE);
+            UpdateWindow(window);
+            GdiFlush();
+            full.push_back(Ms(t0, Clock::now()));
+        }
+        selectionRedrawMs = Median(moves);
+        fullRepaintMs = Median(full);
+        SendMessageW(window, WM_CAPTURECHANGED, 0, 0);
+    }
+};
+
+// The overlay's modal loop fetches the message the probe posted after the first paint: measure there, then cancel.
+Probe* activeProbe = nullptr;
+LRESULT CALLBACK MeasureWhenPainted(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && activeProbe && activeProbe->pending) {
+        activeProbe->pending = false;
+        activeProbe->MeasureRedraws();
+        activeProbe->overlay->CancelCapture();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void Row(const char* figure, double value, const char* unit, double baseline, const char* goal) {
+    if (baseline > 0)
+        std::printf("%-44s %10.2f %-3s %8.3f %8s\n", figure, value, unit, value / baseline, goal);
+    else
+        std::printf("%-44s %10.2f %-3s\n", figure, value, unit);
+}
+} // namespace
+
+int wmain() {
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const RECT area = VirtualScreen();
+    std::printf("capture under Wine, virtual desktop %ldx%ld (median of runs)\n", area.right - area.left,
+                area.bottom - area.top);
+    std::printf("%-44s %10s %-3s %8s %8s\n", "figure", "value", "", "ratio", "goal");
+
+    std::vector<double> bare, freeze, shown, redraw, full;
+    for (int run = 0; run < 7; ++run)
+        bare.push_back(BareCopyMs());
+    TScreenCroper overlay([](TScreenCroper&) {});
+    overlay.UpdateCameraSound(false);
+    overlay.UpdateSaveLocation(3);
+    for (int run = 0; run < 5; ++run) {
+        Probe probe;
+        probe.overlay = &overlay;
+        overlay.SetObserver(&probe);
+        activeProbe = &probe;
+        HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &MeasureWhenPainted, nullptr, GetCurrentThreadId());
+        probe.start = Clock::now();
+        overlay.CaptureRegion(false);
+        UnhookWindowsHookEx(hook);
+        activeProbe = nullptr;
+        overlay.SetObserver(nullptr);
+        freeze.push_back(Ms(probe.start, probe.frozen));
+        shown.push_back(Ms(probe.start, probe.painted));
+        redraw.push_back(probe.selectionRedrawMs);
+        full.push_back(probe.fullRepaintMs);
+    }
+    const double bareMs = Median(bare);
+    Row("bare copy of the virtual desktop", bareMs, "ms", 0, "");
+    {
+        // Where the overlay's time goes: a fresh frame, and the darkening pass over it.
+        std::vector<double> allocate, darken;
+        for (int run = 0; run < 5; ++run) {
+            auto t0 = Clock::now();
+            Bitmap frame = Bitmap::Create(area.right - area.left, area.bottom - area.top);
+            Bitmap dark = Bitmap::Create(frame.Width(), frame.Height());
+            allocate.push_back(Ms(t0, Clock::now()) / 2);
+            t0 = Clock::now();
+            DarkenPixels(frame.View(), dark.Bits(), 89);
+            darken.push_back(Ms(t0, Clock::now()));
+        }
+        Row("  of which: allocating one frame", Median(allocate), "ms", bareMs, "");
+        Row("  of which: darkening pass", Median(darken), "ms", bareMs, "");
+    }
+    Row("freeze: request to frozen picture", Median(freeze), "ms", bareMs, "1.20");
+    Row("overlay: request to darkened overlay painted", Median(shown), "ms", bareMs, "1.50");
+    const double fullMs = Median(full);
+    Row("full repaint of the overlay", fullMs, "ms", 0, "");
+    Row("mouse move redrawing a 200x200 selection", Median(redraw), "ms", fullMs, "0.020");
+
+    // Storing a 3840x2160 screenshot in the Windows build.
+    const SyntheticScreenshot shot = MakeSyntheticScreenshot(3840, 2160);
+    Bitmap picture = Bitmap::Create(shot.width, shot.height);
+    std::copy(shot.bgrx.begin(), shot.bgrx.end(), picture.Bits());
+    overlay.UpdateSaveLocation(1);
+    for (int format = 0; format < 2; ++format) {
+        overlay.UpdateSaveExtension(format);
+        std::vector<double> encodeOnly, whole;
+        for (int run = 0; run < 3; ++run) {
+            auto t0 = Clock::now();
+            EncodedImage bytes = format == 0 ? EncodeJpeg(picture.View(), 95) : EncodePng(picture.View(), 7);
+            encodeOnly.push_back(Ms(t0, Clock::now()));
+            t0 = Clock::now();
+            std::wstring path = overlay.SavePictureToFile(picture);
+            whole.push_back(Ms(t0, Clock::now()));
+            DeleteFileW(path.c_str());
+        }
+        const double encode = Median(encodeOnly);
+        Row(format == 0 ? "encode JPEG q95 3840x2160 (Windows build)" : "encode PNG level 7 3840x2160 (Windows build)",
+            encode, "ms", 0, "");
+        Row(format == 0 ? "store JPEG q95: picture to file" : "store PNG level 7: picture to file", Median(whole), "ms",
+            encode, "");
+    }
+    return 0;
+}
