@@ -198,7 +198,8 @@ protected:
         ASSERT_NE(window, nullptr);
     }
 
-    // Asks for a region capture as the hotkey would, and waits for the overlay to show.
+    // Asks for a region capture as the hotkey would, and waits until the darkened overlay is on the screen, so
+    // that the mouse input that follows reaches it.
     HWND OpenOverlay() {
         testdriver::Post(window, kHotKeyActionMessage, 0, 0);
         HWND overlay = nullptr;
@@ -207,10 +208,20 @@ protected:
                 for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
                     if (w.className == L"TScreenCroper" && w.visible)
                         overlay = w.hwnd;
-                return overlay != nullptr;
+                return overlay != nullptr && DarkenedPatternOnScreen();
             },
             kTimeoutMs);
         return overlay;
+    }
+
+    static bool DarkenedPatternOnScreen() {
+        HDC screen = GetDC(nullptr);
+        const COLORREF shown = GetPixel(screen, kPatternLeft + 13, kPatternTop + 17);
+        ReleaseDC(nullptr, screen);
+        const COLORREF original = PatternAt(13, 17);
+        auto dark = [](int v) { return (v * (255 - 89) + 127) / 255; };
+        return ChannelDistance(shown, RGB(dark(GetRValue(original)), dark(GetGValue(original)),
+                                          dark(GetBValue(original)))) <= 1;
     }
 
     static bool Drag(int fromX, int fromY, int toX, int toY) { return testdriver::Drag(fromX, fromY, toX, toY); }
@@ -428,4 +439,48 @@ TEST_F(Capture, ActiveWindowShotTakesTheForegroundWindowsClientArea) {
     EXPECT_EQ(picture->width, kPatternWidth);
     EXPECT_EQ(picture->height, kPatternHeight);
     EXPECT_EQ(picture->At(kPatternWidth - 1, kPatternHeight - 1), PatternAt(kPatternWidth - 1, kPatternHeight - 1));
+}
+
+TEST_F(Capture, FolderThatCannotBeWrittenStopsTheFlowSilently) {
+    // A folder that exists but takes no files, even for root: the procfs root seen through drive Z:.
+    StoreDword(L"FileSaveLocation", 2);
+    StoreDword(L"FileSaveExtension", 1);
+    StoreString(L"UserDirectory", L"Z:\\proc");
+    StartWithPattern();
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(150, 120, 250, 220));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
+    // No box, no fallback: the destination stays, nothing lands on the desktop, the program runs on.
+    EXPECT_FALSE(testdriver::WaitFor(
+        [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+                if (w.className == L"#32770")
+                    return true;
+            return false;
+        },
+        1000));
+    EXPECT_TRUE(SavedPictures(desktop).empty());
+    EXPECT_EQ(StoredDword(L"FileSaveLocation"), std::optional<DWORD>(2));
+    EXPECT_TRUE(program->IsRunning());
+}
+
+TEST_F(Capture, ClipboardHeldByAnotherProgramGivesTheErrorBox) {
+    StoreDword(L"FileSaveLocation", 3);
+    StartWithPattern();
+    ASSERT_TRUE(OpenClipboard(pattern.hwnd)); // held by the test, another process
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(150, 120, 250, 220));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs, program->Pid());
+    CloseClipboard();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не удалось скопировать изображение в буффер обмена");
+    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+    EXPECT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+    EXPECT_TRUE(program->IsRunning());
 }

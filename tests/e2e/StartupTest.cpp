@@ -207,3 +207,38 @@ TEST_F(Startup, ForeignValueTypeShowsTheRegistryErrorAndTheProgramEndsOnceItIsDi
     ASSERT_TRUE(testdriver::PressButton(box, IDOK));
     EXPECT_EQ(program.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
 }
+
+TEST_F(Startup, AboutItemShowsOneAboutWindowWithTheVersion) {
+    testdriver::ChildProcess& program = StartGlimmet();
+    HWND window = MainWindowOf(program);
+    ASSERT_NE(window, nullptr);
+    auto chooseAbout = [&] {
+        ASSERT_TRUE(testdriver::MouseMove(600, 400));
+        ASSERT_TRUE(testdriver::Post(window, kTrayIconMessage, 0, WM_RBUTTONUP));
+        std::optional<testdriver::WindowInfo> menu = OpenMenu(program.Pid(), 5000);
+        ASSERT_TRUE(menu);
+        // From no selection, Up wraps to "Закрыть"; once more is "О программе".
+        ASSERT_TRUE(testdriver::KeyPress(VK_UP));
+        ASSERT_TRUE(testdriver::KeyPress(VK_UP));
+        ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+        ASSERT_TRUE(testdriver::WaitWindowGone(menu->hwnd, 5000));
+    };
+    auto visibleAboutWindows = [&] {
+        int count = 0;
+        for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program.Pid()))
+            count += w.className == L"TAboutForm" && w.visible && w.caption == L"О программе Glimmet";
+        return count;
+    };
+    chooseAbout();
+    ASSERT_TRUE(testdriver::WaitFor([&] { return visibleAboutWindows() == 1; }, 5000));
+    chooseAbout();
+    EXPECT_FALSE(testdriver::WaitFor([&] { return visibleAboutWindows() != 1; }, 500));
+
+    HWND about = testdriver::FindTopLevelWindow(L"TAboutForm", L"", 1000, program.Pid());
+    bool versionShown = false;
+    for (HWND child = FindWindowExW(about, nullptr, nullptr, nullptr); child;
+         child = FindWindowExW(about, child, nullptr, nullptr))
+        versionShown = versionShown || testdriver::CaptionOf(child) == L"Glimmet. Версия " GLIMMET_FILE_VERSION;
+    EXPECT_TRUE(versionShown);
+    RequestExit(program, window);
+}
