@@ -1,9 +1,10 @@
-# glimmet_wine_test(TARGET LABEL [TIME_LIMIT SECONDS])
+# glimmet_wine_test(TARGET LABEL [TIME_LIMIT SECONDS] [SESSION NAME])
 # Registers every TEST/TEST_F/TEST_P of the cross-built GoogleTest binary TARGET as its own ctest test, named
 # LABEL.Suite.Name and labelled LABEL, that runs under Wine through run.sh in the session of the glimmet_wine fixture.
 # The tests share one display and one prefix, so they hold the glimmet_wine lock and run one at a time; native tests
 # stay parallel. run.sh ends a test after TIME_LIMIT seconds (default GLIMMET_WINE_TIME_LIMIT); ctest's own timeout
-# is a margin above that.
+# is a margin above that. SESSION NAME runs the tests in another session (fixture glimmet_wine_NAME, state folder
+# wine-NAME), such as the two-monitor one.
 include_guard(GLOBAL)
 include(GoogleTest)
 
@@ -11,7 +12,7 @@ set(GLIMMET_WINE_TIME_LIMIT 60 CACHE STRING "Seconds a test under Wine may run b
 set(GLIMMET_WINE_STATE_DIR ${CMAKE_BINARY_DIR}/wine CACHE INTERNAL "State folder of the Wine test session")
 
 function(glimmet_wine_test target label)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIME_LIMIT" "")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIME_LIMIT;SESSION" "")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "glimmet_wine_test: unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -19,17 +20,23 @@ function(glimmet_wine_test target label)
         set(arg_TIME_LIMIT ${GLIMMET_WINE_TIME_LIMIT})
     endif()
     math(EXPR ctest_timeout "${arg_TIME_LIMIT} + 30")
+    set(state_dir ${GLIMMET_WINE_STATE_DIR})
+    set(fixture glimmet_wine)
+    if(arg_SESSION)
+        set(state_dir ${GLIMMET_WINE_STATE_DIR}-${arg_SESSION})
+        set(fixture glimmet_wine_${arg_SESSION})
+    endif()
 
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
-        bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run.sh ${GLIMMET_WINE_STATE_DIR} ${arg_TIME_LIMIT})
+        bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run.sh ${state_dir} ${arg_TIME_LIMIT})
     gtest_add_tests(TARGET ${target} TEST_PREFIX ${label}. TEST_LIST tests)
     if(NOT tests)
         message(FATAL_ERROR "glimmet_wine_test: no tests found in the sources of ${target}")
     endif()
     set_tests_properties(${tests} PROPERTIES
         LABELS ${label}
-        FIXTURES_REQUIRED glimmet_wine
-        RESOURCE_LOCK glimmet_wine
+        FIXTURES_REQUIRED ${fixture}
+        RESOURCE_LOCK ${fixture}
         TIMEOUT ${ctest_timeout}
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

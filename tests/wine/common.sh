@@ -194,8 +194,8 @@ end_session() {
     [[ -n $dir ]] && rm -rf "$dir"
 
     xvfb=$(cat "$state/xvfb.pid" 2>/dev/null) || xvfb=
-    if [[ -n $xvfb ]] && alive "$xvfb" && [[ $(argv0 "$xvfb") == *Xvfb ]]; then
-        stop_pid "$xvfb" || say "could not end Xvfb $xvfb"
+    if [[ -n $xvfb ]] && alive "$xvfb" && [[ $(argv0 "$xvfb") == *Xvfb || $(argv0 "$xvfb") == *Xorg ]]; then
+        stop_pid "$xvfb" || say "could not end the X server $xvfb"
     fi
     rm -f "$state/env" "$state/xvfb.pid" "$state/xvfb.display" "$state/wineserver.pid" "$state/wineserver.dir" \
         "$state/keeper.pid" "$state/keeper.exe"

@@ -2,7 +2,8 @@
 # Starts the Wine session the Windows tests share: an Xvfb of its own on a free display, a fresh win32 prefix under
 # the build tree (exactly one `wineboot -i`) with the headless settings, and a persistent wineserver.
 # Usage: setup.sh STATE_DIR [GDRIVER_EXE]
-#   GDRIVER_EXE runs as the desktop keeper (see start_keeper); GLIMMET_XVFB_SCREEN overrides the default 1280x800x24.
+#   GDRIVER_EXE runs as the desktop keeper (see start_keeper); GLIMMET_XVFB_SCREEN overrides the default 1280x800x24;
+#   GLIMMET_XORG_CONFIG runs Xorg with that configuration instead of Xvfb (several monitors).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/common.sh"
@@ -19,21 +20,42 @@ end_session
 rm -rf "$prefix" "$home" "$logs"
 mkdir -p "$home" "$logs"
 
-# -displayfd: Xvfb takes the first free display itself and writes its number once it accepts clients.
-: >"$state/xvfb.display"
-setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${GLIMMET_XVFB_SCREEN:-1280x800x24}" \
-    3>"$state/xvfb.display" </dev/null >"$logs/xvfb.log" 2>&1 &
-xvfb=$!
-echo "$xvfb" >"$state/xvfb.pid"
-deadline=$(($(now_ms) + 10000))
-until grep -qx '[0-9]\+' "$state/xvfb.display"; do
-    if ! alive "$xvfb" || (($(now_ms) >= deadline)); then
-        say "Xvfb did not start; see $logs/xvfb.log"
-        end_session
-        exit 1
-    fi
-    sleep 0.01
-done
+if [[ -n ${GLIMMET_XORG_CONFIG:-} ]]; then
+    # Several monitors need Xorg with the dummy driver (Xvfb puts every head at 0,0). Xorg has no -displayfd:
+    # take the first display number nobody holds and wait for its socket.
+    n=90
+    while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+    setsid Xorg ":$n" -config "$GLIMMET_XORG_CONFIG" -noreset -nolisten tcp -logfile "$logs/xorg.log" \
+        </dev/null >"$logs/xvfb.log" 2>&1 &
+    xvfb=$!
+    echo "$xvfb" >"$state/xvfb.pid"
+    deadline=$(($(now_ms) + 20000))
+    until [[ -S /tmp/.X11-unix/X$n ]] && DISPLAY=":$n" xset q >/dev/null 2>&1; do
+        if ! alive "$xvfb" || (($(now_ms) >= deadline)); then
+            say "Xorg did not start; see $logs/xorg.log"
+            end_session
+            exit 1
+        fi
+        sleep 0.02
+    done
+    echo "$n" >"$state/xvfb.display"
+else
+    # -displayfd: Xvfb takes the first free display itself and writes its number once it accepts clients.
+    : >"$state/xvfb.display"
+    setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${GLIMMET_XVFB_SCREEN:-1280x800x24}" \
+        3>"$state/xvfb.display" </dev/null >"$logs/xvfb.log" 2>&1 &
+    xvfb=$!
+    echo "$xvfb" >"$state/xvfb.pid"
+    deadline=$(($(now_ms) + 10000))
+    until grep -qx '[0-9]\+' "$state/xvfb.display"; do
+        if ! alive "$xvfb" || (($(now_ms) >= deadline)); then
+            say "Xvfb did not start; see $logs/xvfb.log"
+            end_session
+            exit 1
+        fi
+        sleep 0.01
+    done
+fi
 session_env
 
 fail() {
