@@ -2,27 +2,13 @@
 
 #include "app/Functions.h"
 #include "app/Texts.h"
+#include "platform/Look.h"
 #include "ResourceIds.h"
 
 namespace {
 constexpr int kClientWidth = 690;
 constexpr int kClientHeight = 209;
-constexpr COLORREF kTextColour = RGB(68, 68, 68);
-constexpr COLORREF kLinkColour = RGB(0, 133, 209);
-constexpr COLORREF kLinkHoverColour = RGB(0, 155, 244);
-constexpr COLORREF kBackgroundColour = RGB(255, 255, 255);
-
-int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
-
-HFONT MakeFont(int height96, bool underline, UINT dpi) {
-    LOGFONTW logFont{};
-    logFont.lfHeight = -Scale(height96, dpi);
-    logFont.lfUnderline = underline;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    logFont.lfQuality = CLEARTYPE_QUALITY;
-    wcscpy_s(logFont.lfFaceName, L"Tahoma");
-    return CreateFontIndirectW(&logFont);
-}
+using look::Scale;
 
 HWND MakeLabel(HWND parent, const std::wstring& text, DWORD style) {
     return CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | style, 0, 0, 0, 0,
@@ -30,7 +16,7 @@ HWND MakeLabel(HWND parent, const std::wstring& text, DWORD style) {
 }
 } // namespace
 
-TAboutForm::TAboutForm() : background(CreateSolidBrush(kBackgroundColour)) {
+TAboutForm::TAboutForm() : background(CreateSolidBrush(look::kBackground)) {
     ClassOptions options;
     options.background = background.get();
     options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
@@ -38,7 +24,7 @@ TAboutForm::TAboutForm() : background(CreateSolidBrush(kBackgroundColour)) {
                 options))
         return;
     rights = MakeLabel(Handle(), RightsNoticeString, SS_LEFT);
-    siteLink = std::make_unique<LinkLabel>(Handle(), AboutSiteUrlString, kLinkColour, kLinkHoverColour,
+    siteLink = std::make_unique<LinkLabel>(Handle(), AboutSiteUrlString, look::kAccent, look::kAccentHover,
                                            [this] { siteLinkClick(); });
     nameVersion = MakeLabel(Handle(), VersionPrefixString + GetFileVersionString(), SS_CENTER);
     description = MakeLabel(Handle(), AboutDescriptionString, SS_CENTER);
@@ -53,8 +39,8 @@ TAboutForm::~TAboutForm() {
 void TAboutForm::Layout(UINT dpi) {
     if (dpi == 0)
         dpi = 96;
-    font.reset(MakeFont(11, false, dpi));
-    linkFont.reset(MakeFont(13, true, dpi));
+    font.reset(look::UiFont(11, dpi));
+    linkFont.reset(look::UiFont(13, dpi, true));
     for (HWND label : {nameVersion, description, rights})
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     siteLink->SetFont(linkFont.get());
@@ -109,8 +95,8 @@ LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, kTextColour);
-        SetBkColor(dc, kBackgroundColour);
+        SetTextColor(dc, look::kText);
+        SetBkColor(dc, look::kBackground);
         return reinterpret_cast<LRESULT>(background.get());
     }
     case WM_LBUTTONUP: {

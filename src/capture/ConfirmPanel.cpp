@@ -1,19 +1,16 @@
 #include "capture/ConfirmPanel.h"
 
 #include "app/Texts.h"
+#include "platform/Look.h"
 
 namespace {
 constexpr int kPanelWidth = 201;
 constexpr int kPanelHeight = 94;
-constexpr COLORREF kLabelColour = RGB(68, 68, 68);
-constexpr COLORREF kPanelColour = RGB(255, 255, 255);
-constexpr COLORREF kBorderColour = RGB(160, 160, 160);
-
-int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+using look::Scale;
 } // namespace
 
 ConfirmPanel::ConfirmPanel(HWND overlay, std::function<void()> onConfirm, std::function<void()> onCancel)
-    : onConfirm_(std::move(onConfirm)), onCancel_(std::move(onCancel)), background_(CreateSolidBrush(kPanelColour)) {
+    : onConfirm_(std::move(onConfirm)), onCancel_(std::move(onCancel)), background_(CreateSolidBrush(look::kBackground)) {
     ClassOptions options;
     options.background = background_.get();
     if (!Create(L"GlimmetConfirmPanel", L"", WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, overlay, options))
@@ -37,12 +34,7 @@ void ConfirmPanel::Layout(UINT dpi) {
     if (dpi == dpi_)
         return;
     dpi_ = dpi;
-    LOGFONTW logFont{};
-    logFont.lfHeight = -Scale(11, dpi); // Tahoma 8 pt
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    logFont.lfQuality = CLEARTYPE_QUALITY;
-    wcscpy_s(logFont.lfFaceName, L"Tahoma");
-    font_.reset(CreateFontIndirectW(&logFont));
+    font_.reset(look::UiFont(11, dpi)); // Tahoma 8 pt
     for (HWND control : {label_, confirmButton_, cancelButton_})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
     MoveWindow(label_, 0, Scale(16, dpi), Scale(kPanelWidth, dpi), Scale(27, dpi), FALSE);
@@ -83,8 +75,8 @@ LRESULT ConfirmPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, kLabelColour);
-        SetBkColor(dc, kPanelColour);
+        SetTextColor(dc, look::kText);
+        SetBkColor(dc, look::kBackground);
         return reinterpret_cast<LRESULT>(background_.get());
     }
     case WM_PAINT: {
@@ -92,7 +84,7 @@ LRESULT ConfirmPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         HDC dc = BeginPaint(Handle(), &paint);
         RECT client;
         GetClientRect(Handle(), &client);
-        UniqueGdi<HBRUSH> border(CreateSolidBrush(kBorderColour));
+        UniqueGdi<HBRUSH> border(CreateSolidBrush(look::kFrame));
         FrameRect(dc, &client, border.get());
         EndPaint(Handle(), &paint);
         return 0;

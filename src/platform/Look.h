@@ -1,0 +1,25 @@
+#pragma once
+#include <windows.h>
+
+// The program's look: flat and white, dark grey text, one accent colour (the link colour), Tahoma. Sizes given at
+// 96 DPI are scaled to the DPI of the window's monitor.
+namespace look {
+constexpr COLORREF kText = RGB(68, 68, 68);
+constexpr COLORREF kBackground = RGB(255, 255, 255);
+constexpr COLORREF kAccent = RGB(0, 133, 209);
+constexpr COLORREF kAccentHover = RGB(0, 155, 244);
+constexpr COLORREF kFrame = RGB(160, 160, 160);
+
+inline int Scale(int value96, UINT dpi) { return MulDiv(value96, static_cast<int>(dpi ? dpi : 96), 96); }
+
+// Tahoma of this cell height at 96 DPI (11 is 8 points), scaled.
+inline HFONT UiFont(int height96, UINT dpi, bool underline = false) {
+    LOGFONTW logFont{};
+    logFont.lfHeight = -Scale(height96, dpi);
+    logFont.lfUnderline = underline;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = CLEARTYPE_QUALITY;
+    wcscpy_s(logFont.lfFaceName, L"Tahoma");
+    return CreateFontIndirectW(&logFont);
+}
+} // namespace look
