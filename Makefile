@@ -30,7 +30,7 @@ test: build
 
 dist: win32
 	@rm -rf dist/Glimmet && mkdir -p dist/Glimmet
-	@cp $(WIN32_DIR)/bin/Glimmet.exe dist/Glimmet/
+	@cp $(WIN32_DIR)/bin/Glimmet.exe $(WIN32_DIR)/bin/HOOKPROC.DLL $(WIN32_DIR)/bin/Updater.exe dist/Glimmet/
 	@echo "dist/Glimmet: $$(ls dist/Glimmet | tr '\n' ' ')"
 
 run: dist native

@@ -9,19 +9,27 @@
 #include "app/SingleInstance.h"
 #include "app/Texts.h"
 #include "capture/Screencropper.h"
+#include "hotkeys/HotKeyManager.h"
 #include "platform/Files.h"
 #include "platform/FolderDialog.h"
+#include "service/History.h"
+#include "service/ServiceRequests.h"
+#include "service/Viewer.h"
 #include "settings/AutoStartManager.h"
 #include "settings/SettingsStorage.h"
+#include "updater/HelpAddress.h"
+#include "updater/Updater.h"
 #include "ResourceIds.h"
 
 namespace {
 constexpr UINT TrayIconMessage = WM_APP + 1;
 constexpr UINT_PTR WatchdogTimerId = 1;
 constexpr UINT WatchdogIntervalMs = 1000;
+constexpr UINT_PTR TrayAnimationTimerId = 2;
+constexpr UINT TrayAnimationIntervalMs = 100;
 
-HICON LoadTrayIconImage() {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET), IMAGE_ICON,
+HICON LoadTrayIconImage(int id) {
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
 }
 } // namespace
@@ -34,13 +42,18 @@ TMainForm::TMainForm() {
     if (!Create(L"TMainForm", MainWindowCaptionString, WS_POPUP, WS_EX_TOOLWINDOW, nullptr, options))
         return;
 
-    trayIconImage.reset(LoadTrayIconImage());
+    trayIconImage.reset(LoadTrayIconImage(IDI_GLIMMET));
+    trayBusyIconImage.reset(LoadTrayIconImage(IDI_GLIMMET_BUSY));
     trayIcon = std::make_unique<TrayIcon>(Handle(), TrayIconMessage);
     trayIcon->Show(trayIconImage.get(), ProductNameString);
     taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
+    CheckUp();
     SettingsStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
     SettingsStorageBase::GetUserString();
+    // A company may point its clients at its own service; anything but an http or https address is ignored.
+    serviceUrl = ChooseServiceBaseUrl(SettingsStorageBase::ReadStringValue(L"ServiceUrl", L""), SiteUrlString);
+    uploadUrl = serviceUrl + L"/upload/";
     ReadStoredSettings();
     CleanTempFolder();
     SetTimer(Handle(), WatchdogTimerId, WatchdogIntervalMs, nullptr);
@@ -72,6 +85,26 @@ void TMainForm::ReadStoredSettings() {
 
 void TMainForm::OnCreate() {
     screenCroper = std::make_unique<TScreenCroper>([this](TScreenCroper& overlay) { OnSaveFolderMissing(overlay); });
+    History::Shell shell;
+    shell.setUploadInProgress = [this](bool inProgress) {
+        const bool previous = uploadInProgress;
+        uploadInProgress = inProgress;
+        return previous;
+    };
+    shell.startUploadAnimation = [this] { StartUploadAnimation(); };
+    shell.stopUploadAnimation = [this] { StopUploadAnimation(); };
+    shell.showUploadResult = [this](const std::wstring& link) {
+        if (!menuModel.instantShot && viewerForm)
+            viewerForm->ShowUploadResult(link);
+    };
+    history = std::make_unique<History>(serviceUrl, std::move(shell));
+    viewerForm = std::make_unique<TViewerForm>(
+        Handle(),
+        [this](const std::wstring& imageId, const std::wstring& comment) {
+            return history ? history->SendComment(imageId, comment) : RequestResult{};
+        },
+        [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
+    hotKeyManager = std::make_unique<HotKeyManager>(Handle());
     screenCroper->UpdateResizeNeeded(menuModel.resizeNeeded);
     screenCroper->UpdateCameraSound(menuModel.cameraSound);
     screenCroper->UpdateSaveLocation(fileSaveLocation);
@@ -79,10 +112,21 @@ void TMainForm::OnCreate() {
     screenCroper->UpdateUserDirectory(userDirectory);
     screenCroper->UpdateJpegQuality(jpegQuality);
     screenCroper->UpdatePngCompression(pngCompression);
+    // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
+    if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
+        MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),
+                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     ShowTrayBalloon(ReadyBalloonString);
 }
 
-void TMainForm::OnDestroy() { screenCroper.reset(); }
+void TMainForm::OnDestroy() {
+    screenCroper.reset();
+    history.reset();
+    viewerForm.reset();
+    if (hotKeyManager)
+        hotKeyManager->Unhook();
+    hotKeyManager.reset();
+}
 
 void TMainForm::ShowTrayBalloon(const std::wstring& text) {
     if (trayIcon)
@@ -210,9 +254,36 @@ void TMainForm::HandOff(const std::wstring& path) {
         if (menuModel.openFile)
             ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         break;
-    default: // the upload joins here with the service client; the clipboard needs nothing more
+    case 0:
+        if (history)
+            history->UploadPicture(path);
+        break;
+    default: // the clipboard needs nothing more
         break;
     }
+}
+
+void TMainForm::StartUploadAnimation() {
+    if (uploadAnimations++ > 0 || !trayIcon)
+        return;
+    busyFrameShown = true;
+    trayIcon->SetIcon(trayBusyIconImage.get());
+    SetTimer(Handle(), TrayAnimationTimerId, TrayAnimationIntervalMs, nullptr);
+}
+
+void TMainForm::StopUploadAnimation() {
+    if (uploadAnimations == 0 || --uploadAnimations > 0 || !trayIcon)
+        return;
+    KillTimer(Handle(), TrayAnimationTimerId);
+    busyFrameShown = false;
+    trayIcon->SetIcon(trayIconImage.get());
+}
+
+void TMainForm::AnimateTrayIcon() {
+    if (uploadAnimations == 0 || !trayIcon)
+        return;
+    busyFrameShown = !busyFrameShown;
+    trayIcon->SetIcon(busyFrameShown ? trayBusyIconImage.get() : trayIconImage.get());
 }
 
 void TMainForm::OnSaveFolderMissing(TScreenCroper&) {
@@ -241,11 +312,28 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == WatchdogTimerId)
             TimerTimer();
+        else if (wParam == TrayAnimationTimerId)
+            AnimateTrayIcon();
         return 0;
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam));
+    case WM_CLOSE:
+        // A service request waits on the stack: end it at once and close once it has returned.
+        if (history && history->RequestsRunning()) {
+            history->CancelRequests();
+            PostMessageW(Handle(), WM_CLOSE, 0, 0);
+            return 0;
+        }
+        // The hotkey editor's modal loop is on the stack: end it first and close once it has returned.
+        if (hotKeyManager && hotKeyManager->IsEditorOpen()) {
+            hotKeyManager->CloseEditor();
+            PostMessageW(Handle(), WM_CLOSE, 0, 0);
+            return 0;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
     case WM_DESTROY:
         KillTimer(Handle(), WatchdogTimerId);
+        KillTimer(Handle(), TrayAnimationTimerId);
         OnDestroy();
         if (trayIcon)
             trayIcon->Remove();
@@ -278,11 +366,25 @@ void TMainForm::OnExitRequestMessage() {
         PostMessageW(Handle(), ExitRequestMessage, 0, 0);
         return;
     }
+    if (hotKeyManager && hotKeyManager->IsEditorOpen()) {
+        // Likewise the hotkey editor's.
+        hotKeyManager->CloseEditor();
+        PostMessageW(Handle(), ExitRequestMessage, 0, 0);
+        return;
+    }
+    if (history && history->RequestsRunning()) {
+        // Likewise a waiting service request, which ends at once, without a box.
+        history->CancelRequests();
+        PostMessageW(Handle(), ExitRequestMessage, 0, 0);
+        return;
+    }
     OnDestroy();
     PostQuitMessage(0);
 }
 
 void TMainForm::OnHotKeyActionMessage(WPARAM action) {
+    if (action != WatchdogTickAction && viewerForm && viewerForm->IsShowing())
+        viewerForm->Close();
     switch (action) {
     case RegionShotAction:
         TakeRegionShot();
@@ -302,9 +404,9 @@ void TMainForm::OnHotKeyActionMessage(WPARAM action) {
 void TMainForm::OnLinkCopiedMessage() { ShowTrayBalloon(LinkInClipboardString); }
 
 void TMainForm::TimerTimer() {
-    if (watchdog.Tick(captureReady)) {
-        // The hook re-installation joins here with the hotkey manager.
-    }
+    // A hook the system dropped is replaced; when that fails, a fresh instance takes over.
+    if (watchdog.Tick(captureReady) && hotKeyManager && !ReinstallHook(*hotKeyManager))
+        Restart();
     captureReady = true;
     PostMessageW(Handle(), HotKeyActionMessage, WatchdogTickAction, 0);
 }
@@ -376,14 +478,28 @@ LRESULT TMainForm::OnCommand(WORD id) {
         menuModel.clientAreaOnly = !menuModel.clientAreaOnly;
         SettingsStorage::SetNeedActiveWindowBoarder(!menuModel.clientAreaOnly);
         break;
+    case SetHotKeyCommand:
+        if (hotKeyManager)
+            hotKeyManager->EditHotKeys();
+        break;
     case AboutCommand:
         if (aboutForm)
             aboutForm->ShowAbout();
         break;
+    case ApplicationUpdateCommand:
+        ForceCheckUp(Handle());
+        break;
+    case SupportCommand:
+        SupportUp();
+        break;
+    case FaqCommand:
+        // The identity text as GetUserString stores it at this moment.
+        HelpUp(BuildHelpAddress(SiteUrlString, SettingsStorageBase::GetUserString()));
+        break;
     case CloseCommand:
         PostMessageW(Handle(), WM_CLOSE, 0, 0);
         break;
-    default: // history, hotkeys, update, support and help join with their subsystems
+    default: // the history joins with its subsystem
         break;
     }
     return 0;

@@ -12,6 +12,9 @@
 #include "platform/Window.h"
 
 class TScreenCroper;
+class HotKeyManager;
+class History;
+class TViewerForm;
 class TAboutForm;
 
 // The hidden main window: never shown, it owns the tray icon and every companion object, receives the private
@@ -63,6 +66,10 @@ private:
     void PopupTrayMenu(POINT at, UINT alignment);
     void Restart();
     void HandOff(const std::wstring& path);
+    // The tray icon cycles its two frames while an upload pass runs; nested passes share one animation.
+    void StartUploadAnimation();
+    void StopUploadAnimation();
+    void AnimateTrayIcon();
 
     void ChooseFormat(int format);
     void ChooseDestination(int destination);
@@ -71,12 +78,19 @@ private:
 
     std::unique_ptr<TrayIcon> trayIcon;
     UniqueIcon trayIconImage;
+    UniqueIcon trayBusyIconImage;
+    int uploadAnimations = 0;
+    bool busyFrameShown = false;
     TrayMenu trayMenu;
     TrayMenuModel menuModel;
     UINT taskbarCreatedMessage = 0;
     TAboutForm* aboutForm = nullptr;
 
     std::unique_ptr<TScreenCroper> screenCroper;
+    std::unique_ptr<History> history;
+    std::unique_ptr<TViewerForm> viewerForm;
+    std::unique_ptr<HotKeyManager> hotKeyManager;
+    std::wstring serviceUrl; // SiteUrlString, or the "ServiceUrl" override read once at start
     std::wstring uploadUrl;
     int fileSaveLocation = 0;
     int fileSaveExtension = 0;

@@ -30,6 +30,8 @@ const wchar_t kUsageText[] = LR"(usage: gdriver COMMAND ARGS
   msgbox CAPTION TIMEOUT_MS              prints the text of the message box
   press CAPTION BUTTON_ID [TIMEOUT_MS]   presses a button of the dialog with that caption
   hold-desktop                           stays attached to the desktop until ended (the harness's keeper)
+  record FILE ARGS...                    appends ARGS, one a line, to FILE (a stand-in for a program the shell
+                                         opens, such as the browser)
 )";
 
 void Print(const std::wstring& text, FILE* to = stdout) {
@@ -261,6 +263,16 @@ int Run(int argc, wchar_t** argv) {
         }
         HWND dialog = FindMessageBox(a[0], static_cast<DWORD>(*timeout));
         return result(dialog != nullptr && PressButton(dialog, *id));
+    }
+    if (command == L"record" && n >= 1) {
+        FILE* file = _wfopen(a[0], L"ab");
+        if (!file)
+            return kAbsent;
+        for (int i = 1; i < n; ++i) {
+            Print(std::wstring(a[i]) + L"\n", file);
+        }
+        std::fclose(file);
+        return kOk;
     }
     if (command == L"hold-desktop" && n == 0) {
         // Wine closes the desktop, and ends its explorer, a second after its last user leaves; the next program

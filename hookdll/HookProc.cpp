@@ -1,0 +1,55 @@
+#include "HookProc.h"
+
+namespace {
+constexpr int kNameCapacity = 256;
+// Written once, on the program's main thread, before the hook exists; read by the hook on that same thread.
+char handlerClass[kNameCapacity];
+char handlerName[kNameCapacity];
+
+// Copies a zero-terminated text whole or not at all.
+bool CopyName(char (&to)[kNameCapacity], const char* from) {
+    if (!from)
+        return false;
+    int length = 0;
+    while (from[length] != '\0') {
+        if (++length >= kNameCapacity)
+            return false;
+    }
+    for (int i = 0; i <= length; ++i)
+        to[i] = from[i];
+    return true;
+}
+
+// A window of another thread that stops answering must not hold up the desktop's keyboard: the system drops a
+// low-level hook that is slow to return. The program's own window is on the hook's thread and is called directly.
+constexpr UINT kSendTimeoutMs = 200;
+} // namespace
+
+BOOL WINAPI SetHandlerWindowClassAndName(const char* className, const char* windowName) {
+    handlerClass[0] = handlerName[0] = '\0';
+    if (!CopyName(handlerClass, className) || !CopyName(handlerName, windowName)) {
+        handlerClass[0] = handlerName[0] = '\0';
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LRESULT CALLBACK hookProc(int nCode, WPARAM wParam, LPARAM lParam) {
+    // Negative codes belong to the hook chain alone.
+    if (nCode >= 0 && handlerClass[0] != '\0') {
+        if (HWND handler = FindWindowA(handlerClass, handlerName)) {
+            HookEventRecord record{};
+            record.hookCode = nCode;
+            record.message = static_cast<std::uint32_t>(wParam);
+            record.eventAddress = static_cast<std::uint32_t>(static_cast<UINT_PTR>(lParam));
+            COPYDATASTRUCT data{};
+            data.cbData = sizeof record;
+            data.lpData = &record;
+            // Sent, not posted: the event's address is valid only until this hook call returns.
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(handler, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                kSendTimeoutMs, &answer);
+        }
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}

@@ -1,0 +1,410 @@
+#include "history/HistoryStorage.h"
+
+#include <cstring>
+
+#include "history/CommentFile.h"
+#include "history/CommentCodec.h"
+#include "history/OldHistoryFormat.h"
+#include "platform/Files.h"
+#include "service/ServiceRequests.h"
+
+std::wstring HistoryStorage::picturesFolder_;
+
+namespace {
+enum class ValueRead { Ok, Missing, Bad };
+
+// REG_SZ or REG_EXPAND_SZ (not expanded); the text ends at its first terminator. Most values fit the first buffer,
+// so a read is one registry call.
+ValueRead ReadText(HKEY key, const wchar_t* name, std::wstring& text) {
+    wchar_t small[256];
+    std::vector<wchar_t> large;
+    wchar_t* buffer = small;
+    DWORD capacity = sizeof small;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = 0;
+        DWORD size = capacity;
+        LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        if (status == ERROR_FILE_NOT_FOUND)
+            return ValueRead::Missing;
+        if (status == ERROR_MORE_DATA) {
+            // The value may grow between two reads: try again with room for what it holds now.
+            large.assign(size / sizeof(wchar_t) + 1, L'\0');
+            buffer = large.data();
+            capacity = static_cast<DWORD>(large.size() * sizeof(wchar_t));
+            continue;
+        }
+        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+            return ValueRead::Bad;
+        size_t count = size / sizeof(wchar_t);
+        size_t length = 0;
+        while (length < count && buffer[length] != L'\0')
+            ++length;
+        text.assign(buffer, length);
+        return ValueRead::Ok;
+    }
+    return ValueRead::Bad;
+}
+
+// Missing text values read as empty text.
+bool ReadTextOrEmpty(HKEY key, const wchar_t* name, std::wstring& text) {
+    switch (ReadText(key, name, text)) {
+    case ValueRead::Ok:
+        return true;
+    case ValueRead::Missing:
+        text.clear();
+        return true;
+    case ValueRead::Bad:
+        break;
+    }
+    return false;
+}
+
+// Exactly eight bytes of REG_BINARY: anything else, or no value, is a broken entry.
+bool ReadUploadTime(HKEY key, const wchar_t* name, double& uploadTime) {
+    BYTE bytes[sizeof(double)] = {};
+    DWORD type = 0;
+    DWORD size = sizeof bytes;
+    if (RegQueryValueExW(key, name, nullptr, &type, bytes, &size) != ERROR_SUCCESS || type != REG_BINARY ||
+        size != sizeof bytes)
+        return false;
+    std::memcpy(&uploadTime, bytes, sizeof bytes);
+    return true;
+}
+
+bool WriteText(HKEY key, const wchar_t* name, const std::wstring& text) {
+    const DWORD size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size) == ERROR_SUCCESS;
+}
+
+bool WriteUploadTime(HKEY key, const wchar_t* name, double uploadTime) {
+    BYTE bytes[sizeof(double)];
+    std::memcpy(bytes, &uploadTime, sizeof bytes);
+    return RegSetValueExW(key, name, 0, REG_BINARY, bytes, sizeof bytes) == ERROR_SUCCESS;
+}
+
+bool FileExists(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void DeleteFileIfPresent(const std::wstring& path) {
+    if (!path.empty() && FileExists(path))
+        DeleteFileW(path.c_str());
+}
+
+// The whole file, when it is no larger than `limit`.
+bool ReadSmallFile(const std::wstring& path, size_t limit, std::vector<std::uint8_t>& bytes) {
+    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    UniqueHandle file(opened);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit)
+        return false;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    return bytes.empty() ||
+           (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+}
+
+wchar_t LocaleDecimalSeparator() {
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) <= 0 || separator[0] == L'\0')
+        return L'.';
+    return separator[0];
+}
+} // namespace
+
+void HistoryStorage::SetPicturesFolder(const std::wstring& path) { picturesFolder_ = path; }
+std::wstring HistoryStorage::GetPicturesFolder() { return picturesFolder_; }
+
+namespace {
+// A file of the pictures folder named after an image id; empty text when there is no folder yet or the id could
+// name something outside it.
+std::wstring PicturesFolderFile(const std::wstring& folder, const std::wstring& imageId, const wchar_t* extension) {
+    if (folder.empty() || !IsSafeImageId(imageId))
+        return {};
+    return folder + L"\\" + imageId + extension;
+}
+} // namespace
+
+bool HistoryStorage::ReadEntry(HKEY entry, HistoryStorageItem& item) const {
+    return ReadTextOrEmpty(entry, imageIdName_, item.ImageID) && ReadTextOrEmpty(entry, urlName_, item.URL) &&
+           ReadTextOrEmpty(entry, keyName_, item.Key) && ReadUploadTime(entry, uploadTimeName_, item.UploadTime) &&
+           ReadTextOrEmpty(entry, previewPicturePathName_, item.PreviewPicturePath);
+}
+
+bool HistoryStorage::AddItem(const HistoryStorageItem& item) {
+    if (!IsInitialized() || !IsSafeImageId(item.ImageID))
+        return false;
+    HistoryStorage storage;
+    UniqueHkey entry;
+    if (!CreateEntry(UploadTimeToKeyName(item.UploadTime), entry)) {
+        ShowRegistryError();
+        return true;
+    }
+    const std::wstring previewPath = PicturesFolderFile(picturesFolder_, item.ImageID, L".jpg");
+    if (!WriteText(entry.get(), storage.imageIdName_, item.ImageID) ||
+        !WriteText(entry.get(), storage.urlName_, item.URL) || !WriteText(entry.get(), storage.keyName_, item.Key) ||
+        !WriteUploadTime(entry.get(), storage.uploadTimeName_, item.UploadTime) ||
+        !WriteText(entry.get(), storage.previewPicturePathName_, previewPath)) {
+        ShowRegistryError();
+        return true;
+    }
+    if (!item.Comment.empty())
+        SaveComment(item.ImageID, item.Comment);
+    return true;
+}
+
+bool HistoryStorage::GetItems(HistoryStorageItems& items) {
+    if (!IsInitialized())
+        return false;
+    HistoryStorage storage;
+    if (storage.OpenHistory(Access::Read) != Opened::Ok)
+        return true;
+    std::vector<std::wstring> names;
+    if (!storage.ListEntryNames(names)) {
+        ShowRegistryError();
+        return true;
+    }
+    items.reserve(items.size() + names.size());
+    for (const std::wstring& name : names) {
+        UniqueHkey entry;
+        if (storage.OpenEntry(name, Access::Read, entry) != Opened::Ok) {
+            ShowRegistryError();
+            continue;
+        }
+        HistoryStorageItem item;
+        if (!storage.ReadEntry(entry.get(), item)) {
+            ShowRegistryError();
+            return true;
+        }
+        item.Comment = LoadComment(item.ImageID);
+        items.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool HistoryStorage::HasItems() {
+    if (!IsInitialized())
+        return false;
+    HistoryStorage storage;
+    if (storage.OpenHistory(Access::Read) != Opened::Ok)
+        return false;
+    DWORD count = 0;
+    if (!storage.CountEntries(count)) {
+        ShowRegistryError();
+        return false;
+    }
+    return count > 0;
+}
+
+bool HistoryStorage::FindItemByTime(double uploadTime, HistoryStorageItem& item) {
+    if (!IsInitialized())
+        return false;
+    HistoryStorage storage;
+    if (storage.OpenHistory(Access::Read) != Opened::Ok)
+        return false;
+    UniqueHkey entry;
+    switch (storage.OpenEntry(UploadTimeToKeyName(uploadTime), Access::Read, entry)) {
+    case Opened::Ok:
+        break;
+    case Opened::Missing:
+        return false;
+    case Opened::Failed:
+        ShowRegistryError();
+        return false;
+    }
+    HistoryStorageItem found;
+    if (!storage.ReadEntry(entry.get(), found)) {
+        ShowRegistryError();
+        return false;
+    }
+    found.Comment = LoadComment(found.ImageID);
+    item = std::move(found);
+    return true;
+}
+
+bool HistoryStorage::RemoveItem(const HistoryStorageItem& item) {
+    if (!IsInitialized())
+        return false;
+    HistoryStorage storage;
+    if (storage.OpenHistory(Access::Full) != Opened::Ok) {
+        ShowRegistryError();
+        return false;
+    }
+    if (!storage.DeleteEntry(UploadTimeToKeyName(item.UploadTime)))
+        return false;
+    DeleteFileIfPresent(item.PreviewPicturePath);
+    DeleteFileIfPresent(PicturesFolderFile(picturesFolder_, item.ImageID, L".cmnt"));
+    return true;
+}
+
+bool HistoryStorage::RemoveItemByTime(double uploadTime) {
+    HistoryStorageItem item;
+    return FindItemByTime(uploadTime, item) && RemoveItem(item);
+}
+
+HistoryStorage::Scan HistoryStorage::FindEntryByImageID(const std::wstring& imageId, std::wstring& entryName,
+                                                        UniqueHkey& entry) {
+    if (OpenHistory(Access::Read) != Opened::Ok) {
+        ShowRegistryError();
+        return Scan::Failed;
+    }
+    std::vector<std::wstring> names;
+    if (!ListEntryNames(names)) {
+        ShowRegistryError();
+        return Scan::Failed;
+    }
+    std::wstring storedId;
+    for (const std::wstring& name : names) {
+        if (OpenEntry(name, Access::Read, entry) != Opened::Ok) {
+            ShowRegistryError();
+            continue;
+        }
+        if (!ReadTextOrEmpty(entry.get(), imageIdName_, storedId)) {
+            ShowRegistryError();
+            return Scan::Failed;
+        }
+        if (storedId == imageId) {
+            entryName = name;
+            return Scan::Found;
+        }
+    }
+    entry.reset();
+    return Scan::NotFound;
+}
+
+bool HistoryStorage::RemoveItemByImageID(const std::wstring& imageId) {
+    if (!IsInitialized())
+        return false;
+    // No record can carry such an id: AddItem refuses it.
+    if (!IsSafeImageId(imageId))
+        return true;
+    HistoryStorage storage;
+    std::wstring name;
+    UniqueHkey entry;
+    if (storage.FindEntryByImageID(imageId, name, entry) != Scan::Found)
+        return true;
+    double uploadTime = 0;
+    std::wstring previewPath;
+    if (!ReadUploadTime(entry.get(), storage.uploadTimeName_, uploadTime) ||
+        !ReadTextOrEmpty(entry.get(), storage.previewPicturePathName_, previewPath)) {
+        ShowRegistryError();
+        return true;
+    }
+    entry.reset();
+    // The key that matched is the one deleted, even should its "UploadTime" name another record's key.
+    if (storage.OpenHistory(Access::Full) != Opened::Ok) {
+        ShowRegistryError();
+        return true;
+    }
+    if (!storage.DeleteEntry(name))
+        return false;
+    DeleteFileIfPresent(previewPath);
+    DeleteFileIfPresent(PicturesFolderFile(picturesFolder_, imageId, L".cmnt"));
+    return true;
+}
+
+std::wstring HistoryStorage::GetKeyByImageID(const std::wstring& imageId) {
+    if (!IsInitialized())
+        return {};
+    HistoryStorage storage;
+    std::wstring name;
+    UniqueHkey entry;
+    if (storage.FindEntryByImageID(imageId, name, entry) != Scan::Found)
+        return {};
+    std::wstring key;
+    if (!ReadTextOrEmpty(entry.get(), storage.keyName_, key)) {
+        ShowRegistryError();
+        return {};
+    }
+    return key;
+}
+
+bool HistoryStorage::SaveComment(const std::wstring& imageId, const std::wstring& comment) {
+    if (!IsInitialized())
+        return false;
+    const std::wstring path = PicturesFolderFile(picturesFolder_, imageId, L".cmnt");
+    if (path.empty())
+        return false;
+    std::vector<std::uint8_t> bytes = EncodeCommentFile(comment, CP_ACP);
+    return !bytes.empty() && WriteWholeFile(path, bytes);
+}
+
+std::wstring HistoryStorage::LoadComment(const std::wstring& imageId) {
+    if (!IsInitialized())
+        return {};
+    const std::wstring path = PicturesFolderFile(picturesFolder_, imageId, L".cmnt");
+    std::vector<std::uint8_t> bytes;
+    // A comment file is smaller than the text it inflates to; one past that limit is not ours.
+    if (path.empty() || !ReadSmallFile(path, kCommentInflateLimit, bytes))
+        return {};
+    return DecodeCommentFile(bytes, CP_ACP);
+}
+
+bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {
+    if (!IsInitialized())
+        return false;
+    struct OldValue {
+        std::wstring name;
+        HistoryStorageItem item;
+    };
+    std::vector<OldValue> converted;
+    {
+        HistoryStorage storage;
+        switch (storage.OpenHistory(Access::Full)) {
+        case Opened::Ok:
+            break;
+        case Opened::Missing:
+            return true;
+        case Opened::Failed:
+            ShowRegistryError();
+            return true;
+        }
+        std::vector<std::wstring> names;
+        if (!storage.ListValueNames(names)) {
+            ShowRegistryError();
+            return true;
+        }
+        if (names.empty())
+            return true;
+        const wchar_t separator = LocaleDecimalSeparator();
+        for (const std::wstring& name : names) {
+            std::wstring data;
+            std::optional<OldHistoryRecord> record;
+            if (ReadText(storage.History(), name.c_str(), data) != ValueRead::Ok ||
+                !(record = ParseOldHistoryValue(data, separator))) {
+                // Nothing is converted until every old value reads.
+                ShowRegistryError();
+                return true;
+            }
+            // Its id would name files outside the pictures folder: the value stays as it is.
+            if (!IsSafeImageId(record->imageId))
+                continue;
+            OldValue value;
+            value.name = name;
+            value.item.Key = name;
+            value.item.ImageID = record->imageId;
+            value.item.URL = serviceUrl + L"/file/" + record->imageId;
+            value.item.UploadTime = record->uploadTime;
+            value.item.PreviewPicturePath = PicturesFolderFile(picturesFolder_, record->imageId, L".jpg");
+            converted.push_back(std::move(value));
+        }
+    }
+    for (const OldValue& value : converted) {
+        if (!AddItem(value.item))
+            return false;
+    }
+    HistoryStorage storage;
+    if (storage.OpenHistory(Access::Full) != Opened::Ok) {
+        ShowRegistryError();
+        return false;
+    }
+    for (const OldValue& value : converted) {
+        if (RegDeleteValueW(storage.History(), value.name.c_str()) != ERROR_SUCCESS)
+            return false;
+    }
+    return true;
+}

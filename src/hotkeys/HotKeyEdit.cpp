@@ -1,0 +1,303 @@
+#include "hotkeys/HotKeyEdit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/Texts.h"
+#include "hotkeys/HotKeyLook.h"
+#include "hotkeys/HotKeySet.h"
+
+using look::Scale;
+
+namespace {
+constexpr int kCheckBoxId = 10;
+constexpr int kApplyButtonId = 11;
+// At 96 DPI: the editor is 513 wide; rows are 25 high with 1 pixel between them.
+constexpr int kRowHeight = 25;
+constexpr int kRowPitch = kRowHeight + 1;
+constexpr int kPanelTop = 42;
+constexpr int kBelowPanel = 37; // what the client height adds below the rows: check box, button, margins
+} // namespace
+
+// The framed container of the rows.
+class HotKeyPanel : public Window {
+public:
+    explicit HotKeyPanel(HWND parent) : background_(CreateSolidBrush(look::kBackground)) {
+        ClassOptions options;
+        options.background = background_.get();
+        if (!Create(L"HotKeyPanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, options))
+            return;
+    }
+    ~HotKeyPanel() override { Destroy(); }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(Handle(), &paint);
+            RECT client;
+            GetClientRect(Handle(), &client);
+            UniqueGdi<HBRUSH> frame(CreateSolidBrush(hotkeylook::kRowFrame));
+            FrameRect(dc, &client, frame.get());
+            EndPaint(Handle(), &paint);
+            return 0;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+
+private:
+    UniqueGdi<HBRUSH> background_;
+};
+
+THotKeyEditForm::THotKeyEditForm(HWND owner) : background_(CreateSolidBrush(look::kBackground)) {
+    ClassOptions options;
+    options.background = background_.get();
+    // A tool window with a title and no border icons or system menu: it closes through "Применить" only.
+    if (!Create(L"THotKeyEditForm", HotKeyEditCaptionString, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN,
+                WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, owner, options))
+        return;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    infoLabel_ =
+        CreateWindowExW(0, L"STATIC", HotKeyEditInfoString.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 0,
+                        0, 0, 0, Handle(), nullptr, instance, nullptr);
+    hotKeyPanel_ = std::make_unique<HotKeyPanel>(Handle());
+    careLeftOrRightKeyCheckBox_ =
+        CreateWindowExW(0, L"BUTTON", CareLeftOrRightString.c_str(), WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 0,
+                        0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCheckBoxId)), instance, nullptr);
+    SendMessageW(careLeftOrRightKeyCheckBox_, BM_SETCHECK, BST_CHECKED, 0);
+    applyButton_ =
+        CreateWindowExW(0, L"BUTTON", ApplyButtonString.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0,
+                        Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kApplyButtonId)), instance, nullptr);
+    Layout(GetDpiForWindow(Handle()));
+}
+
+THotKeyEditForm::~THotKeyEditForm() {
+    rows_.clear();
+    hotKeyPanel_.reset();
+    Destroy();
+}
+
+void THotKeyEditForm::SetCareLeftOrRight(bool value) {
+    SendMessageW(careLeftOrRightKeyCheckBox_, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+    careLeftOrRightKeyCheckBoxClick();
+}
+
+bool THotKeyEditForm::IsCareLeftOrRight() const {
+    return SendMessageW(careLeftOrRightKeyCheckBox_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void THotKeyEditForm::AddHotKeyRow(const std::wstring& caption, const KBDHK& combination) {
+    auto row = std::make_unique<HotKeyItem>(hotKeyPanel_->Handle(), [this](HotKeyItem& item) { SelectRow(item); });
+    row->SetCaption(caption);
+    row->SetDisplayText(combination.ToText(IsCareLeftOrRight()));
+    row->SetFullText(combination.ToText(true));
+    HotKeyItem& added = *row;
+    rows_.push_back(std::move(row));
+    if (rows_.size() == 1)
+        SelectRow(added);
+    Layout(dpi_);
+}
+
+std::wstring THotKeyEditForm::CaptureCombination(const KBDHK& snapshot) {
+    for (const auto& row : rows_) {
+        if (row->IsSelected()) {
+            row->SetDisplayText(snapshot.ToText(IsCareLeftOrRight()));
+            row->SetFullText(snapshot.ToText(true));
+            return row->GetCaption();
+        }
+    }
+    return {};
+}
+
+void THotKeyEditForm::ClearHotKeyRows() {
+    rows_.clear();
+    Layout(dpi_);
+}
+
+void THotKeyEditForm::SelectRow(HotKeyItem& selected) {
+    // The radio boxes sit in different rows, so the system does not keep one of them on: this does.
+    for (const auto& row : rows_) {
+        if (row.get() != &selected && row->IsSelected())
+            row->SetSelected(false);
+    }
+    if (!selected.IsSelected())
+        selected.SetSelected(true);
+}
+
+void THotKeyEditForm::FocusSelectedRow() {
+    // Keys pressed here are combinations, not commands: keep the focus off the check box and the button, where
+    // Space would toggle or press them.
+    for (const auto& row : rows_) {
+        if (row->IsSelected()) {
+            SetFocus(row->RadioBox());
+            return;
+        }
+    }
+}
+
+void THotKeyEditForm::careLeftOrRightKeyCheckBoxClick() {
+    const bool careLeftOrRight = IsCareLeftOrRight();
+    for (const auto& row : rows_) {
+        KBDHK combination;
+        combination.FromText(row->GetFullText());
+        row->SetDisplayText(combination.ToText(careLeftOrRight));
+    }
+}
+
+void THotKeyEditForm::applyButtonClick() {
+    std::vector<KBDHK> combinations(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        combinations[i].FromText(rows_[i]->GetFullText());
+    if (AreCombinationsDistinct(combinations.data(), static_cast<int>(combinations.size()), IsCareLeftOrRight())) {
+        modalResult_ = kConfirmed;
+        return;
+    }
+    MessageBoxW(Handle(), HotKeysNotUniqueString.c_str(), HotKeySaveErrorCaptionString.c_str(),
+                MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    FocusSelectedRow();
+}
+
+int THotKeyEditForm::ShowModal() {
+    if (!Handle())
+        return 0;
+    modalResult_ = 0;
+    showing_ = true;
+    Layout(GetDpiForWindow(Handle()));
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+    FocusSelectedRow();
+
+    MSG message;
+    while (modalResult_ == 0) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // The program is ending: leave the quit request for the main loop.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got < 0)
+            break;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    ShowWindow(Handle(), SW_HIDE);
+    showing_ = false;
+    return modalResult_;
+}
+
+void THotKeyEditForm::BringToFront() {
+    if (!Handle())
+        return;
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+}
+
+void THotKeyEditForm::Layout(UINT dpi) {
+    if (!Handle())
+        return;
+    if (dpi == 0)
+        dpi = 96;
+    if (dpi != dpi_ || !font_) {
+        dpi_ = dpi;
+        font_.reset(look::UiFont(11, dpi)); // Tahoma 8 pt
+        for (HWND control : {infoLabel_, careLeftOrRightKeyCheckBox_, applyButton_})
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+
+    const int width = hotkeylook::kEditorWidth;
+    const int rowsBottom = rows_.empty() ? 0 : static_cast<int>(rows_.size()) * kRowPitch - 1;
+    const int height = rowsBottom + kPanelTop + kBelowPanel;
+    MoveWindow(infoLabel_, Scale(5, dpi), Scale(10, dpi), Scale(width - 10, dpi), Scale(27, dpi), FALSE);
+    // The panel's 1-pixel frame surrounds the rows.
+    MoveWindow(hotKeyPanel_->Handle(), Scale(5, dpi), Scale(kPanelTop, dpi), Scale(width - 10, dpi),
+               Scale(rowsBottom, dpi) + 2, FALSE);
+    const int rowWidth = Scale(width - 10, dpi) - 2;
+    // The radio boxes take half the editor's width, or what the widest caption needs when the font runs wider.
+    int split = Scale(width / 2, dpi);
+    for (const auto& row : rows_)
+        split = std::max(split, row->RadioWidthNeeded(font_.get(), dpi));
+    split = std::min(split, rowWidth * 3 / 4);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i]->Place(1, 1 + Scale(static_cast<int>(i) * kRowPitch, dpi), rowWidth, Scale(kRowHeight, dpi), split,
+                        dpi, font_.get());
+    MoveWindow(careLeftOrRightKeyCheckBox_, Scale(5, dpi), Scale(height - 31, dpi), Scale(332, dpi), Scale(25, dpi),
+               FALSE);
+    MoveWindow(applyButton_, Scale(width - 93, dpi), Scale(height - 31, dpi), Scale(87, dpi), Scale(25, dpi), FALSE);
+
+    // Centred on its monitor, the primary one while hidden.
+    RECT frame{0, 0, Scale(width, dpi), Scale(height, dpi)};
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int frameWidth = frame.right - frame.left;
+    const int frameHeight = frame.bottom - frame.top;
+    SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - frameWidth) / 2,
+                 work.top + (work.bottom - work.top - frameHeight) / 2, frameWidth, frameHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void THotKeyEditForm::DrawApplyButton(const DRAWITEMSTRUCT& item) {
+    // Flat: the accent colour with white text, darker while pressed.
+    HDC dc = item.hDC;
+    RECT area = item.rcItem;
+    UniqueGdi<HBRUSH> fill(
+        CreateSolidBrush((item.itemState & ODS_SELECTED) ? hotkeylook::kAccentPressed : look::kAccent));
+    FillRect(dc, &area, fill.get());
+    wchar_t text[64] = {};
+    GetWindowTextW(item.hwndItem, text, static_cast<int>(std::size(text)));
+    HGDIOBJ oldFont = SelectObject(dc, font_.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, look::kBackground);
+    DrawTextW(dc, text, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+}
+
+LRESULT THotKeyEditForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kCheckBoxId && HIWORD(wParam) == BN_CLICKED) {
+            careLeftOrRightKeyCheckBoxClick();
+            FocusSelectedRow();
+        } else if (LOWORD(wParam) == kApplyButtonId && HIWORD(wParam) == BN_CLICKED) {
+            applyButtonClick();
+        }
+        return 0;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->hwndItem == applyButton_) {
+            DrawApplyButton(*item);
+            return TRUE;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, look::kText);
+        SetBkColor(dc, look::kBackground);
+        return reinterpret_cast<LRESULT>(background_.get());
+    }
+    case WM_SETCURSOR: {
+        HWND over = reinterpret_cast<HWND>(wParam);
+        if (over == careLeftOrRightKeyCheckBox_ || over == applyButton_) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+    case WM_DPICHANGED:
+        Layout(HIWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        // No close button; a close request from the system ends the showing without confirmation.
+        if (showing_)
+            modalResult_ = kClosed;
+        return 0;
+    default:
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+}

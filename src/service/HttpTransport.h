@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+// One HTTP POST as the service requests send it.
+struct HttpPost {
+    std::wstring url;
+    std::string contentType;
+    std::string body;
+    unsigned connectTimeoutMs = 0;
+    unsigned readTimeoutMs = 0;
+};
+
+// What one attempt gave. `completed`: a 2xx status and the reply read to its end, `body` holding it (left empty when
+// the reply is larger than the transport reads, so that it counts as unreadable). Not completed: the connection
+// failed, timed out or broke off, or the status was not 2xx.
+struct HttpAttempt {
+    bool completed = false;
+    std::string body;
+};
+
+// The seam between the requests and the system's HTTP stack. Post blocks its caller until the attempt ends.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual HttpAttempt Post(const HttpPost& post) = 0;
+};

@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+// UTF-8 on the wire, UTF-16 (or UTF-32 where wchar_t is 32 bits wide) inside the program. Broken input never
+// fails: an invalid byte sequence or a lone surrogate becomes U+FFFD.
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);

@@ -1,0 +1,256 @@
+#include "service/Viewer.h"
+
+#include <algorithm>
+
+#include "app/Texts.h"
+#include "app/Utils.h"
+#include "service/History.h"
+#include "service/ServiceRequests.h"
+
+namespace {
+constexpr int kClientWidth = 584;
+// Client heights of the two states; with the tool-window frame the window is about 106 and 250 pixels high.
+constexpr int kCollapsedClientHeight = 74;
+constexpr int kExpandedClientHeight = kCollapsedClientHeight + 144;
+constexpr int kMargin = 8;
+constexpr int kRowHeight = 25;
+constexpr COLORREF kLinkColour = RGB(0, 133, 209);
+constexpr COLORREF kLinkHoverColour = RGB(0, 155, 244);
+constexpr COLORREF kBackgroundColour = RGB(255, 255, 255);
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN; // no border icons
+constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+
+int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+
+HFONT MakeFont(int height96, bool underline, UINT dpi) {
+    LOGFONTW logFont{};
+    logFont.lfHeight = -Scale(height96, dpi);
+    logFont.lfUnderline = underline;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = CLEARTYPE_QUALITY;
+    wcscpy_s(logFont.lfFaceName, L"Tahoma");
+    return CreateFontIndirectW(&logFont);
+}
+
+HWND MakeButton(HWND parent, const std::wstring& text, int id) {
+    return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
+                           0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           nullptr);
+}
+} // namespace
+
+TViewerForm::TViewerForm(HWND owner, CommentCallback onComment, EditCallback onEdit)
+    : onComment_(std::move(onComment)), onEdit_(std::move(onEdit)), background(CreateSolidBrush(kBackgroundColour)) {
+    ClassOptions options;
+    options.background = background.get();
+    if (!Create(L"TViewerForm", UploadedLinkString, kStyle, kExStyle, owner, options))
+        return;
+    commentEdit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                  WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                                  0, 0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCommentEditId)),
+                                  GetModuleHandleW(nullptr), nullptr);
+    editImageButton = MakeButton(Handle(), EditImageString, kEditImageButtonId);
+    copyLinkToBufferButton = MakeButton(Handle(), CopyLinkButtonString, kCopyLinkButtonId);
+    addCommentButton = MakeButton(Handle(), AddCommentString, kAddCommentButtonId);
+    const UINT dpi = GetDpiForWindow(Handle());
+    Layout(dpi == 0 ? 96 : dpi);
+}
+
+TViewerForm::~TViewerForm() {
+    pictureLink.reset();
+    Destroy();
+}
+
+bool TViewerForm::IsShowing() const { return Handle() && IsWindowVisible(Handle()); }
+
+void TViewerForm::Layout(UINT dpi) {
+    dpi_ = dpi;
+    font.reset(MakeFont(11, false, dpi));
+    linkFont.reset(MakeFont(13, true, dpi));
+    for (HWND control : {commentEdit, editImageButton, copyLinkToBufferButton, addCommentButton})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+
+    const int clientHeight = expanded_ ? kExpandedClientHeight : kCollapsedClientHeight;
+    const int buttonsTop = clientHeight - kMargin - kRowHeight;
+    // The buttons follow the bottom edge; the comment box takes what lies between the link and the buttons.
+    MoveWindow(editImageButton, Scale(8, dpi), Scale(buttonsTop, dpi), Scale(170, dpi), Scale(kRowHeight, dpi), TRUE);
+    MoveWindow(copyLinkToBufferButton, Scale(184, dpi), Scale(buttonsTop, dpi), Scale(216, dpi),
+               Scale(kRowHeight, dpi), TRUE);
+    MoveWindow(addCommentButton, Scale(406, dpi), Scale(buttonsTop, dpi), Scale(170, dpi), Scale(kRowHeight, dpi),
+               TRUE);
+    const int boxTop = kMargin + kRowHeight + kMargin;
+    const int boxHeight = buttonsTop - kMargin - boxTop;
+    MoveWindow(commentEdit, Scale(kMargin, dpi), Scale(boxTop, dpi), Scale(kClientWidth - 2 * kMargin, dpi),
+               Scale(boxHeight > 0 ? boxHeight : 0, dpi), TRUE);
+    ShowWindow(commentEdit, expanded_ ? SW_SHOW : SW_HIDE);
+    PlaceLink();
+
+    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(clientHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi);
+    SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+// The label draws its text at its right edge; sized to the text and centred in the row, the link sits centred.
+void TViewerForm::PlaceLink() {
+    if (!pictureLink)
+        return;
+    pictureLink->SetFont(linkFont.get());
+    SIZE extent{};
+    {
+        ScopedGetDc dc(pictureLink->Handle());
+        ScopedSelect select(dc.get(), linkFont.get());
+        GetTextExtentPoint32W(dc.get(), link_.c_str(), static_cast<int>(link_.size()), &extent);
+    }
+    const int row = Scale(kClientWidth - 2 * kMargin, dpi_);
+    const int width = std::min(static_cast<int>(extent.cx) + Scale(4, dpi_), row);
+    MoveWindow(pictureLink->Handle(), Scale(kMargin, dpi_) + (row - width) / 2, Scale(kMargin, dpi_), width,
+               Scale(kRowHeight, dpi_), TRUE);
+}
+
+void TViewerForm::SetExpanded(bool expanded) {
+    expanded_ = expanded;
+    Layout(dpi_);
+}
+
+void TViewerForm::Collapse() {
+    SetExpanded(false);
+    SetWindowTextW(addCommentButton, AddCommentString.c_str());
+    commentMode = false;
+}
+
+std::wstring TViewerForm::CommentText() const {
+    const int length = GetWindowTextLengthW(commentEdit);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(commentEdit, text.data(), length + 1)));
+    return text;
+}
+
+std::wstring TViewerForm::ImageId() const { return ImageIdFromLink(link_); }
+
+void TViewerForm::ShowUploadResult(const std::wstring& link) {
+    if (!Handle())
+        return;
+    publishedComment.clear();
+    SetWindowTextW(commentEdit, L"");
+    Collapse();
+    link_ = link;
+    pictureLink = std::make_unique<LinkLabel>(Handle(), link_, kLinkColour, kLinkHoverColour,
+                                              [this] { pictureLinkClick(); });
+    PlaceLink();
+    if (!IsWindowVisible(Handle())) {
+        // Centred on the primary monitor's work area whenever it comes up.
+        RECT window{};
+        GetWindowRect(Handle(), &window);
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const int width = window.right - window.left;
+        const int height = window.bottom - window.top;
+        SetWindowPos(Handle(), HWND_TOPMOST, work.left + (work.right - work.left - width) / 2,
+                     work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE);
+        ShowWindow(Handle(), SW_SHOW);
+    }
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(Handle());
+    SetFocus(copyLinkToBufferButton);
+}
+
+void TViewerForm::pictureLinkClick() {
+    ShowWindow(Handle(), SW_HIDE);
+    OpenWebAddress(nullptr, link_); // only an http or https address reaches the shell
+}
+
+void TViewerForm::copyLinkToBufferButtonClick() {
+    CopyLinkToClipboard(link_);
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+void TViewerForm::addCommentButtonClick() {
+    if (!commentMode) {
+        SetWindowTextW(commentEdit, publishedComment.empty() ? CommentHintString.c_str() : publishedComment.c_str());
+        SetExpanded(true);
+        SetWindowTextW(addCommentButton, PublishCommentString.c_str());
+        commentMode = true;
+        SetFocus(commentEdit);
+        return;
+    }
+    const std::wstring text = CommentText();
+    if (text.empty() || text == CommentHintString) {
+        Collapse();
+        return;
+    }
+    RequestResult result = onComment_ ? onComment_(ImageId(), text) : RequestResult{};
+    if (result.ok) {
+        publishedComment = text;
+        Collapse();
+        return;
+    }
+    // The typed text stays in the box for another try.
+    if (!result.warningShown)
+        ShowServiceWarning(CommentErrorCaptionString, CommentFailedString);
+}
+
+void TViewerForm::editImageButtonClick() {
+    RequestResult result = onEdit_ ? onEdit_(ImageId()) : RequestResult{};
+    if (!result.ok && !result.warningShown)
+        ShowServiceWarning(EditErrorCaptionString, EditFailedString);
+}
+
+void TViewerForm::commentEditEnter() {
+    if (CommentText() == CommentHintString)
+        SetWindowTextW(commentEdit, L"");
+}
+
+void TViewerForm::FormClose() {
+    publishedComment.clear();
+    SetWindowTextW(commentEdit, L"");
+    Collapse();
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+void TViewerForm::Close() { FormClose(); }
+
+LRESULT TViewerForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kCommentEditId) {
+            if (HIWORD(wParam) == EN_SETFOCUS)
+                commentEditEnter();
+            return 0;
+        }
+        if (HIWORD(wParam) != BN_CLICKED)
+            return 0;
+        switch (LOWORD(wParam)) {
+        case kCopyLinkButtonId:
+            copyLinkToBufferButtonClick();
+            return 0;
+        case kAddCommentButtonId:
+            addCommentButtonClick();
+            return 0;
+        case kEditImageButtonId:
+            editImageButtonClick();
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<LRESULT>(background.get());
+    case WM_SETCURSOR: {
+        const HWND over = reinterpret_cast<HWND>(wParam);
+        if (over == editImageButton || over == copyLinkToBufferButton || over == addCommentButton) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+    case WM_DPICHANGED:
+        Layout(HIWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        FormClose(); // hidden, never destroyed: the window lives as long as the program
+        return 0;
+    default:
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+}

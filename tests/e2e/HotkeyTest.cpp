@@ -1,0 +1,420 @@
+// Global hotkeys of the shipped program with the real hook library: keys from SendInput, the hotkey editor driven
+// from outside, forged hook records from this (another) process, and the stored combinations.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CaptureFixture.h"
+#include "TestDriver.h"
+
+namespace {
+using e2e::kTimeoutMs;
+const std::wstring kHotKeysPath = L"SOFTWARE\\Glimmet\\HotKeys";
+const std::wstring kEditorCaption = L"Настройка \"горячих\" клавиш Glimmet";
+constexpr WORD kSetHotKeyCommand = 103; // the tray item "\"Горячие\" клавиши"
+constexpr WORD kCloseCommand = 114;     // the tray item "Закрыть"
+
+std::optional<std::wstring> StoredHotKey(const std::wstring& name) {
+    wchar_t buffer[256] = {};
+    DWORD size = sizeof buffer - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kHotKeysPath.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(buffer);
+}
+
+std::optional<DWORD> StoredFlag() {
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kHotKeysPath.c_str(), L"CareLeftOrRightServiceKey", RRF_RT_REG_DWORD, nullptr,
+                     &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+bool HotKeysKeyExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHotKeysPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void StoreHotKeyRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHotKeysPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+// The text of a control of another process, which only the control itself knows.
+std::wstring TextOf(HWND control) {
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> found;
+    EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& className, const std::wstring& text) {
+    for (HWND child : Descendants(parent)) {
+        if (testdriver::ClassNameOf(child) == className && TextOf(child) == text)
+            return child;
+    }
+    return nullptr;
+}
+
+// The editor's rows in order: each row window holds a radio box and an edit box.
+struct EditorRow {
+    HWND radio = nullptr;
+    HWND edit = nullptr;
+};
+std::vector<EditorRow> RowsOf(HWND editor) {
+    std::vector<EditorRow> rows;
+    for (HWND row : Descendants(editor)) {
+        if (testdriver::ClassNameOf(row) != L"HotKeyItem")
+            continue;
+        EditorRow found;
+        for (HWND control = GetWindow(row, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+            const std::wstring className = testdriver::ClassNameOf(control);
+            if (className == L"Button")
+                found.radio = control;
+            else if (className == L"Edit")
+                found.edit = control;
+        }
+        rows.push_back(found);
+    }
+    return rows;
+}
+
+class Hotkeys : public e2e::Capture {
+protected:
+    void SetUp() override {
+        e2e::Capture::SetUp();
+        e2e::StoreDword(L"FileSaveLocation", 1); // pictures go to the desktop
+        e2e::StoreDword(L"FileSaveExtension", 1);
+    }
+
+    // Starts the program and waits until its hook is in place: the hook is installed right after the handler
+    // window is made, with no message handled in between, so an answer from that window means it is.
+    void StartHooked() {
+        StartWithPattern();
+        handler = testdriver::FindTopLevelWindow(L"THookHandlerForm", L"KeyboardHookHandlerForm_Glimmet", kTimeoutMs,
+                                                 program->Pid());
+        ASSERT_NE(handler, nullptr);
+        ASSERT_TRUE(testdriver::Send(handler, WM_NULL).has_value());
+    }
+
+    bool OverlayShowing() const {
+        for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+            if (w.className == L"TScreenCroper" && w.visible)
+                return true;
+        return false;
+    }
+    bool WaitOverlay(bool showing, DWORD timeoutMs = kTimeoutMs) {
+        return testdriver::WaitFor([&] { return OverlayShowing() == showing; }, timeoutMs);
+    }
+    // The overlay stays closed for a while after keys that must not open it.
+    bool StaysClosed() {
+        return !testdriver::WaitFor([&] { return OverlayShowing(); }, 1500);
+    }
+
+    HWND OpenEditor() {
+        testdriver::Post(window, WM_COMMAND, kSetHotKeyCommand);
+        HWND editor = nullptr;
+        testdriver::WaitFor(
+            [&] {
+                editor = testdriver::FindTopLevelWindow(L"THotKeyEditForm", kEditorCaption, 0, program->Pid());
+                return editor && IsWindowVisible(editor);
+            },
+            kTimeoutMs);
+        return editor;
+    }
+    // Waits for the row's edit box to show this text.
+    static bool RowShows(const EditorRow& row, const std::wstring& text) {
+        return testdriver::WaitFor([&] { return TextOf(row.edit) == text; }, kTimeoutMs);
+    }
+    static void Apply(HWND editor) {
+        HWND apply = ChildWithText(editor, L"Button", L"Применить");
+        ASSERT_NE(apply, nullptr);
+        testdriver::Post(apply, BM_CLICK);
+    }
+
+    HWND handler = nullptr;
+};
+} // namespace
+
+TEST_F(Hotkeys, PrintScreenOpensTheOverlayAndEscClosesItWithoutStoring) {
+    StartHooked();
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+    EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1500));
+    EXPECT_FALSE(HotKeysKeyExists()); // reading the defaults wrote nothing
+}
+
+TEST_F(Hotkeys, ActiveWindowHotKeyTellsLeftFromRightCtrlOnlyWhenSet) {
+    struct Case {
+        DWORD careLeftOrRight;
+        WORD ctrl;
+        bool stored;
+    } cases[] = {{1, VK_RCONTROL, true}, {1, VK_LCONTROL, false}, {0, VK_LCONTROL, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "left/right " << c.careLeftOrRight << ", key " << c.ctrl);
+        StoreHotKeyRaw(L"CareLeftOrRightServiceKey", REG_DWORD, &c.careLeftOrRight, sizeof c.careLeftOrRight);
+        StartHooked();
+        SetForegroundWindow(pattern->hwnd);
+        ASSERT_TRUE(testdriver::WaitFor([&] { return GetForegroundWindow() == pattern->hwnd; }, 5000));
+        ASSERT_TRUE(testdriver::KeyCombo({c.ctrl}, VK_SNAPSHOT));
+        if (c.stored) {
+            std::optional<std::wstring> name = WaitForPicture(desktop);
+            ASSERT_TRUE(name);
+            std::optional<e2e::Picture> picture = e2e::LoadPicture(desktop + L"\\" + *name);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->width, e2e::kPatternWidth);
+            EXPECT_EQ(picture->height, e2e::kPatternHeight);
+        } else {
+            EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1500));
+        }
+        EXPECT_FALSE(OverlayShowing()); // no other action fired either
+        testdriver::Post(window, e2e::kExitRequestMessage);
+        ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+        window = nullptr;
+        e2e::RemovePictures(desktop);
+    }
+}
+
+TEST_F(Hotkeys, CombinationCapturedInTheEditorIsStoredWithSideNamesAndWorksAtOnce) {
+    StartHooked();
+    HWND editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<EditorRow> rows = RowsOf(editor);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(TextOf(rows[0].radio), L"Сделать снимок всего/выбор области экрана");
+    EXPECT_EQ(TextOf(rows[1].edit), L"RCtrl+PrintScreen");
+    EXPECT_EQ(SendMessageW(rows[0].radio, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    // Left and right alike: the row shows the pair name.
+    HWND checkBox = ChildWithText(editor, L"Button", L"Различать левый / правый CTRL, SHIFT, ALT и WIN");
+    ASSERT_NE(checkBox, nullptr);
+    testdriver::Post(checkBox, BM_CLICK);
+    ASSERT_TRUE(RowShows(rows[1], L"Ctrl+PrintScreen"));
+    ASSERT_TRUE(testdriver::KeyCombo({VK_RCONTROL}, VK_F9));
+    ASSERT_TRUE(RowShows(rows[0], L"Ctrl+F9"));
+    EXPECT_FALSE(OverlayShowing());
+    Apply(editor);
+    // The window hides first; the values are written right after, the cancel combination last.
+    ASSERT_TRUE(testdriver::WaitFor([&] { return StoredHotKey(L"CancelScreenShotHotKey").has_value(); }, kTimeoutMs));
+    EXPECT_FALSE(IsWindowVisible(editor));
+    EXPECT_EQ(StoredHotKey(L"MakeScreenShotHotKey"), L"RCtrl+F9");
+    EXPECT_EQ(StoredHotKey(L"MakeActiveWindowScreenShotHotKey"), L"RCtrl+PrintScreen");
+    EXPECT_EQ(StoredHotKey(L"CancelScreenShotHotKey"), L"Esc");
+    EXPECT_EQ(StoredFlag(), std::optional<DWORD>(0));
+    // At once, and with the new distinction: the left Ctrl now does as well.
+    ASSERT_TRUE(testdriver::KeyCombo({VK_LCONTROL}, VK_F9));
+    ASSERT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+}
+
+TEST_F(Hotkeys, ClosingTheEditorWithoutApplyingRestoresTheStoredCombinations) {
+    StartHooked();
+    HWND editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<EditorRow> rows = RowsOf(editor);
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_TRUE(testdriver::KeyPress(VK_F9));
+    ASSERT_TRUE(RowShows(rows[0], L"F9"));
+    // Esc is captured like any key; it does not close the editor.
+    testdriver::Post(rows[2].radio, BM_CLICK);
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    testdriver::PumpMessages(300);
+    EXPECT_TRUE(IsWindowVisible(editor));
+    testdriver::Post(editor, WM_CLOSE);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(editor); }, kTimeoutMs));
+    EXPECT_FALSE(HotKeysKeyExists());
+
+    ASSERT_TRUE(testdriver::KeyPress(VK_F9));
+    EXPECT_TRUE(StaysClosed());
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+}
+
+TEST_F(Hotkeys, ClashingRowsShowTheErrorBoxAndStoreNothing) {
+    StartHooked();
+    HWND editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<EditorRow> rows = RowsOf(editor);
+    ASSERT_EQ(rows.size(), 3u);
+    testdriver::Post(rows[1].radio, BM_CLICK);
+    ASSERT_TRUE(
+        testdriver::WaitFor([&] { return SendMessageW(rows[1].radio, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kTimeoutMs));
+    EXPECT_EQ(SendMessageW(rows[0].radio, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(RowShows(rows[1], L"PrintScreen"));
+    Apply(editor);
+
+    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка сохранения сочетаний \"горячих\" клавиш", kTimeoutMs,
+                                          program->Pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box),
+              L"Сочетания горячих клавиш не уникальны! Проверьте введённые комбинации на совпадение и сделайте их "
+              L"уникальными друг относительно друга");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), editor);
+    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+    ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+    EXPECT_TRUE(IsWindowVisible(editor));
+    EXPECT_FALSE(HotKeysKeyExists());
+}
+
+TEST_F(Hotkeys, ProgramEndsCleanlyWhileTheEditorShows) {
+    // The editor's modal loop is on the stack when the request comes: from another process, or "Закрыть".
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    } cases[] = {{"exit request", e2e::kExitRequestMessage, 0}, {"tray close", WM_COMMAND, kCloseCommand}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartHooked();
+        ASSERT_NE(OpenEditor(), nullptr);
+        ASSERT_TRUE(testdriver::KeyPress(VK_F9)); // captured, never confirmed
+        testdriver::Post(window, c.message, c.wParam);
+        EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+        window = nullptr;
+        EXPECT_FALSE(HotKeysKeyExists());
+    }
+}
+
+TEST_F(Hotkeys, ForgedRecordsFromAnotherProcessAreIgnored) {
+    StartHooked();
+    struct Case {
+        const char* what;
+        DWORD size;
+        std::uint32_t address;
+    } cases[] = {
+        {"unmapped address", 16, 0x10},
+        {"null address", 16, 0},
+        {"top of the address space", 16, 0xFFFFFFF0u},
+        {"kernel half", 16, 0x80000000u},
+        {"15 bytes", 15, 0x10},
+        {"17 bytes", 17, 0x10},
+        {"empty", 0, 0},
+        {"4096 bytes", 4096, 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> payload(1024, 0);
+        payload[0] = 0;          // HC_ACTION
+        payload[1] = WM_KEYDOWN; // a key press
+        payload[2] = c.address;
+        COPYDATASTRUCT data{};
+        data.dwData = 7;
+        data.cbData = c.size;
+        data.lpData = c.size ? payload.data() : nullptr;
+        DWORD_PTR answer = 1;
+        EXPECT_NE(SendMessageTimeoutW(handler, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                      kTimeoutMs, &answer),
+                  0);
+        EXPECT_EQ(answer, 0u);
+        EXPECT_TRUE(program->IsRunning());
+    }
+    EXPECT_FALSE(OverlayShowing());
+    // The hook works on.
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+}
+
+TEST_F(Hotkeys, StoredCombinationOfANumberTypeShowsTheRegistryErrorAndTheProgramEnds) {
+    const DWORD number = 44;
+    StoreHotKeyRaw(L"MakeScreenShotHotKey", REG_DWORD, &number, sizeof number);
+    program = &StartGlimmet();
+    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", kTimeoutMs, program->Pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box),
+              L"Ошибка обращения к системному реестру Windows. Приложение будет остановлено.");
+    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+    EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+}
+
+TEST_F(Hotkeys, AFloodOfKeysWhileTheOverlayShowsLeavesTheHookWorking) {
+    StartHooked();
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    // 500 presses of keys that are no hotkey, in one go.
+    std::vector<INPUT> flood;
+    for (int i = 0; i < 500; ++i) {
+        for (bool up : {false, true}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = static_cast<WORD>('A' + i % 26);
+            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            flood.push_back(in);
+        }
+    }
+    ASSERT_EQ(SendInput(static_cast<UINT>(flood.size()), flood.data(), sizeof(INPUT)), flood.size());
+    EXPECT_TRUE(OverlayShowing());
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+    EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1000));
+    EXPECT_TRUE(program->IsRunning());
+}
+
+TEST_F(Hotkeys, KeyWithACodeAbove127IsCapturedStoredAndFires) {
+    constexpr WORD kMediaPlayPause = 0xB3;
+    StartHooked();
+    HWND editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<EditorRow> rows = RowsOf(editor);
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_TRUE(testdriver::KeyPress(kMediaPlayPause));
+    ASSERT_TRUE(RowShows(rows[0], L"\u00B3"));
+    Apply(editor);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return StoredHotKey(L"CancelScreenShotHotKey").has_value(); }, kTimeoutMs));
+    EXPECT_EQ(StoredHotKey(L"MakeScreenShotHotKey"), L"\u00B3");
+
+    // Read back at the next start, and it fires.
+    testdriver::Post(window, e2e::kExitRequestMessage);
+    ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+    StartHooked();
+    ASSERT_TRUE(testdriver::KeyPress(kMediaPlayPause));
+    ASSERT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+}
+
+TEST_F(Hotkeys, WatchdogReinstallsTheHookWithoutARestart) {
+    StartHooked();
+    // The first health check runs on the 30th tick; the hook is then removed and installed again.
+    const DWORD pid = program->Pid();
+    const ULONGLONG checkDone = GetTickCount64() + 32000;
+    while (GetTickCount64() < checkDone)
+        testdriver::PumpMessages(500);
+    ASSERT_TRUE(program->IsRunning());
+    EXPECT_EQ(testdriver::FindTopLevelWindow(e2e::kMainClass, e2e::kMainCaption, 0, 0),
+              testdriver::FindTopLevelWindow(e2e::kMainClass, e2e::kMainCaption, 0, pid));
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+}

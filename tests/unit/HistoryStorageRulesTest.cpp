@@ -1,0 +1,138 @@
+// The portable rules under the history storage: entry key names, the earlier format, comment file streams.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "history/CommentCodec.h"
+#include "history/HistoryKeyName.h"
+#include "history/OldHistoryFormat.h"
+
+TEST(HistoryKeyName, IsTheDecimalOfTheTimesEightBytes) {
+    struct Case {
+        double time;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {41600.5, L"4675950342767116288"},
+        {1.0, L"4607182418800017408"},
+        {0.0, L"0"},
+        {-1.0, L"-4616189618054758400"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UploadTimeToKeyName(c.time), c.name) << c.time;
+    EXPECT_NE(UploadTimeToKeyName(41600.50000001), UploadTimeToKeyName(41600.5));
+}
+
+TEST(HistoryKeyName, NamesSortLikeTheTimesFromDayOneOn) {
+    // One millisecond apart, a day apart, decades apart: the registry's text order must be the upload order.
+    const double times[] = {1.0, 2.0, 41600.5, 41600.5 + 1.0 / 86400000, 41601.0, 73050.999};
+    std::vector<std::wstring> names;
+    for (double time : times) {
+        names.push_back(UploadTimeToKeyName(time));
+        EXPECT_EQ(names.back().size(), 19u) << time;
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+TEST(OldHistoryFormat, ParsesBothSeparatorsAndMatchesNamesWithoutCase) {
+    struct Case {
+        const wchar_t* data;
+        wchar_t localeSeparator;
+        const wchar_t* imageId;
+        double time;
+    };
+    const Case cases[] = {
+        {L"url=abc|dateTime=41600,5", L'.', L"abc", 41600.5},
+        {L"url=abc|dateTime=41600.5", L'.', L"abc", 41600.5},
+        {L"url=abc|dateTime=41600.5", L',', L"abc", 41600.5},
+        {L"url=abc|dateTime=41600,5", L',', L"abc", 41600.5},
+        {L"URL=abc|DATETIME=41600.25", L'.', L"abc", 41600.25},
+        {L"dateTime=41600|other=1|url=a=b", L'.', L"a=b", 41600},
+        {L"url=first|url=second|dateTime=2", L'.', L"first", 2},
+        {L"dateTime= -3.5E1 ", L'.', L"", -35},
+        {L"junk|dateTime=.5|", L',', L"", 0.5},
+    };
+    for (const Case& c : cases) {
+        std::optional<OldHistoryRecord> record = ParseOldHistoryValue(c.data, c.localeSeparator);
+        ASSERT_TRUE(record) << std::string(c.data, c.data + wcslen(c.data));
+        EXPECT_EQ(record->imageId, c.imageId);
+        EXPECT_EQ(record->uploadTime, c.time);
+    }
+}
+
+TEST(OldHistoryFormat, RejectsTimesThatDoNotParse) {
+    const wchar_t* cases[] = {
+        L"url=abc",                 // no dateTime at all
+        L"url=abc|dateTime=",       // empty
+        L"url=abc|dateTime=abc",    // not a number
+        L"url=abc|dateTime=1.234,5", // both separators: still two after the replacement
+        L"url=abc|dateTime=41600.5x",
+        L"url=abc|dateTime=1e400", // overflows
+        L"url=abc|dateTime=1e",
+        L"url=abc|dateTime=.",
+        L"url=abc|datetime41600.5",
+    };
+    for (const wchar_t* data : cases)
+        EXPECT_FALSE(ParseOldHistoryValue(data, L'.')) << std::string(data, data + wcslen(data));
+}
+
+namespace {
+std::vector<std::uint8_t> Compressed(const std::string& text) { return CompressComment(text); }
+
+std::optional<std::string> Inflated(const std::vector<std::uint8_t>& bytes,
+                                    std::size_t limit = kCommentInflateLimit) {
+    return InflateComment(bytes.data(), bytes.size(), limit);
+}
+} // namespace
+
+TEST(CommentCodec, WritesAStandardZlibStream) {
+    std::vector<std::uint8_t> file = Compressed("abc");
+    ASSERT_GE(file.size(), 6u);
+    // Default level header, then the Adler-32 of "abc" big-endian: any zlib inflater reads it.
+    EXPECT_EQ(file[0], 0x78);
+    EXPECT_EQ(file[1], 0x9C);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.end() - 4, file.end()), (std::vector<std::uint8_t>{0x02, 0x4D, 0x01, 0x27}));
+    unsigned char out[16];
+    uLongf outSize = sizeof out;
+    ASSERT_EQ(uncompress(out, &outSize, file.data(), static_cast<uLong>(file.size())), Z_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), outSize), "abc");
+}
+
+TEST(CommentCodec, RoundTripsAnyBytes) {
+    std::string large;
+    for (int i = 0; i < 200000; ++i)
+        large += static_cast<char>((i * 7919) % 251);
+    for (const std::string& text : {std::string(), std::string("abc\r\n"), std::string("\xCF\xF0\xE8\0x", 5), large})
+        EXPECT_EQ(Inflated(Compressed(text)), text) << text.size();
+}
+
+TEST(CommentCodec, RefusesCutForeignAndOversizedStreams) {
+    std::vector<std::uint8_t> file = Compressed("a comment that is long enough to have some deflate data");
+    for (std::size_t length = 0; length < file.size(); ++length)
+        EXPECT_FALSE(Inflated(std::vector<std::uint8_t>(file.begin(), file.begin() + length))) << length;
+
+    const std::string foreign[] = {"plain text, no stream", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)};
+    for (const std::string& bytes : foreign)
+        EXPECT_FALSE(Inflated(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+
+    std::vector<std::uint8_t> corrupt = file;
+    corrupt[corrupt.size() - 1] ^= 0xFF; // the checksum no longer matches
+    EXPECT_FALSE(Inflated(corrupt));
+
+    // A few kilobytes that would inflate to 8 MiB are given up at the limit, not allocated.
+    std::vector<std::uint8_t> bomb = Compressed(std::string(8 << 20, '\0'));
+    EXPECT_LT(bomb.size(), 16384u);
+    EXPECT_FALSE(Inflated(bomb));
+    EXPECT_EQ(Inflated(Compressed(std::string(1000, 'x')), 1000), std::string(1000, 'x'));
+    EXPECT_FALSE(Inflated(Compressed(std::string(1001, 'x')), 1000));
+}
+
+TEST(CommentCodec, IgnoresBytesAfterTheStream) {
+    std::vector<std::uint8_t> file = Compressed("abc");
+    file.push_back('!');
+    EXPECT_EQ(Inflated(file), "abc");
+}

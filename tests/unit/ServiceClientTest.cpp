@@ -1,0 +1,329 @@
+// The requests' rules against scripted replies: passes, attempts, keys, the busy flag, what is recorded and which
+// warning the user sees, once.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ServiceWire.h"
+#include "app/Texts.h"
+#include "service/ServiceClient.h"
+#include "service/Utf8.h"
+
+namespace {
+const std::wstring kBase = L"http://127.0.0.1:9";
+const std::wstring kPicture = L"C:\\data\\Glimmet\\shot.jpg";
+const std::string kJpeg = "\xFF\xD8jpeg\xFF\xD9";
+
+// What the service does with each POST, in order; past the end the last one repeats. No value: the attempt fails.
+using Script = std::vector<std::optional<std::string>>;
+
+class FakeHost;
+
+class FakeTransport : public HttpTransport {
+public:
+    explicit FakeTransport(FakeHost& host) : host_(host) {}
+    HttpAttempt Post(const HttpPost& post) override;
+
+    Script script{std::nullopt};
+    std::vector<HttpPost> posts;
+
+    // The value of one plain field or JSON part of a recorded post, as the service reads it.
+    std::string Part(size_t post, const std::string& name) const {
+        for (const MultipartPart& p : servicewire::Parse(posts.at(post).contentType, posts.at(post).body))
+            if (p.name == name)
+                return p.content;
+        ADD_FAILURE() << "no part " << name;
+        return {};
+    }
+
+private:
+    FakeHost& host_;
+};
+
+class FakeHost : public ServiceHost {
+public:
+    std::wstring UserId() override { return userId; }
+    std::uint32_t NextUploadKey() override { return nextKey++; }
+    std::optional<std::string> ReadPicture(const std::wstring& path) override {
+        log.push_back("read " + ToUtf8(path));
+        return picture;
+    }
+    void DeletePicture(const std::wstring& path) override { log.push_back("delete " + ToUtf8(path)); }
+    bool SetUploadInProgress(bool value) override {
+        log.push_back(value ? "busy" : "idle");
+        const bool previous = inProgress;
+        inProgress = value;
+        return previous;
+    }
+    void StartUploadAnimation() override { log.push_back("animate"); }
+    void StopUploadAnimation() override { log.push_back("still"); }
+    void UploadAccepted(const AcceptedUpload& u) override {
+        log.push_back("accepted " + ToUtf8(u.key) + " " + ToUtf8(u.imageId) + " " + ToUtf8(u.link) + " " +
+                      ToUtf8(u.path));
+    }
+    std::wstring StoredKey(const std::wstring& imageId) override {
+        auto found = keys.find(imageId);
+        return found == keys.end() ? std::wstring() : found->second;
+    }
+    void CommentStored(const std::wstring& imageId, const std::wstring& comment) override {
+        log.push_back("comment stored " + ToUtf8(imageId) + " " + ToUtf8(comment));
+    }
+    void OpenWebAddress(const std::wstring& address) override { log.push_back("open " + ToUtf8(address)); }
+    void ShowWarning(const std::wstring& caption, const std::wstring& text) override {
+        warnings.push_back(caption + L"|" + text);
+    }
+
+    std::wstring userId = L"0123456789ABCDEF";
+    std::uint32_t nextKey = 100;
+    std::optional<std::string> picture = kJpeg;
+    bool inProgress = false;
+    std::map<std::wstring, std::wstring> keys;
+    std::vector<std::string> log;
+    std::vector<std::wstring> warnings;
+};
+
+HttpAttempt FakeTransport::Post(const HttpPost& post) {
+    posts.push_back(post);
+    host_.log.push_back(host_.inProgress ? "post while busy" : "post");
+    const std::optional<std::string>& step = script[std::min(posts.size(), script.size()) - 1];
+    return step ? HttpAttempt{true, *step} : HttpAttempt{false, {}};
+}
+
+// The host's log lines that start with the prefix.
+std::vector<std::string> Log(const FakeHost& host, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : host.log)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line);
+    return found;
+}
+
+class Client : public testing::Test {
+protected:
+    FakeHost host;
+    FakeTransport transport{host};
+    ServiceClient client{kBase, transport, host};
+};
+
+TEST_F(Client, AcceptedUploadIsRecordedThenTheFileDeleted) {
+    transport.script = {R"({"success":{"image_id":"abc","text":"http://h/file/abc"}})"};
+    EXPECT_TRUE(client.UploadPicture(kPicture));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"read " + ToUtf8(kPicture), "animate", "busy", "post while busy",
+                                                  "idle", "still",
+                                                  "accepted 100 abc http://h/file/abc " + ToUtf8(kPicture),
+                                                  "delete " + ToUtf8(kPicture)}));
+    EXPECT_TRUE(host.warnings.empty());
+    ASSERT_EQ(transport.posts.size(), 1u);
+    const HttpPost& post = transport.posts[0];
+    EXPECT_EQ(post.url, kBase + L"/upload/");
+    EXPECT_EQ(post.connectTimeoutMs, 2000u);
+    EXPECT_EQ(post.readTimeoutMs, 5000u);
+    std::vector<MultipartPart> parts = servicewire::Parse(post.contentType, post.body);
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0].content, "0123456789ABCDEF");
+    EXPECT_EQ(parts[1].content, "100");
+    EXPECT_EQ(parts[2].content, "json");
+    EXPECT_EQ(parts[3].fileName, "shot.jpg");
+    EXPECT_EQ(parts[3].content, kJpeg);
+}
+
+struct UploadCase {
+    const char* what;
+    Script script;
+    size_t posts;
+    bool accepted;
+    std::wstring warning; // the text of the upload warning, empty for none
+};
+
+TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
+    const std::string refused = R"({"error":{"text":"Слишком большой файл"}})";
+    const std::string good = R"({"success":{"image_id":"id_1","text":"L"}})";
+    const UploadCase cases[] = {
+        {"refused every time: 5 passes of one attempt, the service's text", {refused}, 5, false,
+         L"Слишком большой файл"},
+        {"never a reply: 5 passes of 3 attempts, the default text", {std::nullopt}, 15, false, UploadFailedString},
+        {"attempts fail twice, the third is accepted", {std::nullopt, std::nullopt, good}, 3, true, L""},
+        {"no text in success: the next pass uploads again", {R"({"success":{"image_id":"1"}})", good}, 2, true, L""},
+        {"whitespace after the colon is accepted", {R"({"success": {"image_id" : "1", "text": "L"}})"}, 1, true,
+         L""},
+        {"a literal true is no success", {R"({"success":true})"}, 5, false, UploadFailedString},
+        {"the last pass's text counts: garbage at the end gives the default",
+         {refused, refused, refused, refused, "<html>"}, 5, false, UploadFailedString},
+        {"an error without a text gives the default", {R"({"error":{"code":"x"}})"}, 5, false, UploadFailedString},
+        {"an error that is not an object gives the default", {R"({"error":"T"})"}, 5, false, UploadFailedString},
+        {"an empty reply is not handled", {""}, 5, false, UploadFailedString},
+        {"a path in the id makes the reply unreadable", {R"({"success":{"image_id":"..\\x","text":"L"}})", good},
+         2, true, L""},
+        {"an id over 64 characters is unreadable",
+         {R"({"success":{"image_id":")" + std::string(65, 'a') + R"(","text":"L"}})"}, 5, false,
+         UploadFailedString},
+        {"a refusal, then acceptance", {refused, good}, 2, true, L""},
+    };
+    for (const UploadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost h;
+        FakeTransport t(h);
+        t.script = c.script;
+        ServiceClient client(kBase, t, h);
+        EXPECT_EQ(client.UploadPicture(kPicture), c.accepted);
+        EXPECT_EQ(t.posts.size(), c.posts);
+        EXPECT_EQ(h.warnings, c.warning.empty() ? std::vector<std::wstring>{}
+                                                : std::vector<std::wstring>{UploadErrorCaptionString + L"|" +
+                                                                            c.warning});
+        EXPECT_EQ(h.log.back(), "delete " + ToUtf8(kPicture));
+        // A fresh key per pass; the attempts of one pass share theirs.
+        std::set<std::string> keys;
+        for (size_t i = 0; i < t.posts.size(); ++i)
+            keys.insert(t.Part(i, "key"));
+        const size_t passes = c.posts == 15 ? 5 : c.posts == 3 ? 1 : c.posts;
+        EXPECT_EQ(keys.size(), passes);
+    }
+}
+
+TEST_F(Client, BusyFlagCoversTheAttemptsOnlyAndPutsBackWhatItFound) {
+    transport.script = {std::nullopt};
+    host.inProgress = true; // an upload further up the stack still runs
+    client.UploadPicture(kPicture);
+    EXPECT_TRUE(host.inProgress);
+    EXPECT_EQ(Log(host, "post").size(), 15u);
+    EXPECT_EQ(Log(host, "post while busy").size(), 15u);
+    host.inProgress = false;
+    host.log.clear();
+    client.UploadPicture(kPicture);
+    EXPECT_FALSE(host.inProgress);
+    EXPECT_EQ(Log(host, "animate").size(), 5u);
+    EXPECT_EQ(Log(host, "still").size(), 5u);
+}
+
+TEST_F(Client, UnreadablePictureIsNeverSentButStillReportedAndDeleted) {
+    host.picture = std::nullopt;
+    EXPECT_FALSE(client.UploadPicture(kPicture));
+    EXPECT_TRUE(transport.posts.empty());
+    EXPECT_EQ(host.warnings, (std::vector<std::wstring>{UploadErrorCaptionString + L"|" + UploadFailedString}));
+    EXPECT_EQ(host.log.back(), "delete " + ToUtf8(kPicture));
+}
+
+TEST_F(Client, HistoryCheckSendsNothingWithoutIdsAndNeverWarns) {
+    EXPECT_EQ(client.SendHistoryCheck({}), std::nullopt);
+    EXPECT_TRUE(transport.posts.empty());
+
+    transport.script = {R"({"image":[{"id":"B"}]})"};
+    EXPECT_EQ(client.SendHistoryCheck({L"A", L"B"}), std::optional<std::wstring>(LR"({"image":[{"id":"B"}]})"));
+    ASSERT_EQ(transport.posts.size(), 1u);
+    EXPECT_EQ(transport.posts[0].url, kBase + L"/upload/history/");
+    EXPECT_EQ(transport.Part(0, "history"), R"({"user":{"id":"0123456789ABCDEF"},"image":[{"id":"A"},{"id":"B"}]})");
+
+    transport.posts.clear();
+    transport.script = {std::nullopt};
+    EXPECT_EQ(client.SendHistoryCheck({L"A"}), std::nullopt);
+    EXPECT_EQ(transport.posts.size(), 3u);
+    EXPECT_TRUE(host.warnings.empty());
+}
+
+struct ReplyCase {
+    std::optional<std::string> reply; // every attempt's outcome
+    bool ok;
+    bool warned; // the request showed its warning (and says so)
+};
+
+TEST_F(Client, DeleteConfirmsOnPresentSuccessAndWarnsOnlyWithoutAReadableReply) {
+    const ReplyCase cases[] = {
+        {R"({"success":{"image_id":"P"}})", true, false}, {R"({"success":"1"})", true, false},
+        {R"({"success":1})", true, false},                 {R"({"success":true})", false, false},
+        {R"({"error":{"text":"T"}})", false, false},       {"not json", false, true},
+        {std::nullopt, false, true},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.reply));
+        FakeHost h;
+        h.keys[L"P"] = L"42";
+        FakeTransport t(h);
+        t.script = {c.reply};
+        ServiceClient client(kBase, t, h);
+        EXPECT_EQ(client.DeleteImage(L"P"), c.ok);
+        EXPECT_EQ(h.warnings, c.warned ? std::vector<std::wstring>{DeleteErrorCaptionString + L"|" +
+                                                                    DeleteFailedString}
+                                       : std::vector<std::wstring>{});
+        EXPECT_EQ(t.posts.size(), c.reply ? 1u : 3u);
+        EXPECT_EQ(t.posts[0].url, kBase + L"/upload/delete/");
+        EXPECT_EQ(t.Part(0, "image"), "P");
+        EXPECT_EQ(t.Part(0, "key"), "42");
+    }
+}
+
+TEST_F(Client, CommentIsStoredOnlyOnSuccessAndItsWarningShownOnce) {
+    const ReplyCase cases[] = {
+        {R"({"success":{"image_id":"P"}})", true, false},
+        {R"({"error":{"text":"wrong key"}})", false, false},
+        {"{", false, true},
+        {std::nullopt, false, true},
+    };
+    const std::wstring comment = L"Строка 1\r\n\"кавычки\" и \\";
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.reply));
+        FakeHost h;
+        FakeTransport t(h);
+        t.script = {c.reply};
+        ServiceClient client(kBase, t, h);
+        RequestResult result = client.SendComment(L"P", comment);
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.warningShown, c.warned);
+        EXPECT_EQ(h.warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(h.warnings[0], CommentErrorCaptionString + L"|" + CommentFailedString);
+        }
+        const std::vector<std::string> log =
+            c.ok ? std::vector<std::string>{"post", "comment stored P " + ToUtf8(comment)}
+                 : std::vector<std::string>(t.posts.size(), "post");
+        EXPECT_EQ(h.log, log);
+        EXPECT_EQ(t.posts[0].url, kBase + L"/upload/setcomment/");
+        // No key is stored for P: the empty key goes out.
+        EXPECT_EQ(t.Part(0, "comment"),
+                  ToUtf8(L"{\"user_id\":\"0123456789ABCDEF\",\"picture_id\":\"P\",\"key\":\"\",\"comment\":"
+                         L"\"Строка 1\\r\\n\\\"кавычки\\\" и \\\\\"}"));
+    }
+}
+
+TEST_F(Client, EditLinkOpensOnlyAWebAddressAndWarnsOnlyForUnreadableReplies) {
+    struct EditCase {
+        std::optional<std::string> reply;
+        bool ok;
+        bool warned;
+        size_t posts;
+    } cases[] = {
+        {R"({"success":{"link":"http://h/edit/P?secret=s"}})", true, false, 1},
+        {R"({"success":{"link":"file:///C:/Windows/system32/calc.exe"}})", false, false, 1},
+        {R"({"success":{"link":"http://h/x\" & calc"}})", false, false, 1},
+        {R"({"success":{"url":"http://h/edit/P"}})", false, false, 1},
+        {R"({"success":"http://h/edit/P"})", false, true, 1},
+        {R"({"error":{"text":"T"}})", false, false, 1},
+        {"[]", false, true, 1},
+        {std::nullopt, false, true, 5},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.reply));
+        FakeHost h;
+        h.keys[L"P"] = L"7";
+        FakeTransport t(h);
+        t.script = {c.reply};
+        ServiceClient client(kBase, t, h);
+        RequestResult result = client.RequestEditLink(L"P");
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.warningShown, c.warned);
+        EXPECT_EQ(h.warnings, c.warned ? std::vector<std::wstring>{EditErrorCaptionString + L"|" + EditFailedString}
+                                       : std::vector<std::wstring>{});
+        const std::vector<std::string> opened =
+            c.ok ? std::vector<std::string>{"open http://h/edit/P?secret=s"} : std::vector<std::string>{};
+        EXPECT_EQ(Log(h, "open"), opened);
+        ASSERT_EQ(t.posts.size(), c.posts);
+        EXPECT_EQ(t.posts[0].url, kBase + L"/edit/get/");
+        EXPECT_EQ(t.Part(0, "user_id"), "0123456789ABCDEF");
+        EXPECT_EQ(t.Part(0, "picture_id"), "P");
+        EXPECT_EQ(t.Part(0, "key"), "7");
+    }
+}
+} // namespace

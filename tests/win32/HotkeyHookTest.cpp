@@ -1,0 +1,240 @@
+// The keyboard hook under Wine: the hook library, the handler window's record check, the hooker's snapshot and the
+// manager's actions, in this process. Keys come from gdriver.exe, another process, as a user's would.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TestDriver.h"
+#include "app/Messages.h"
+#include "app/Watchdog.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/KeyboardHooker.h"
+#include "settings/RegistryError.h"
+
+namespace {
+const std::wstring kKeyPath = L"SOFTWARE\\Glimmet";
+
+// Stands in for the main window: records the actions posted to it.
+class ActionSink {
+public:
+    ActionSink() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &ActionSink::Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"GlimmetTestActionSink";
+        RegisterClassW(&windowClass);
+        hwnd = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+        actions().clear();
+    }
+    ~ActionSink() { DestroyWindow(hwnd); }
+    static std::vector<WPARAM>& actions() {
+        static std::vector<WPARAM> received;
+        return received;
+    }
+    HWND hwnd;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == HotKeyActionMessage)
+            actions().push_back(wParam);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+// Presses keys from another process and keeps this thread's messages (and so its hook) running meanwhile.
+void PressFromOutside(const std::wstring& keys) {
+    testdriver::ChildProcess driver;
+    ASSERT_TRUE(driver.Start(testdriver::BesideThisExe(L"gdriver.exe"), {L"key", keys}));
+    ASSERT_TRUE(testdriver::WaitForHandle(driver.Handle(), 10000));
+    testdriver::PumpMessages(100);
+}
+
+struct Delivered {
+    HookEventRecord record;
+    std::wstring snapshot;
+};
+std::vector<Delivered>& delivered() {
+    static std::vector<Delivered> events;
+    return events;
+}
+void Collect(void*, const HookEventRecord& record, const KBDHK& snapshot) {
+    delivered().push_back({record, snapshot.ToText(true)});
+}
+
+LRESULT SendRecord(HWND handler, const void* payload, DWORD size, ULONG_PTR dwData = 0) {
+    COPYDATASTRUCT data{};
+    data.dwData = dwData;
+    data.cbData = size;
+    data.lpData = const_cast<void*>(payload);
+    return SendMessageW(handler, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+HookEventRecord RecordFor(const void* event, std::int32_t code = HC_ACTION, std::uint32_t message = WM_KEYDOWN) {
+    HookEventRecord record{};
+    record.hookCode = code;
+    record.message = message;
+    record.eventAddress = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(event));
+    return record;
+}
+
+class HotkeyHookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKeyPath.c_str());
+        SetRegistryErrorReaction([this] { ++registryErrors; });
+        delivered().clear();
+    }
+    void TearDown() override {
+        SetRegistryErrorReaction({});
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKeyPath.c_str());
+    }
+    int registryErrors = 0;
+};
+} // namespace
+
+TEST_F(HotkeyHookTest, HookIsTrueOnlyForANewHookAndUnhookWheneverNoneRemains) {
+    KeyboardHooker hooker("Glimmet");
+    ASSERT_TRUE(hooker.Start(&Collect, nullptr));
+    EXPECT_TRUE(hooker.Unhook()); // nothing installed yet
+    ASSERT_TRUE(hooker.Hook());
+    const HHOOK first = hooker.HookHandle();
+    EXPECT_FALSE(hooker.Hook());
+    EXPECT_EQ(hooker.HookHandle(), first);
+    EXPECT_TRUE(hooker.Unhook());
+    EXPECT_FALSE(hooker.IsHooked());
+    EXPECT_TRUE(hooker.Unhook());
+
+    // The library finds the handler window by its class and this title.
+    EXPECT_EQ(FindWindowW(L"THookHandlerForm", L"KeyboardHookHandlerForm_Glimmet"), hooker.HandlerWindow());
+    KeyboardHooker withoutClient("Glimmet");
+    EXPECT_FALSE(withoutClient.Start(nullptr, nullptr));
+    EXPECT_EQ(withoutClient.HandlerWindow(), nullptr);
+}
+
+TEST_F(HotkeyHookTest, RealHookDeliversEveryEventWithALiveSnapshotAndPassesItOn) {
+    KeyboardHooker hooker("Glimmet");
+    ASSERT_TRUE(hooker.Start(&Collect, nullptr));
+    ASSERT_TRUE(hooker.Hook());
+    PressFromOutside(L"LCONTROL+SNAPSHOT");
+    ASSERT_TRUE(testdriver::WaitFor([] { return delivered().size() >= 4; }, 5000));
+
+    struct Expected {
+        std::uint32_t message;
+        const wchar_t* snapshot;
+    } expected[] = {
+        {WM_KEYDOWN, L"LCtrl"},             // the event's own key, whatever the asynchronous state says yet
+        {WM_KEYDOWN, L"LCtrl+PrintScreen"}, // LCtrl is held
+        {WM_KEYUP, L"LCtrl+PrintScreen"},   // releases are delivered too; the snapshot still names their key
+        {WM_KEYUP, L"LCtrl"},
+    };
+    ASSERT_EQ(delivered().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(delivered()[i].record.hookCode, HC_ACTION);
+        EXPECT_EQ(delivered()[i].record.message, expected[i].message);
+        EXPECT_EQ(delivered()[i].snapshot, expected[i].snapshot);
+    }
+    // Every event went on down the chain: the system saw the keys released again.
+    EXPECT_EQ(GetAsyncKeyState(VK_LCONTROL) & 0x8000, 0);
+    EXPECT_TRUE(hooker.Unhook());
+}
+
+TEST_F(HotkeyHookTest, OnlyRecordsOfSixteenBytesWithAReadableAddressAreTaken) {
+    KeyboardHooker hooker("Glimmet");
+    ASSERT_TRUE(hooker.Start(&Collect, nullptr));
+    HWND handler = hooker.HandlerWindow();
+    ASSERT_NE(handler, nullptr);
+
+    KBDLLHOOKSTRUCT event{};
+    event.vkCode = VK_SNAPSHOT;
+    // Pages of every kind a forged address could name; `tail` is the last 2 bytes of a committed page that is
+    // followed by a reserved one.
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const SIZE_T page = system.dwPageSize;
+    auto* block = static_cast<BYTE*>(VirtualAlloc(nullptr, 4 * page, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(VirtualAlloc(block, page, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    ASSERT_NE(VirtualAlloc(block + 2 * page, page, MEM_COMMIT, PAGE_READWRITE | PAGE_GUARD), nullptr);
+    ASSERT_NE(VirtualAlloc(block + 3 * page, page, MEM_COMMIT, PAGE_NOACCESS), nullptr);
+    block[page - 2] = VK_SNAPSHOT;
+
+    struct Case {
+        const char* what;
+        HookEventRecord record;
+        DWORD size;
+        bool taken;
+    } cases[] = {
+        {"genuine", RecordFor(&event), 16, true},
+        {"hook code 1 still reaches the client", RecordFor(&event, 1), 16, true},
+        {"key-up still reaches the client", RecordFor(&event, HC_ACTION, WM_KEYUP), 16, true},
+        {"15 bytes", RecordFor(&event), 15, false},
+        {"17 bytes", RecordFor(&event), 17, false},
+        {"no payload", RecordFor(&event), 0, false},
+        {"null address", RecordFor(nullptr), 16, false},
+        {"unmapped low address", RecordFor(reinterpret_cast<void*>(0x10)), 16, false},
+        {"top of the address space", RecordFor(reinterpret_cast<void*>(~UINT_PTR{0} - 1)), 16, false},
+        {"reserved, not committed", RecordFor(block + page + 8), 16, false},
+        {"guard page", RecordFor(block + 2 * page + 8), 16, false},
+        {"no access", RecordFor(block + 3 * page + 8), 16, false},
+        {"4 bytes running off the region", RecordFor(block + page - 2), 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delivered().clear();
+        BYTE payload[32] = {};
+        memcpy(payload, &c.record, sizeof c.record);
+        EXPECT_EQ(SendRecord(handler, payload, c.size, 0x1234), 0);
+        EXPECT_EQ(delivered().size(), c.taken ? 1u : 0u);
+        if (c.taken && !delivered().empty()) {
+            EXPECT_EQ(delivered()[0].snapshot, L"PrintScreen");
+        }
+    }
+    // Checking the guard page did not touch it: it is still armed.
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_EQ(VirtualQuery(block + 2 * page, &info, sizeof info), sizeof info);
+    EXPECT_NE(info.Protect & PAGE_GUARD, 0u);
+    VirtualFree(block, 0, MEM_RELEASE);
+}
+
+TEST_F(HotkeyHookTest, ManagerPostsTheActionOfTheLiveHookAndNothingBeforeItsHandlerIsReady) {
+    ActionSink sink;
+    HotKeyManager manager(sink.hwnd);
+    EXPECT_FALSE(manager.Hook());
+    EXPECT_FALSE(manager.Unhook());
+    ASSERT_TRUE(manager.InitHandler());
+    ASSERT_TRUE(manager.Hook());
+    EXPECT_FALSE(manager.Hook()); // already installed
+    EXPECT_TRUE(manager.Hooker().IsHooked());
+
+    PressFromOutside(L"SNAPSHOT");
+    PressFromOutside(L"RCONTROL+SNAPSHOT");
+    PressFromOutside(L"LCONTROL+SNAPSHOT"); // left and right are told apart: no action
+    PressFromOutside(L"ESCAPE");
+    EXPECT_TRUE(testdriver::WaitFor([] { return ActionSink::actions().size() >= 3; }, 5000));
+    testdriver::PumpMessages(200);
+    EXPECT_EQ(ActionSink::actions(), (std::vector<WPARAM>{0, 1, 2}));
+    EXPECT_TRUE(manager.Unhook());
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HotkeyHookTest, HookTakenAwayBehindTheManagersBackIsInstalledAgainByTheWatchdogCycle) {
+    ActionSink sink;
+    HotKeyManager manager(sink.hwnd);
+    ASSERT_TRUE(manager.InitHandler());
+    ASSERT_TRUE(manager.Hook());
+    // What the system does to a hook that was too slow: it is gone, and the manager still holds its handle.
+    ASSERT_TRUE(UnhookWindowsHookEx(manager.Hooker().HookHandle()));
+    PressFromOutside(L"SNAPSHOT");
+    EXPECT_TRUE(ActionSink::actions().empty());
+
+    EXPECT_TRUE(ReinstallHook(manager));
+    ASSERT_TRUE(manager.Hooker().IsHooked());
+    PressFromOutside(L"SNAPSHOT");
+    EXPECT_TRUE(testdriver::WaitFor([] { return !ActionSink::actions().empty(); }, 5000));
+    EXPECT_EQ(ActionSink::actions(), (std::vector<WPARAM>{0}));
+}
