@@ -1,6 +1,7 @@
 #include "history/HistoryStorage.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "history/CommentFile.h"
 #include "history/CommentCodec.h"
@@ -100,12 +101,41 @@ bool ReadSmallFile(const std::wstring& path, size_t limit, std::vector<std::uint
         return false;
     UniqueHandle file(opened);
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit)
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > limit)
         return false;
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    return bytes.empty() ||
-           (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+    return bytes.empty() || (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                             read == bytes.size());
+}
+
+// Image ids are ASCII; file names match without letter case, as the file system does.
+std::wstring LowerAscii(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return text;
+}
+
+// The base names of the folder's comment files.
+std::unordered_set<std::wstring> CommentedImageIds(const std::wstring& folder) {
+    std::unordered_set<std::wstring> ids;
+    if (folder.empty())
+        return ids;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileExW((folder + L"\\*.cmnt").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+        return ids;
+    UniqueFind owner(find);
+    do {
+        const std::wstring name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() > 5)
+            ids.insert(LowerAscii(name.substr(0, name.size() - 5)));
+    } while (FindNextFileW(find, &found));
+    return ids;
 }
 
 wchar_t LocaleDecimalSeparator() {
@@ -116,8 +146,12 @@ wchar_t LocaleDecimalSeparator() {
 }
 } // namespace
 
-void HistoryStorage::SetPicturesFolder(const std::wstring& path) { picturesFolder_ = path; }
-std::wstring HistoryStorage::GetPicturesFolder() { return picturesFolder_; }
+void HistoryStorage::SetPicturesFolder(const std::wstring& path) {
+    picturesFolder_ = path;
+}
+std::wstring HistoryStorage::GetPicturesFolder() {
+    return picturesFolder_;
+}
 
 namespace {
 // A file of the pictures folder named after an image id; empty text when there is no folder yet or the id could
@@ -168,6 +202,8 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items) {
         ShowRegistryError();
         return true;
     }
+    // One listing of the folder instead of a file lookup per record: most records have no comment.
+    const std::unordered_set<std::wstring> commented = CommentedImageIds(picturesFolder_);
     items.reserve(items.size() + names.size());
     for (const std::wstring& name : names) {
         UniqueHkey entry;
@@ -180,7 +216,8 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items) {
             ShowRegistryError();
             return true;
         }
-        item.Comment = LoadComment(item.ImageID);
+        if (commented.count(LowerAscii(item.ImageID)))
+            item.Comment = LoadComment(item.ImageID);
         items.push_back(std::move(item));
     }
     return true;

@@ -10,7 +10,9 @@ bool HistoryStorageBase::initialized_ = false;
 namespace {
 const std::wstring kHistorySubkey = L"History";
 
-REGSAM Rights(bool full) { return full ? KEY_ALL_ACCESS : KEY_READ; }
+REGSAM Rights(bool full) {
+    return full ? KEY_ALL_ACCESS : KEY_READ;
+}
 
 // Both enumerations read names into one buffer as long as the longest name the key reports.
 template <class Enumerate>
@@ -46,8 +48,12 @@ void HistoryStorageBase::Initialize(HKEY root, const std::wstring& keyPath) {
     initialized_ = true;
 }
 
-bool HistoryStorageBase::IsInitialized() { return initialized_; }
-HKEY HistoryStorageBase::GetRootKey() { return initialized_ ? rootKey_ : nullptr; }
+bool HistoryStorageBase::IsInitialized() {
+    return initialized_;
+}
+HKEY HistoryStorageBase::GetRootKey() {
+    return initialized_ ? rootKey_ : nullptr;
+}
 
 std::wstring HistoryStorageBase::GetHistoryKeyPath() {
     return initialized_ ? keyPath_ + L"\\" + kHistorySubkey : std::wstring();
@@ -57,13 +63,17 @@ std::wstring HistoryStorageBase::GetEntryKeyPath(const std::wstring& entryKeyNam
     return initialized_ ? keyPath_ + L"\\" + kHistorySubkey + L"\\" + entryKeyName : std::wstring();
 }
 
-std::wstring HistoryStorageBase::UploadTimeToKeyName(double uploadTime) { return ::UploadTimeToKeyName(uploadTime); }
+std::wstring HistoryStorageBase::UploadTimeToKeyName(double uploadTime) {
+    return ::UploadTimeToKeyName(uploadTime);
+}
 
-void HistoryStorageBase::ShowRegistryError() { ReportRegistryError(); }
+void HistoryStorageBase::ShowRegistryError() {
+    ReportRegistryError();
+}
 
 HistoryStorageBase::Opened HistoryStorageBase::OpenHistory(Access access) {
-    LSTATUS status = RegOpenKeyExW(rootKey_, GetHistoryKeyPath().c_str(), 0, Rights(access == Access::Full),
-                                   history_.put());
+    LSTATUS status =
+        RegOpenKeyExW(rootKey_, GetHistoryKeyPath().c_str(), 0, Rights(access == Access::Full), history_.put());
     if (status == ERROR_SUCCESS)
         return Opened::Ok;
     history_.release();

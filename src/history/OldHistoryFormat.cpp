@@ -4,7 +4,9 @@
 #include <cmath>
 
 namespace {
-wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t LowerAscii(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
 bool SameNameIgnoringCase(const std::wstring& text, size_t begin, size_t end, const std::wstring& name) {
     if (end - begin != name.size())
@@ -16,8 +18,12 @@ bool SameNameIgnoringCase(const std::wstring& text, size_t begin, size_t end, co
     return true;
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
 // [blanks] [sign] digits [separator digits] [e [sign] digits] [blanks], with a digit before or after the separator.
 // The number is rebuilt in ASCII with "." so that the conversion does not depend on the C library's locale.

@@ -43,7 +43,10 @@ TEST(HistoryCheck, RepliesAndTheirOutcomes) {
     };
     const Case cases[] = {
         {"two of five gone", LR"({"image":[{"id":"b"},{"id":"d"}]})", true, 0, {L"b", L"d"}},
-        {"all gone", LR"({"image":[{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"}]})", true, 0,
+        {"all gone",
+         LR"({"image":[{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"}]})",
+         true,
+         0,
          {L"a", L"b", L"c", L"d", L"e"}},
         {"ids not in the history", LR"({"image":[{"id":"zz"},{"id":"A"}]})", true, 0, {L"zz", L"A"}},
         {"nothing gone", LR"({"image":[]})", true, 0, {}},

@@ -203,8 +203,8 @@ TEST_F(HistoryEntryListTest, ClosingTheWindowDuringABatchEndsIt) {
     EXPECT_TRUE(list.Entries().empty());
     EXPECT_TRUE(list.Selected().empty());
     // Destroyed the last added first.
-    EXPECT_EQ(window.destroyed, (std::vector<HistoryListEntry*>{entries[3].get(), entries[2].get(), entries[1].get(),
-                                                                entries[0].get()}));
+    EXPECT_EQ(window.destroyed,
+              (std::vector<HistoryListEntry*>{entries[3].get(), entries[2].get(), entries[1].get(), entries[0].get()}));
 }
 
 TEST_F(HistoryEntryListTest, UploadDuringABatchKeepsTheBarDisabled) {
@@ -258,7 +258,7 @@ TEST(PreviewSize, HundredPixelRuleWithIntegerDivisions) {
     const Case cases[] = {
         {1366, 768, 195, 100}, // 1366 div 7, not 1366 * 100 / 768 = 177
         {800, 150, 800, 100},  // 150 div 100 is 1
-        {640, 100, 640, 100},  {50, 30, 50, 30},      {100, 101, 100, 100},
+        {640, 100, 640, 100},   {50, 30, 50, 30},      {100, 101, 100, 100},
         {1000, 199, 1000, 100}, {1000, 200, 500, 100}, {3840, 2160, 182, 100},
     };
     for (const Case& c : cases) {

@@ -66,9 +66,9 @@ TEST(OldHistoryFormat, ParsesBothSeparatorsAndMatchesNamesWithoutCase) {
 
 TEST(OldHistoryFormat, RejectsTimesThatDoNotParse) {
     const wchar_t* cases[] = {
-        L"url=abc",                 // no dateTime at all
-        L"url=abc|dateTime=",       // empty
-        L"url=abc|dateTime=abc",    // not a number
+        L"url=abc",                  // no dateTime at all
+        L"url=abc|dateTime=",        // empty
+        L"url=abc|dateTime=abc",     // not a number
         L"url=abc|dateTime=1.234,5", // both separators: still two after the replacement
         L"url=abc|dateTime=41600.5x",
         L"url=abc|dateTime=1e400", // overflows
@@ -81,10 +81,11 @@ TEST(OldHistoryFormat, RejectsTimesThatDoNotParse) {
 }
 
 namespace {
-std::vector<std::uint8_t> Compressed(const std::string& text) { return CompressComment(text); }
+std::vector<std::uint8_t> Compressed(const std::string& text) {
+    return CompressComment(text);
+}
 
-std::optional<std::string> Inflated(const std::vector<std::uint8_t>& bytes,
-                                    std::size_t limit = kCommentInflateLimit) {
+std::optional<std::string> Inflated(const std::vector<std::uint8_t>& bytes, std::size_t limit = kCommentInflateLimit) {
     return InflateComment(bytes.data(), bytes.size(), limit);
 }
 } // namespace
@@ -95,7 +96,8 @@ TEST(CommentCodec, WritesAStandardZlibStream) {
     // Default level header, then the Adler-32 of "abc" big-endian: any zlib inflater reads it.
     EXPECT_EQ(file[0], 0x78);
     EXPECT_EQ(file[1], 0x9C);
-    EXPECT_EQ(std::vector<std::uint8_t>(file.end() - 4, file.end()), (std::vector<std::uint8_t>{0x02, 0x4D, 0x01, 0x27}));
+    EXPECT_EQ(std::vector<std::uint8_t>(file.end() - 4, file.end()),
+              (std::vector<std::uint8_t>{0x02, 0x4D, 0x01, 0x27}));
     unsigned char out[16];
     uLongf outSize = sizeof out;
     ASSERT_EQ(uncompress(out, &outSize, file.data(), static_cast<uLong>(file.size())), Z_OK);

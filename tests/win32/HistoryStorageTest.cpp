@@ -1,0 +1,446 @@
+// The history storage against the Wine prefix's registry and a pictures folder of its own. Each test runs in a
+// process of its own, so the class-level state starts uninitialised every time.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "history/CommentFile.h"
+#include "history/HistoryStorage.h"
+#include "settings/RegistryError.h"
+
+namespace {
+const std::wstring kKeyPath = L"SOFTWARE\\Glimmet";
+const std::wstring kHistoryPath = kKeyPath + L"\\History";
+const std::wstring kServiceUrl = L"http://127.0.0.1:8765";
+const wchar_t* const kKeyOf41600_5 = L"4675950342767116288";
+
+std::wstring TestFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"GlimmetHistoryTest";
+}
+
+void EmptyFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+HistoryStorageItem Record(double time, const std::wstring& id, const std::wstring& comment = L"") {
+    HistoryStorageItem item;
+    item.UploadTime = time;
+    item.ImageID = id;
+    item.URL = kServiceUrl + L"/file/" + id;
+    item.Key = L"12345";
+    item.PreviewPicturePath = L"C:\\elsewhere\\" + id + L".jpg";
+    item.Comment = comment;
+    return item;
+}
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+class HistoryStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKeyPath.c_str());
+        folder = TestFolder();
+        CreateDirectoryW(folder.c_str(), nullptr);
+        EmptyFolder(folder);
+        SetRegistryErrorReaction([this] { ++registryErrors; });
+    }
+    void TearDown() override {
+        SetRegistryErrorReaction({});
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKeyPath.c_str());
+        EmptyFolder(folder);
+        RemoveDirectoryW(folder.c_str());
+    }
+    void Initialize() {
+        HistoryStorageBase::Initialize(HKEY_LOCAL_MACHINE, kKeyPath);
+        HistoryStorage::SetPicturesFolder(folder);
+    }
+
+    std::wstring File(const std::wstring& name) const { return folder + L"\\" + name; }
+    static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteBytes(const std::wstring& path, const std::string& bytes) {
+        std::ofstream(path.c_str(), std::ios::binary) << bytes;
+    }
+
+    static void PutValue(const std::wstring& keyPath, const std::wstring& name, DWORD type, const void* data,
+                         DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        if (!name.empty() || data) {
+            EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        }
+        RegCloseKey(key);
+    }
+    static void PutText(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text) {
+        PutValue(keyPath, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    static bool KeyExists(const std::wstring& path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+    static bool ValueExists(const std::wstring& keyPath, const std::wstring& name) {
+        return RegGetValueW(HKEY_LOCAL_MACHINE, keyPath.c_str(), name.c_str(), RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    }
+    static std::vector<std::wstring> SubkeyNames(const std::wstring& path) {
+        std::vector<std::wstring> names;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return names;
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            names.emplace_back(name, length);
+        }
+        RegCloseKey(key);
+        return names;
+    }
+
+    std::wstring folder;
+    int registryErrors = 0;
+};
+
+void ExpectSameRecord(const HistoryStorageItem& actual, const HistoryStorageItem& expected,
+                      const std::wstring& folder) {
+    EXPECT_EQ(actual.UploadTime, expected.UploadTime);
+    EXPECT_EQ(actual.ImageID, expected.ImageID);
+    EXPECT_EQ(actual.URL, expected.URL);
+    EXPECT_EQ(actual.Key, expected.Key);
+    EXPECT_EQ(actual.PreviewPicturePath, folder + L"\\" + expected.ImageID + L".jpg");
+    EXPECT_EQ(actual.Comment, expected.Comment);
+}
+} // namespace
+
+TEST_F(HistoryStorageTest, BeforeInitializeEveryOperationIsEmptyAndSilent) {
+    HistoryStorageItems items;
+    HistoryStorageItem item;
+    EXPECT_FALSE(HistoryStorage::AddItem(Record(41600.5, L"abc", L"x")));
+    EXPECT_FALSE(HistoryStorage::GetItems(items));
+    EXPECT_FALSE(HistoryStorage::HasItems());
+    EXPECT_FALSE(HistoryStorage::FindItemByTime(41600.5, item));
+    EXPECT_FALSE(HistoryStorage::RemoveItemByTime(41600.5));
+    EXPECT_FALSE(HistoryStorage::RemoveItemByImageID(L"abc"));
+    EXPECT_EQ(HistoryStorage::GetKeyByImageID(L"abc"), L"");
+    EXPECT_FALSE(HistoryStorage::ConvertOldHistory(kServiceUrl));
+    EXPECT_EQ(HistoryStorageBase::GetRootKey(), nullptr);
+    EXPECT_EQ(HistoryStorageBase::GetHistoryKeyPath(), L"");
+    EXPECT_TRUE(items.empty());
+    EXPECT_FALSE(KeyExists(kKeyPath));
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, RecordIsStoredUnderItsTimeWithTypedValues) {
+    Initialize();
+    EXPECT_EQ(HistoryStorageBase::GetEntryKeyPath(kKeyOf41600_5), kHistoryPath + L"\\" + kKeyOf41600_5);
+    HistoryStorageItem record = Record(41600.5, L"abc");
+    ASSERT_TRUE(HistoryStorage::AddItem(record));
+
+    const std::wstring entry = kHistoryPath + L"\\" + kKeyOf41600_5;
+    BYTE bytes[16] = {};
+    DWORD type = 0, size = sizeof bytes;
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, entry.c_str(), L"UploadTime", RRF_RT_ANY, &type, bytes, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    const BYTE expected[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x50, 0xE4, 0x40};
+    ASSERT_EQ(size, 8u);
+    EXPECT_EQ(std::memcmp(bytes, expected, 8), 0);
+    for (const wchar_t* name : {L"ImageID", L"URL", L"Key", L"PreviewPicturePath"}) {
+        type = 0;
+        EXPECT_EQ(
+            RegGetValueW(HKEY_LOCAL_MACHINE, entry.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << Narrow(name);
+    }
+    EXPECT_TRUE(HistoryStorage::HasItems());
+    EXPECT_FALSE(Exists(File(L"abc.cmnt"))); // no comment, no file
+
+    HistoryStorageItem found;
+    ASSERT_TRUE(HistoryStorage::FindItemByTime(41600.5, found));
+    ExpectSameRecord(found, record, folder); // the caller's preview path is not what is stored
+    EXPECT_FALSE(HistoryStorage::FindItemByTime(41600.50000001, found));
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, RecordsComeBackOldestFirstWhateverTheOrderAdded) {
+    Initialize();
+    const HistoryStorageItem monday = Record(46000.25, L"mon", L"first\r\n");
+    const HistoryStorageItem tuesday = Record(46001.5, L"tue");
+    const HistoryStorageItem wednesday = Record(46002.75, L"wed", L"third");
+    for (const HistoryStorageItem& record : {tuesday, wednesday, monday})
+        ASSERT_TRUE(HistoryStorage::AddItem(record));
+    // The same millisecond again overwrites the record.
+    HistoryStorageItem later = Record(46001.5, L"tue2");
+    ASSERT_TRUE(HistoryStorage::AddItem(later));
+
+    HistoryStorageItems items;
+    items.push_back(Record(1, L"kept")); // GetItems appends
+    ASSERT_TRUE(HistoryStorage::GetItems(items));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].ImageID, L"kept");
+    ExpectSameRecord(items[1], monday, folder);
+    ExpectSameRecord(items[2], later, folder);
+    ExpectSameRecord(items[3], wednesday, folder);
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, CommentFileIsOneZlibStreamOfTheAnsiText) {
+    Initialize();
+    ASSERT_TRUE(HistoryStorage::AddItem(Record(41600.5, L"abc", L"abc")));
+    std::vector<std::uint8_t> file = ReadBytes(File(L"abc.cmnt"));
+    unsigned char inflated[16];
+    uLongf size = sizeof inflated;
+    ASSERT_EQ(uncompress(inflated, &size, file.data(), static_cast<uLong>(file.size())), Z_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inflated), size), "abc");
+    EXPECT_EQ(HistoryStorage::LoadComment(L"abc"), L"abc");
+
+    // Cyrillic in code page 1251: one byte a letter, and back unchanged.
+    const std::wstring cyrillic = L"Привет, мир\r\n";
+    file = EncodeCommentFile(cyrillic, 1251);
+    size = sizeof inflated;
+    ASSERT_EQ(uncompress(inflated, &size, file.data(), static_cast<uLong>(file.size())), Z_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inflated), size), "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n");
+    EXPECT_EQ(DecodeCommentFile(file, 1251), cyrillic);
+
+    // Through the storage in the prefix's own code page: replaced, then read back as stored.
+    ASSERT_TRUE(HistoryStorage::SaveComment(L"abc", L"second\r\n"));
+    EXPECT_EQ(HistoryStorage::LoadComment(L"abc"), L"second\r\n");
+    if (GetACP() == 1251) {
+        ASSERT_TRUE(HistoryStorage::SaveComment(L"abc", cyrillic));
+        EXPECT_EQ(HistoryStorage::LoadComment(L"abc"), cyrillic);
+    }
+    EXPECT_EQ(HistoryStorage::LoadComment(L"none"), L"");
+}
+
+TEST_F(HistoryStorageTest, BrokenCommentFilesReadAsEmpty) {
+    Initialize();
+    ASSERT_TRUE(HistoryStorage::AddItem(Record(41600.5, L"abc", L"a comment long enough to be cut short")));
+    std::vector<std::uint8_t> good = ReadBytes(File(L"abc.cmnt"));
+    const std::string cases[] = {
+        std::string(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)), // truncated
+        "not a zlib stream at all", std::string(), std::string(2 << 20, 'x'), // far larger than any comment file
+    };
+    for (const std::string& bytes : cases) {
+        WriteBytes(File(L"abc.cmnt"), bytes);
+        EXPECT_EQ(HistoryStorage::LoadComment(L"abc"), L"") << bytes.size();
+        HistoryStorageItems items;
+        ASSERT_TRUE(HistoryStorage::GetItems(items));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].Comment, L"");
+    }
+    // No file can be written there: not saved, nothing reported.
+    HistoryStorage::SetPicturesFolder(folder + L"\\missing");
+    EXPECT_FALSE(HistoryStorage::SaveComment(L"abc", L"x"));
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, RemoveItemOfAGoneKeyKeepsTheFiles) {
+    Initialize();
+    HistoryStorageItem record = Record(41600.5, L"abc", L"note");
+    ASSERT_TRUE(HistoryStorage::AddItem(record));
+    WriteBytes(File(L"abc.jpg"), "jpeg");
+    ASSERT_TRUE(HistoryStorage::FindItemByTime(41600.5, record));
+
+    HistoryStorageItem other = record;
+    other.UploadTime = 41700;
+    EXPECT_FALSE(HistoryStorage::RemoveItem(other));
+    EXPECT_TRUE(Exists(File(L"abc.jpg")));
+    EXPECT_TRUE(Exists(File(L"abc.cmnt")));
+
+    EXPECT_TRUE(HistoryStorage::RemoveItem(record));
+    EXPECT_FALSE(Exists(File(L"abc.jpg")));
+    EXPECT_FALSE(Exists(File(L"abc.cmnt")));
+    EXPECT_FALSE(KeyExists(kHistoryPath + L"\\" + kKeyOf41600_5));
+    EXPECT_FALSE(HistoryStorage::HasItems());
+    EXPECT_FALSE(HistoryStorage::RemoveItemByTime(41600.5));
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, LookupsByImageIdAreExactAndTakeTheFirstEntry) {
+    Initialize();
+    HistoryStorageItem first = Record(46000, L"abc", L"c1");
+    HistoryStorageItem second = Record(46001, L"abc");
+    second.Key = L"999";
+    HistoryStorageItem other = Record(46002, L"xyz", L"c3");
+    for (const HistoryStorageItem& record : {second, other, first})
+        ASSERT_TRUE(HistoryStorage::AddItem(record));
+    WriteBytes(File(L"abc.jpg"), "jpeg");
+    WriteBytes(File(L"xyz.jpg"), "jpeg");
+
+    EXPECT_EQ(HistoryStorage::GetKeyByImageID(L"abc"), L"12345");
+    EXPECT_EQ(HistoryStorage::GetKeyByImageID(L"AbC"), L"");
+    EXPECT_EQ(HistoryStorage::GetKeyByImageID(L"ab"), L"");
+
+    EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(L"none"));
+    EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(L"XYZ"));
+    EXPECT_EQ(SubkeyNames(kHistoryPath).size(), 3u);
+
+    EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(L"abc"));
+    HistoryStorageItems items;
+    ASSERT_TRUE(HistoryStorage::GetItems(items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Key, L"999"); // the later "abc" stays
+    EXPECT_FALSE(Exists(File(L"abc.jpg")));
+    EXPECT_FALSE(Exists(File(L"abc.cmnt")));
+    EXPECT_TRUE(Exists(File(L"xyz.jpg")));
+    EXPECT_TRUE(Exists(File(L"xyz.cmnt")));
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, UnsafeImageIdsNeverBecomeNames) {
+    Initialize();
+    WriteBytes(folder + L"\\..\\outside.cmnt", "keep");
+    const std::wstring ids[] = {L"..\\outside", L"a/b", L"", std::wstring(65, L'a'), L"a.b"};
+    for (const std::wstring& id : ids) {
+        EXPECT_FALSE(HistoryStorage::AddItem(Record(41600.5, id, L"c"))) << Narrow(id);
+        EXPECT_FALSE(HistoryStorage::SaveComment(id, L"c")) << Narrow(id);
+        EXPECT_EQ(HistoryStorage::LoadComment(id), L"") << Narrow(id);
+        EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(id)) << Narrow(id);
+    }
+    EXPECT_FALSE(KeyExists(kHistoryPath));
+    EXPECT_TRUE(Exists(folder + L"\\..\\outside.cmnt"));
+    DeleteFileW((folder + L"\\..\\outside.cmnt").c_str());
+    EXPECT_TRUE(HistoryStorage::AddItem(Record(41600.5, std::wstring(64, L'Z'))));
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, NoHistoryKeyIsNoError) {
+    Initialize();
+    HistoryStorageItems items;
+    HistoryStorageItem item;
+    EXPECT_TRUE(HistoryStorage::GetItems(items));
+    EXPECT_TRUE(items.empty());
+    EXPECT_FALSE(HistoryStorage::HasItems());
+    EXPECT_FALSE(HistoryStorage::FindItemByTime(41600.5, item));
+    EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
+    PutValue(kHistoryPath, L"", REG_NONE, nullptr, 0); // the key alone, empty
+    EXPECT_FALSE(HistoryStorage::HasItems());
+    EXPECT_TRUE(HistoryStorage::GetItems(items));
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, BrokenEntryShowsTheRegistryErrorAndKeepsEarlierRecords) {
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::string data;
+        bool imageIdAsNumber;
+    };
+    const double time = 41601.5;
+    std::string eightBytes(8, '\0');
+    std::memcpy(eightBytes.data(), &time, 8);
+    const Case cases[] = {
+        {"no UploadTime", REG_NONE, "", false},
+        {"four bytes", REG_BINARY, eightBytes.substr(0, 4), false},
+        {"nine bytes", REG_BINARY, eightBytes + "x", false},
+        {"eight bytes of the wrong type", REG_QWORD, eightBytes, false},
+        {"a text", REG_SZ, std::string("4\0001\0\0\0", 6), false},
+        {"ImageID as a number", REG_BINARY, eightBytes, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        registryErrors = 0;
+        Initialize();
+        ASSERT_TRUE(HistoryStorage::AddItem(Record(41600.5, L"one")));
+        ASSERT_TRUE(HistoryStorage::AddItem(Record(41601, L"two")));
+        ASSERT_TRUE(HistoryStorage::AddItem(Record(41602, L"four")));
+        const std::wstring broken = kHistoryPath + L"\\" + HistoryStorageBase::UploadTimeToKeyName(time);
+        PutText(broken, L"ImageID", L"three");
+        if (c.type != REG_NONE)
+            PutValue(broken, L"UploadTime", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        if (c.imageIdAsNumber) {
+            DWORD number = 3;
+            PutValue(broken, L"ImageID", REG_DWORD, &number, sizeof number);
+        }
+
+        HistoryStorageItems items;
+        EXPECT_TRUE(HistoryStorage::GetItems(items)) << c.what;
+        ASSERT_EQ(items.size(), 2u) << c.what;
+        EXPECT_EQ(items[1].ImageID, L"two") << c.what;
+        EXPECT_EQ(registryErrors, 1) << c.what;
+
+        HistoryStorageItem found;
+        EXPECT_FALSE(HistoryStorage::FindItemByTime(time, found)) << c.what;
+        EXPECT_EQ(registryErrors, 2) << c.what;
+        EXPECT_TRUE(HistoryStorage::FindItemByTime(41602, found)) << c.what;
+        EXPECT_EQ(registryErrors, 2) << c.what;
+    }
+}
+
+TEST_F(HistoryStorageTest, OldFormatIsConvertedWithEitherSeparator) {
+    Initialize();
+    PutText(kHistoryPath, L"1234", L"url=abc|dateTime=41600,5");
+    PutText(kHistoryPath, L"77", L"DateTime=41600.75|URL=def");
+    PutText(kHistoryPath + L"\\4675950342767116289", L"ImageID", L"current");
+    PutValue(kHistoryPath + L"\\4675950342767116289", L"UploadTime", REG_BINARY, "\1\0\0\0\x10\x50\xE4\x40", 8);
+    ASSERT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
+
+    HistoryStorageItem item;
+    ASSERT_TRUE(HistoryStorage::FindItemByTime(41600.5, item));
+    EXPECT_EQ(item.ImageID, L"abc");
+    EXPECT_EQ(item.Key, L"1234");
+    EXPECT_EQ(item.URL, kServiceUrl + L"/file/abc");
+    EXPECT_EQ(item.PreviewPicturePath, File(L"abc.jpg"));
+    EXPECT_TRUE(KeyExists(kHistoryPath + L"\\" + kKeyOf41600_5));
+    ASSERT_TRUE(HistoryStorage::FindItemByTime(41600.75, item));
+    EXPECT_EQ(item.ImageID, L"def");
+    EXPECT_EQ(item.Key, L"77");
+    EXPECT_FALSE(ValueExists(kHistoryPath, L"1234"));
+    EXPECT_FALSE(ValueExists(kHistoryPath, L"77"));
+    HistoryStorageItems items;
+    ASSERT_TRUE(HistoryStorage::GetItems(items));
+    EXPECT_EQ(items.size(), 3u);
+
+    EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl)); // nothing left to do
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST_F(HistoryStorageTest, OldValueThatDoesNotParseConvertsNothing) {
+    Initialize();
+    PutText(kHistoryPath, L"1", L"url=abc|dateTime=41600,5");
+    PutText(kHistoryPath, L"2", L"url=def|dateTime=yesterday");
+    EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
+    EXPECT_EQ(registryErrors, 1);
+    EXPECT_TRUE(SubkeyNames(kHistoryPath).empty());
+    EXPECT_TRUE(ValueExists(kHistoryPath, L"1"));
+    EXPECT_TRUE(ValueExists(kHistoryPath, L"2"));
+}
+
+TEST_F(HistoryStorageTest, OldValueWithAnUnsafeIdStaysWhereItIs) {
+    Initialize();
+    PutText(kHistoryPath, L"1", L"url=..\\..\\evil|dateTime=41600,5");
+    PutText(kHistoryPath, L"2", L"url=good|dateTime=41601");
+    EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
+    EXPECT_EQ(SubkeyNames(kHistoryPath), (std::vector<std::wstring>{HistoryStorageBase::UploadTimeToKeyName(41601)}));
+    EXPECT_TRUE(ValueExists(kHistoryPath, L"1"));
+    EXPECT_FALSE(ValueExists(kHistoryPath, L"2"));
+    EXPECT_EQ(registryErrors, 0);
+}
