@@ -28,3 +28,6 @@ for screen in 1920x1080x24 7680x2160x24; do
     fi
     tests/wine/cleanup.sh "$state" >/dev/null 2>&1
 done
+
+echo
+WIN32_DIR=build/win32 tests/bench/upload-bench.sh

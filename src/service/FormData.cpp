@@ -18,7 +18,9 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
-std::string Disposition(const std::string& name) { return "Content-Disposition: form-data; name=" + Quoted(name); }
+std::string Disposition(const std::string& name) {
+    return "Content-Disposition: form-data; name=" + Quoted(name);
+}
 } // namespace
 
 std::string EncodeQuotedPrintable(const std::string& bytes) {
@@ -58,10 +60,10 @@ void FormDataBody::AddJson(const std::string& name, const std::string& json) {
 }
 
 void FormDataBody::AddFile(const std::string& name, const std::string& fileName, const std::string& contentType,
-                           std::string bytes) {
+                           const std::string& bytes) {
     parts_.push_back({Disposition(name) + "; filename=" + Quoted(fileName) + "\r\nContent-Type: " + contentType +
                           "\r\nContent-Transfer-Encoding: binary\r\n",
-                      std::move(bytes)});
+                      std::string(), &bytes});
 }
 
 std::string FormDataBody::Boundary() const {
@@ -69,7 +71,7 @@ std::string FormDataBody::Boundary() const {
     for (;;) {
         bool clash = false;
         for (const Part& part : parts_)
-            clash = clash || part.content.find(boundary) != std::string::npos;
+            clash = clash || part.Content().find(boundary) != std::string::npos;
         if (!clash)
             return boundary;
         boundary += 'x';
@@ -80,14 +82,14 @@ FormDataBody::Built FormDataBody::Build() const {
     const std::string boundary = Boundary();
     size_t size = boundary.size() + 8;
     for (const Part& part : parts_)
-        size += boundary.size() + part.headers.size() + part.content.size() + 8;
+        size += boundary.size() + part.headers.size() + part.Content().size() + 8;
     std::string body;
     body.reserve(size);
     for (const Part& part : parts_) {
         body += "--" + boundary + "\r\n";
         body += part.headers;
         body += "\r\n";
-        body += part.content;
+        body += part.Content();
         body += "\r\n";
     }
     body += "--" + boundary + "--\r\n";

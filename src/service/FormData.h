@@ -20,9 +20,10 @@ public:
     void AddField(const std::string& name, const std::string& value);
     // A JSON part: application/json; charset=utf-8, binary.
     void AddJson(const std::string& name, const std::string& json);
-    // A file part: the file name (UTF-8) without its folder, binary.
+    // A file part: the file name (UTF-8) without its folder, binary. The bytes are referred to, not copied (a
+    // screenshot is megabytes): they must outlive the last Build.
     void AddFile(const std::string& name, const std::string& fileName, const std::string& contentType,
-                 std::string bytes);
+                 const std::string& bytes);
 
     struct Built {
         std::string contentType; // the request's header value: multipart/form-data; boundary=BOUNDARY
@@ -35,8 +36,10 @@ private:
     std::string Boundary() const;
 
     struct Part {
-        std::string headers; // the header lines, each ended by CRLF
-        std::string content; // already in its transfer encoding
+        std::string headers;                // the header lines, each ended by CRLF
+        std::string content;                // already in its transfer encoding
+        const std::string* bytes = nullptr; // instead of `content`: a file's bytes, held by the caller
+        const std::string& Content() const { return bytes ? *bytes : content; }
     };
     std::vector<Part> parts_;
 };

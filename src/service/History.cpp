@@ -17,28 +17,38 @@ History::History(const std::wstring& serviceUrl, Shell shell)
 
 History::~History() = default;
 
-void History::UploadPicture(const std::wstring& path) { client_.UploadPicture(path); }
+void History::UploadPicture(const std::wstring& path) {
+    client_.UploadPicture(path);
+}
 
 std::optional<std::wstring> History::SendHistoryCheck(const std::vector<std::wstring>& imageIds) {
     return client_.SendHistoryCheck(imageIds);
 }
 
-bool History::DeleteImage(const std::wstring& imageId) { return client_.DeleteImage(imageId); }
+bool History::DeleteImage(const std::wstring& imageId) {
+    return client_.DeleteImage(imageId);
+}
 
 RequestResult History::SendComment(const std::wstring& imageId, const std::wstring& comment) {
     return client_.SendComment(imageId, comment);
 }
 
-RequestResult History::RequestEditLink(const std::wstring& imageId) { return client_.RequestEditLink(imageId); }
+RequestResult History::RequestEditLink(const std::wstring& imageId) {
+    return client_.RequestEditLink(imageId);
+}
 
-void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring&,
-                           const SYSTEMTIME&, const std::wstring&, const std::wstring&) {
+void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring&, const SYSTEMTIME&,
+                           const std::wstring&, const std::wstring&) {
     sessionKeys_[imageId] = key;
 }
 
-std::wstring History::UserId() { return SettingsStorageBase::GetUserID(); }
+std::wstring History::UserId() {
+    return SettingsStorageBase::GetUserID();
+}
 
-std::uint32_t History::NextUploadKey() { return NextRandomKey(); }
+std::uint32_t History::NextUploadKey() {
+    return NextRandomKey();
+}
 
 std::optional<std::string> History::ReadPicture(const std::wstring& path) {
     HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -52,13 +62,15 @@ std::optional<std::string> History::ReadPicture(const std::wstring& path) {
         return std::nullopt;
     std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
         return std::nullopt;
     return bytes;
 }
 
-void History::DeletePicture(const std::wstring& path) { DeleteFileW(path.c_str()); }
+void History::DeletePicture(const std::wstring& path) {
+    DeleteFileW(path.c_str());
+}
 
 bool History::SetUploadInProgress(bool inProgress) {
     return shell_.setUploadInProgress ? shell_.setUploadInProgress(inProgress) : false;
@@ -91,7 +103,9 @@ void History::CommentStored(const std::wstring&, const std::wstring&) {
     // The history window's entry and the local comment file take the comment here once they exist.
 }
 
-void History::OpenWebAddress(const std::wstring& address) { ::OpenWebAddress(nullptr, address); }
+void History::OpenWebAddress(const std::wstring& address) {
+    ::OpenWebAddress(nullptr, address);
+}
 
 void History::ShowWarning(const std::wstring& caption, const std::wstring& text) {
     if (!transport_.Cancelled())

@@ -1,11 +1,13 @@
 #pragma once
+#include <memory>
 #include <string>
 
 // One HTTP POST as the service requests send it.
 struct HttpPost {
     std::wstring url;
     std::string contentType;
-    std::string body;
+    // Shared rather than copied: an attempt whose caller stopped waiting keeps its body until the worker lets go.
+    std::shared_ptr<const std::string> body;
     unsigned connectTimeoutMs = 0;
     unsigned readTimeoutMs = 0;
 };

@@ -16,13 +16,11 @@ wchar_t Fold(wchar_t c) {
     return c;
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    return true;
+std::wstring Folded(const std::wstring& name) {
+    std::wstring folded = name;
+    for (wchar_t& c : folded)
+        c = Fold(c);
+    return folded;
 }
 
 // Walks a text that nlohmann has already accepted as JSON, so every token is known to be well formed: the walker
@@ -80,7 +78,9 @@ private:
     size_t pos_ = 0;
 };
 
-std::wstring DecodeString(const std::string& token) { return FromUtf8(nlohmann::json::parse(token).get<std::string>()); }
+std::wstring DecodeString(const std::string& token) {
+    return FromUtf8(nlohmann::json::parse(token).get<std::string>());
+}
 
 // The text a value gives: a non-empty string its content, anything else its raw JSON text.
 std::wstring ValueText(const std::string& raw) {
@@ -92,7 +92,9 @@ std::wstring ValueText(const std::string& raw) {
     return FromUtf8(raw);
 }
 
-bool IsLiteral(const std::string& raw) { return raw == "true" || raw == "false" || raw == "null"; }
+bool IsLiteral(const std::string& raw) {
+    return raw == "true" || raw == "false" || raw == "null";
+}
 
 // True when the text is exactly one JSON value whose first character is `opening`.
 bool AcceptAs(const std::string& text, char opening) {
@@ -101,25 +103,39 @@ bool AcceptAs(const std::string& text, char opening) {
 }
 } // namespace
 
+NameValueList::NameValueList(const NameValueList& other) {
+    *this = other;
+}
+
+NameValueList& NameValueList::operator=(const NameValueList& other) {
+    if (this == &other)
+        return *this;
+    entries_.clear();
+    byName_.clear();
+    for (const Entry& entry : other.entries_)
+        Set(entry.first, entry.second);
+    return *this;
+}
+
 void NameValueList::Set(const std::wstring& name, const std::wstring& value) {
-    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (!SameName(entry->first, name))
-            continue;
-        if (value.empty())
-            entries_.erase(entry);
-        else
-            *entry = Entry(name, value);
+    const std::wstring key = Folded(name);
+    auto found = byName_.find(key);
+    if (found != byName_.end()) {
+        if (value.empty()) {
+            entries_.erase(found->second);
+            byName_.erase(found);
+        } else {
+            *found->second = Entry(name, value);
+        }
         return;
     }
     if (!value.empty())
-        entries_.emplace_back(name, value);
+        byName_.emplace(key, entries_.insert(entries_.end(), Entry(name, value)));
 }
 
 const std::wstring* NameValueList::Find(const std::wstring& name) const {
-    for (const Entry& entry : entries_)
-        if (SameName(entry.first, name))
-            return &entry.second;
-    return nullptr;
+    auto found = byName_.find(Folded(name));
+    return found == byName_.end() ? nullptr : &found->second->second;
 }
 
 bool ParseJsonObject(const std::wstring& text, NameValueList* list) {
@@ -129,7 +145,7 @@ bool ParseJsonObject(const std::wstring& text, NameValueList* list) {
         const std::string utf8 = ToUtf8(text);
         if (!AcceptAs(utf8, '{'))
             return false;
-        NameValueList read = *list;
+        // The text is valid JSON, so the walk below cannot fail half-way: the members go straight into the list.
         Walker walker(utf8);
         walker.SkipSpace();
         walker.Take(); // {
@@ -140,14 +156,13 @@ bool ParseJsonObject(const std::wstring& text, NameValueList* list) {
             walker.Take(); // :
             walker.SkipSpace();
             const std::string raw = walker.Value();
-            read.Set(name, IsLiteral(raw) ? std::wstring() : ValueText(raw));
+            list->Set(name, IsLiteral(raw) ? std::wstring() : ValueText(raw));
             walker.SkipSpace();
             if (walker.Peek() == ',') {
                 walker.Take();
                 walker.SkipSpace();
             }
         }
-        *list = std::move(read);
         return true;
     } catch (...) { // only an exhausted memory gets here
         return false;

@@ -2,24 +2,33 @@
 // The service's replies are read one object level at a time: an object becomes a name/value list of texts, an array a
 // list of element texts, and a member or element that is itself an object or an array arrives as its raw JSON text,
 // which the caller hands back to the reader for the next level.
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 // One object level: entries in the order they were first set, names looked up without letter case, never an empty
-// value.
+// value. Setting and finding take constant time, so that a reply with very many members cannot stall the reader.
 class NameValueList {
 public:
     using Entry = std::pair<std::wstring, std::wstring>;
+
+    NameValueList() = default;
+    NameValueList(const NameValueList& other);
+    NameValueList& operator=(const NameValueList& other);
+    NameValueList(NameValueList&&) = default;
+    NameValueList& operator=(NameValueList&&) = default;
 
     // A non-empty value replaces the entry of that name (and its spelling) or is appended; an empty value removes it.
     void Set(const std::wstring& name, const std::wstring& value);
     // The value of the entry of that name, or null.
     const std::wstring* Find(const std::wstring& name) const;
-    const std::vector<Entry>& Entries() const { return entries_; }
+    std::vector<Entry> Entries() const { return {entries_.begin(), entries_.end()}; }
 
 private:
-    std::vector<Entry> entries_;
+    std::list<Entry> entries_;
+    std::unordered_map<std::wstring, std::list<Entry>::iterator> byName_; // by the name in one letter case
 };
 
 using ElementList = std::vector<std::wstring>;

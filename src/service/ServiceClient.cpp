@@ -91,10 +91,9 @@ std::optional<std::wstring> ServiceClient::SendHistoryCheck(const std::vector<st
 }
 
 bool ServiceClient::DeleteImage(const std::wstring& imageId) {
-    std::optional<std::wstring> reply =
-        PostWithAttempts(transport_, endpoints_.deleteImage,
-                         DeleteBody(host_.UserId(), imageId, host_.StoredKey(imageId)),
-                         SettingsFor(ServiceRequest::Delete));
+    std::optional<std::wstring> reply = PostWithAttempts(transport_, endpoints_.deleteImage,
+                                                         DeleteBody(host_.UserId(), imageId, host_.StoredKey(imageId)),
+                                                         SettingsFor(ServiceRequest::Delete));
     NameValueList list;
     if (!reply || !ParseJsonObject(*reply, &list)) {
         host_.ShowWarning(DeleteErrorCaptionString, DeleteFailedString);
@@ -104,10 +103,9 @@ bool ServiceClient::DeleteImage(const std::wstring& imageId) {
 }
 
 RequestResult ServiceClient::SendComment(const std::wstring& imageId, const std::wstring& comment) {
-    std::optional<std::wstring> reply =
-        PostWithAttempts(transport_, endpoints_.setComment,
-                         CommentBody(host_.UserId(), imageId, host_.StoredKey(imageId), comment),
-                         SettingsFor(ServiceRequest::SetComment));
+    std::optional<std::wstring> reply = PostWithAttempts(
+        transport_, endpoints_.setComment, CommentBody(host_.UserId(), imageId, host_.StoredKey(imageId), comment),
+        SettingsFor(ServiceRequest::SetComment));
     NameValueList list;
     if (!reply || !ParseJsonObject(*reply, &list)) {
         host_.ShowWarning(CommentErrorCaptionString, CommentFailedString);
@@ -120,10 +118,9 @@ RequestResult ServiceClient::SendComment(const std::wstring& imageId, const std:
 }
 
 RequestResult ServiceClient::RequestEditLink(const std::wstring& imageId) {
-    std::optional<std::wstring> reply =
-        PostWithAttempts(transport_, endpoints_.editLink,
-                         EditLinkBody(host_.UserId(), imageId, host_.StoredKey(imageId)),
-                         SettingsFor(ServiceRequest::EditLink));
+    std::optional<std::wstring> reply = PostWithAttempts(
+        transport_, endpoints_.editLink, EditLinkBody(host_.UserId(), imageId, host_.StoredKey(imageId)),
+        SettingsFor(ServiceRequest::EditLink));
     NameValueList list;
     if (!reply || !ParseJsonObject(*reply, &list)) {
         host_.ShowWarning(EditErrorCaptionString, EditFailedString);

@@ -15,7 +15,7 @@ struct AcceptedUpload {
     std::wstring key;     // the pass's upload key, in decimal
     std::wstring imageId; // a safe token (IsSafeImageId)
     std::wstring link;
-    std::wstring path;    // the uploaded file, deleted once the upload has been handled
+    std::wstring path; // the uploaded file, deleted once the upload has been handled
 };
 
 // What the requests need of the program around them.

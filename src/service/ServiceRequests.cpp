@@ -8,7 +8,9 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-std::string Compact(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Compact(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 } // namespace
 
 TransportSettings SettingsFor(ServiceRequest request) {
@@ -42,8 +44,8 @@ bool IsSafeImageId(const std::wstring& imageId) {
     if (imageId.empty() || imageId.size() > 64)
         return false;
     for (wchar_t c : imageId) {
-        const bool safe = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-                          c == L'-' || c == L'_';
+        const bool safe =
+            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
         if (!safe)
             return false;
     }
@@ -60,7 +62,9 @@ std::wstring FileNameOf(const std::wstring& path) {
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
-std::wstring KeyText(std::uint32_t key) { return std::to_wstring(key); }
+std::wstring KeyText(std::uint32_t key) {
+    return std::to_wstring(key);
+}
 
 std::string HistoryCheckJson(const std::wstring& userId, const std::vector<std::wstring>& imageIds) {
     Json images = Json::array();
@@ -83,12 +87,12 @@ std::string CommentJson(const std::wstring& userId, const std::wstring& imageId,
 }
 
 FormDataBody UploadBody(const std::wstring& userId, const std::wstring& key, const std::wstring& fileName,
-                        std::string bytes) {
+                        const std::string& bytes) {
     FormDataBody body;
     body.AddField("UserID", ToUtf8(userId));
     body.AddField("key", ToUtf8(key));
     body.AddField("format", "json");
-    body.AddFile("img", ToUtf8(fileName), "image/jpeg", std::move(bytes));
+    body.AddFile("img", ToUtf8(fileName), "image/jpeg", bytes);
     return body;
 }
 
@@ -128,7 +132,7 @@ std::optional<std::wstring> PostWithAttempts(HttpTransport& transport, const std
     HttpPost post;
     post.url = url;
     post.contentType = std::move(built.contentType);
-    post.body = std::move(built.body);
+    post.body = std::make_shared<const std::string>(std::move(built.body));
     post.connectTimeoutMs = settings.connectTimeoutMs;
     post.readTimeoutMs = settings.readTimeoutMs;
     for (int attempt = 0; attempt < settings.attempts; ++attempt) {

@@ -45,9 +45,10 @@ std::string HistoryCheckJson(const std::wstring& userId, const std::vector<std::
 std::string CommentJson(const std::wstring& userId, const std::wstring& imageId, const std::wstring& key,
                         const std::wstring& comment);
 
-// Parts in body order: UserID, key, format = "json" (plain fields); img (file part, image/jpeg).
+// Parts in body order: UserID, key, format = "json" (plain fields); img (file part, image/jpeg). The body refers to
+// the bytes: keep them until it is built.
 FormDataBody UploadBody(const std::wstring& userId, const std::wstring& key, const std::wstring& fileName,
-                        std::string bytes);
+                        const std::string& bytes);
 // history (JSON part).
 FormDataBody HistoryCheckBody(const std::wstring& userId, const std::vector<std::wstring>& imageIds);
 // UserID, image, key, format = "json" (plain fields).

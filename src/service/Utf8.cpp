@@ -33,7 +33,9 @@ void Append(std::wstring& out, char32_t c) {
     out += static_cast<wchar_t>(c);
 }
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 } // namespace
 
 std::string ToUtf8(const std::wstring& text) {

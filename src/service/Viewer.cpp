@@ -4,6 +4,7 @@
 
 #include "app/Texts.h"
 #include "app/Utils.h"
+#include "platform/Look.h"
 #include "service/History.h"
 #include "service/ServiceRequests.h"
 
@@ -14,40 +15,27 @@ constexpr int kCollapsedClientHeight = 74;
 constexpr int kExpandedClientHeight = kCollapsedClientHeight + 144;
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 25;
-constexpr COLORREF kLinkColour = RGB(0, 133, 209);
-constexpr COLORREF kLinkHoverColour = RGB(0, 155, 244);
-constexpr COLORREF kBackgroundColour = RGB(255, 255, 255);
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN; // no border icons
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 
-int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
-
-HFONT MakeFont(int height96, bool underline, UINT dpi) {
-    LOGFONTW logFont{};
-    logFont.lfHeight = -Scale(height96, dpi);
-    logFont.lfUnderline = underline;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    logFont.lfQuality = CLEARTYPE_QUALITY;
-    wcscpy_s(logFont.lfFaceName, L"Tahoma");
-    return CreateFontIndirectW(&logFont);
-}
+using look::Scale;
 
 HWND MakeButton(HWND parent, const std::wstring& text, int id) {
-    return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0,
-                           0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+    return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                            nullptr);
 }
 } // namespace
 
 TViewerForm::TViewerForm(HWND owner, CommentCallback onComment, EditCallback onEdit)
-    : onComment_(std::move(onComment)), onEdit_(std::move(onEdit)), background(CreateSolidBrush(kBackgroundColour)) {
+    : onComment_(std::move(onComment)), onEdit_(std::move(onEdit)), background(CreateSolidBrush(look::kBackground)) {
     ClassOptions options;
     options.background = background.get();
     if (!Create(L"TViewerForm", UploadedLinkString, kStyle, kExStyle, owner, options))
         return;
     commentEdit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                  WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                                  0, 0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCommentEditId)),
+                                  WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0,
+                                  0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCommentEditId)),
                                   GetModuleHandleW(nullptr), nullptr);
     editImageButton = MakeButton(Handle(), EditImageString, kEditImageButtonId);
     copyLinkToBufferButton = MakeButton(Handle(), CopyLinkButtonString, kCopyLinkButtonId);
@@ -61,12 +49,14 @@ TViewerForm::~TViewerForm() {
     Destroy();
 }
 
-bool TViewerForm::IsShowing() const { return Handle() && IsWindowVisible(Handle()); }
+bool TViewerForm::IsShowing() const {
+    return Handle() && IsWindowVisible(Handle());
+}
 
 void TViewerForm::Layout(UINT dpi) {
     dpi_ = dpi;
-    font.reset(MakeFont(11, false, dpi));
-    linkFont.reset(MakeFont(13, true, dpi));
+    font.reset(look::UiFont(11, dpi));
+    linkFont.reset(look::UiFont(13, dpi, true));
     for (HWND control : {commentEdit, editImageButton, copyLinkToBufferButton, addCommentButton})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
 
@@ -74,8 +64,8 @@ void TViewerForm::Layout(UINT dpi) {
     const int buttonsTop = clientHeight - kMargin - kRowHeight;
     // The buttons follow the bottom edge; the comment box takes what lies between the link and the buttons.
     MoveWindow(editImageButton, Scale(8, dpi), Scale(buttonsTop, dpi), Scale(170, dpi), Scale(kRowHeight, dpi), TRUE);
-    MoveWindow(copyLinkToBufferButton, Scale(184, dpi), Scale(buttonsTop, dpi), Scale(216, dpi),
-               Scale(kRowHeight, dpi), TRUE);
+    MoveWindow(copyLinkToBufferButton, Scale(184, dpi), Scale(buttonsTop, dpi), Scale(216, dpi), Scale(kRowHeight, dpi),
+               TRUE);
     MoveWindow(addCommentButton, Scale(406, dpi), Scale(buttonsTop, dpi), Scale(170, dpi), Scale(kRowHeight, dpi),
                TRUE);
     const int boxTop = kMargin + kRowHeight + kMargin;
@@ -127,7 +117,9 @@ std::wstring TViewerForm::CommentText() const {
     return text;
 }
 
-std::wstring TViewerForm::ImageId() const { return ImageIdFromLink(link_); }
+std::wstring TViewerForm::ImageId() const {
+    return ImageIdFromLink(link_);
+}
 
 void TViewerForm::ShowUploadResult(const std::wstring& link) {
     if (!Handle())
@@ -136,8 +128,8 @@ void TViewerForm::ShowUploadResult(const std::wstring& link) {
     SetWindowTextW(commentEdit, L"");
     Collapse();
     link_ = link;
-    pictureLink = std::make_unique<LinkLabel>(Handle(), link_, kLinkColour, kLinkHoverColour,
-                                              [this] { pictureLinkClick(); });
+    pictureLink =
+        std::make_unique<LinkLabel>(Handle(), link_, look::kAccent, look::kAccentHover, [this] { pictureLinkClick(); });
     PlaceLink();
     if (!IsWindowVisible(Handle())) {
         // Centred on the primary monitor's work area whenever it comes up.
@@ -180,14 +172,16 @@ void TViewerForm::addCommentButtonClick() {
         Collapse();
         return;
     }
+    const std::wstring link = link_;
     RequestResult result = onComment_ ? onComment_(ImageId(), text) : RequestResult{};
-    if (result.ok) {
+    if (result.ok && link_ == link) {
+        // Messages run while the request waits: a new upload may have taken the window over meanwhile.
         publishedComment = text;
         Collapse();
         return;
     }
     // The typed text stays in the box for another try.
-    if (!result.warningShown)
+    if (!result.ok && !result.warningShown)
         ShowServiceWarning(CommentErrorCaptionString, CommentFailedString);
 }
 
@@ -209,7 +203,9 @@ void TViewerForm::FormClose() {
     ShowWindow(Handle(), SW_HIDE);
 }
 
-void TViewerForm::Close() { FormClose(); }
+void TViewerForm::Close() {
+    FormClose();
+}
 
 LRESULT TViewerForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -20,16 +20,17 @@ struct Exchange {
 
 HINTERNET OpenSession(const std::wstring& userAgent) {
     // The automatic setting follows the system's proxy configuration; older systems only know the default one.
-    HINTERNET session =
-        WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                    WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET session = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
         session = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0);
     return session;
 }
 
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Widen(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
 // The whole exchange with the server, synchronous, on the worker thread. Completed only for a 2xx status and a reply
 // read to its announced end.
@@ -43,8 +44,8 @@ HttpAttempt Exchanged(const Exchange& exchange) {
     if (!WinHttpCrackUrl(post.url.c_str(), 0, 0, &url))
         return {};
     const std::wstring host(url.lpszHostName, url.dwHostNameLength);
-    const std::wstring path = std::wstring(url.lpszUrlPath, url.dwUrlPathLength) +
-                              std::wstring(url.lpszExtraInfo, url.dwExtraInfoLength);
+    const std::wstring path =
+        std::wstring(url.lpszUrlPath, url.dwUrlPathLength) + std::wstring(url.lpszExtraInfo, url.dwExtraInfoLength);
 
     UniqueInternet session(OpenSession(exchange.userAgent));
     if (!session)
@@ -69,9 +70,11 @@ HttpAttempt Exchanged(const Exchange& exchange) {
     WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout, sizeof headersTimeout);
 
     const std::wstring headers = L"Content-Type: " + Widen(post.contentType);
-    const DWORD size = static_cast<DWORD>(post.body.size());
-    if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(-1),
-                            const_cast<char*>(post.body.data()), size, size, 0) ||
+    const std::string empty;
+    const std::string& body = post.body ? *post.body : empty;
+    const DWORD size = static_cast<DWORD>(body.size());
+    if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(-1), const_cast<char*>(body.data()),
+                            size, size, 0) ||
         !WinHttpReceiveResponse(request.get(), nullptr))
         return {};
 

@@ -21,15 +21,16 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The smallest synthetic screenshot (16:10) whose JPEG at quality 90 reaches 200 KB.
 std::string PictureOfAbout200KB(int& width, int& height) {
     for (width = 320;; width += 16) {
         height = width * 10 / 16;
         const SyntheticScreenshot shot = MakeSyntheticScreenshot(width, height);
-        const EncodedImage jpeg =
-            EncodeJpeg(PixelView{shot.bgrx.data(), shot.width, shot.height, shot.width * 4}, 90);
+        const EncodedImage jpeg = EncodeJpeg(PixelView{shot.bgrx.data(), shot.width, shot.height, shot.width * 4}, 90);
         if (jpeg.size() >= 200 * 1024)
             return std::string(jpeg.begin(), jpeg.end());
     }
@@ -38,7 +39,8 @@ std::string PictureOfAbout200KB(int& width, int& height) {
 
 int main() {
     constexpr int kClients = 8;
-    const auto kDuration = std::chrono::seconds(5);
+    // Every upload is stored: 3 s at about 5000 a second write some 3 GB to the temporary folder, removed at the end.
+    const auto kDuration = std::chrono::seconds(3);
 
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("glimmet-load-bench-" + std::to_string(::getpid()));
@@ -56,8 +58,7 @@ int main() {
     int width = 0, height = 0;
     const std::string jpeg = PictureOfAbout200KB(width, height);
     FormDataBody::Built body =
-        UploadBody(L"0123456789ABCDEF", L"1804289383", L"Сохраненное изображение 2026-12-24_1-2-3.4.jpg", jpeg)
-            .Build();
+        UploadBody(L"0123456789ABCDEF", L"1804289383", L"Сохраненное изображение 2026-12-24_1-2-3.4.jpg", jpeg).Build();
 
     std::printf("Reference service, uploads of a %d x %d JPEG (%zu bytes, body %zu bytes) from %d concurrent clients "
                 "for %lld s (%u cores)\n",
@@ -91,11 +92,11 @@ int main() {
     for (const std::vector<double>& l : latencies)
         all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
-    std::printf("  %d accepted, %d failed in %.2f s: %.1f uploads/s sustained (%.1f MB/s of bodies)\n",
-                accepted.load(), failed.load(), seconds, accepted / seconds,
+    std::printf("  %d accepted, %d failed in %.2f s: %.1f uploads/s sustained (%.1f MB/s of bodies)\n", accepted.load(),
+                failed.load(), seconds, accepted / seconds,
                 accepted * static_cast<double>(body.body.size()) / seconds / 1e6);
-    std::printf("  latency per upload: median %.1f ms, 90th percentile %.1f ms, worst %.1f ms\n",
-                all[all.size() / 2], all[all.size() * 9 / 10], all.back());
+    std::printf("  latency per upload: median %.1f ms, 90th percentile %.1f ms, worst %.1f ms\n", all[all.size() / 2],
+                all[all.size() * 9 / 10], all.back());
 
     service.Stop();
     server.join();

@@ -23,7 +23,9 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -110,7 +112,7 @@ void Responsiveness() {
     HttpPost post;
     post.url = server.Url(L"/upload/");
     post.contentType = "multipart/form-data; boundary=b";
-    post.body = "--b--\r\n";
+    post.body = std::make_shared<const std::string>("--b--\r\n");
     post.connectTimeoutMs = 2000;
     post.readTimeoutMs = 5000;
     Probe waiting;
@@ -147,7 +149,7 @@ void FourKUpload(const std::wstring& serviceUrl, const std::wstring& jpegPath, i
         HttpPost post;
         post.url = serviceUrl + L"/upload/";
         post.contentType = std::move(built.contentType);
-        post.body = std::move(built.body);
+        post.body = std::make_shared<const std::string>(std::move(built.body));
         post.connectTimeoutMs = settings.connectTimeoutMs;
         post.readTimeoutMs = settings.readTimeoutMs;
         const HttpAttempt attempt = transport.Post(post);

@@ -27,7 +27,8 @@ constexpr UINT kExitRequestMessage = WM_USER + 11;
 constexpr DWORD kTimeoutMs = 15000;
 
 // Where the pattern window sits on the screen.
-constexpr int kPatternLeft = 100, kPatternTop = 80, kPatternWidth = 420, kPatternHeight = 300;
+// Below the ready balloon, which covers the top of the screen for some seconds after the program starts.
+constexpr int kPatternLeft = 100, kPatternTop = 230, kPatternWidth = 420, kPatternHeight = 300;
 
 // Distinct colours with sharp edges: every pixel of a cut-out can be checked.
 inline COLORREF PatternAt(int x, int y) {

@@ -21,8 +21,8 @@ TEST_F(Capture, DrawnRegionIsStoredWithExactlyThosePixelsInEachFormat) {
         StartWithPattern();
         HWND overlay = OpenOverlay();
         ASSERT_NE(overlay, nullptr);
-        // From screen (150,120) to (350,300): 200 x 180 pixels, starting 50,40 into the pattern.
-        ASSERT_TRUE(Drag(150, 120, 350, 300));
+        // From screen (150,270) to (350,450): 200 x 180 pixels, starting 50,40 into the pattern.
+        ASSERT_TRUE(Drag(150, 270, 350, 450));
         ASSERT_TRUE(WaitForConfirmPanel(overlay));
         ASSERT_TRUE(testdriver::KeyPress(VK_RETURN)); // the focus is on "ОК"
         std::optional<std::wstring> name = WaitForPicture(userFolder);
@@ -62,7 +62,7 @@ TEST_F(Capture, ClipboardDestinationHoldsABitmapOfTheSelection) {
     ASSERT_TRUE(testdriver::EmptyClipboardContents());
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(120, 100, 220, 160));
+    ASSERT_TRUE(Drag(120, 250, 220, 310));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     std::optional<testdriver::Bitmap> bitmap;
@@ -88,7 +88,7 @@ TEST_F(Capture, MissingUserFolderSendsThePictureToTheDesktopForGood) {
     StartWithPattern();
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(150, 120, 250, 220));
+    ASSERT_TRUE(Drag(150, 270, 250, 370));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     std::optional<std::wstring> name = WaitForPicture(desktop);
@@ -105,7 +105,7 @@ TEST_F(Capture, SecondRequestWhileTheOverlayShowsStoresTheWholeDesktop) {
     StartWithPattern();
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(150, 120, 250, 220)); // a selection exists, and is dropped by the second request
+    ASSERT_TRUE(Drag(150, 270, 250, 370)); // a selection exists, and is dropped by the second request
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     // The one-second guard applies only while the overlay is hidden.
     testdriver::Post(window, kHotKeyActionMessage, 0, 0);
@@ -131,7 +131,7 @@ TEST_F(Capture, CancelStoresNothingAndAClickWithoutADragStoresTheWholeDesktop) {
 
     overlay = OpenOverlay(); // the timer has re-armed captures by now
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(testdriver::Click(300, 250));
+    ASSERT_TRUE(testdriver::Click(300, 400));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     std::optional<std::wstring> name = WaitForPicture(desktop);
@@ -148,7 +148,7 @@ TEST_F(Capture, WithoutAdjustableRegionTheOverlayClosesOnReleaseAndStoresTheSele
     StartWithPattern();
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(300, 250, 200, 150)); // drawn from bottom right to top left
+    ASSERT_TRUE(Drag(300, 400, 200, 300)); // drawn from bottom right to top left
     std::optional<std::wstring> name = WaitForPicture(desktop);
     ASSERT_TRUE(name);
     std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
@@ -198,7 +198,7 @@ TEST_F(Capture, FolderThatCannotBeWrittenStopsTheFlowSilently) {
     StartWithPattern();
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(150, 120, 250, 220));
+    ASSERT_TRUE(Drag(150, 270, 250, 370));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
@@ -222,7 +222,7 @@ TEST_F(Capture, ClipboardHeldByAnotherProgramGivesTheErrorBox) {
     ASSERT_TRUE(OpenClipboard(pattern->hwnd)); // held by the test, another process
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(150, 120, 250, 220));
+    ASSERT_TRUE(Drag(150, 270, 250, 370));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs, program->Pid());

@@ -68,8 +68,8 @@ HttpReply Http(const wchar_t* verb, const std::wstring& url, const std::string& 
     if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts))
         return reply;
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    const std::wstring path =
-        std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                              std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     HINTERNET session = WinHttpOpen(L"glimmet-e2e", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
     HINTERNET connection = WinHttpConnect(session, host.c_str(), parts.nPort, 0);
     HINTERNET request = WinHttpOpenRequest(connection, verb, path.c_str(), nullptr, nullptr, nullptr, 0);
@@ -103,8 +103,8 @@ std::string Part(const Json& record, const std::string& name) {
 std::optional<std::wstring> StoredString(const std::wstring& name) {
     wchar_t buffer[512] = {};
     DWORD size = sizeof buffer - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, e2e::kKeyPath.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
-                     &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, e2e::kKeyPath.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(buffer);
 }
@@ -198,17 +198,45 @@ protected:
         return testdriver::WaitFor([&] { return Requests(endpoint).size() >= count; }, timeoutMs);
     }
 
+    // Starts the program and waits for its ready balloon, which comes up about 2 s later: shown in the middle of
+    // a drag, it could take the press away from the overlay.
+    void Start() {
+        StartWithPattern();
+        ASSERT_NE(window, nullptr);
+        testdriver::WaitFor(&BalloonShowing, 5000);
+    }
+
+    // Asks for a region capture and waits for the darkened overlay, looked for below the balloon, which covers the
+    // top of the pattern.
+    HWND OpenOverlayBelowTheBalloon() {
+        testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
+        const COLORREF original = e2e::PatternAt(100, 100);
+        auto dark = [](int v) { return (v * (255 - 89) + 127) / 255; };
+        const COLORREF darkened = RGB(dark(GetRValue(original)), dark(GetGValue(original)), dark(GetBValue(original)));
+        HWND overlay = nullptr;
+        testdriver::WaitFor(
+            [&] {
+                for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+                    if (w.className == L"TScreenCroper" && w.visible)
+                        overlay = w.hwnd;
+                HDC screen = GetDC(nullptr);
+                const COLORREF shown = GetPixel(screen, pattern->Left() + 100, pattern->Top() + 100);
+                ReleaseDC(nullptr, screen);
+                return overlay != nullptr && e2e::ChannelDistance(shown, darkened) <= 1;
+            },
+            e2e::kTimeoutMs);
+        return overlay;
+    }
+
     // A selection drawn on the pattern and confirmed: 200 x 180 pixels of it.
     void CaptureSelection() {
-        if (!window) {
-            StartWithPattern();
-            ASSERT_NE(window, nullptr);
-            // The ready balloon comes up about 2 s after the start; shown during a drag, it can swallow the press.
-            testdriver::WaitFor(&BalloonShowing, 5000);
-        }
-        HWND overlay = OpenOverlay();
+        if (!window)
+            Start();
+        ASSERT_NE(window, nullptr);
+        HWND overlay = OpenOverlayBelowTheBalloon();
         ASSERT_NE(overlay, nullptr);
-        ASSERT_TRUE(Drag(150, 120, 350, 300));
+        // 50,40 into the pattern, wherever the fixture put it.
+        ASSERT_TRUE(Drag(pattern->Left() + 50, pattern->Top() + 40, pattern->Left() + 250, pattern->Top() + 220));
         ASSERT_TRUE(WaitForConfirmPanel(overlay));
         ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     }
@@ -244,10 +272,14 @@ protected:
         return testdriver::WaitFor([&] { return TempFiles().empty(); }, e2e::kTimeoutMs);
     }
 
+    // A button's click reaches its window as the command the button sends, and the link label's as the release of
+    // the mouse button: no pointer and no mouse capture between the test and the window, which a balloon coming or
+    // going can take away.
     static bool ClickControl(HWND control) {
-        RECT r{};
-        GetWindowRect(control, &r);
-        return testdriver::Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (testdriver::ClassNameOf(control) == L"Button")
+            return testdriver::Post(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(control));
+        return testdriver::Post(control, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     }
 
     // The shell's "open" of http addresses goes to gdriver's `record`, which writes each address to a file.
@@ -256,10 +288,10 @@ protected:
         DeleteFileW(browserLog.c_str());
         wchar_t old[1024] = {};
         DWORD size = sizeof old - sizeof(wchar_t);
-        browserCommand = RegGetValueW(HKEY_LOCAL_MACHINE, kHttpOpenKey, nullptr, RRF_RT_REG_SZ, nullptr, old,
-                                      &size) == ERROR_SUCCESS
-                             ? std::wstring(old)
-                             : std::wstring(L"-");
+        browserCommand =
+            RegGetValueW(HKEY_LOCAL_MACHINE, kHttpOpenKey, nullptr, RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS
+                ? std::wstring(old)
+                : std::wstring(L"-");
         const std::wstring command =
             L"\"" + testdriver::BesideThisExe(L"gdriver.exe") + L"\" record \"" + browserLog + L"\" \"%1\"";
         RegSetKeyValueW(HKEY_LOCAL_MACHINE, kHttpOpenKey, nullptr, REG_SZ, command.c_str(),
@@ -332,7 +364,6 @@ TEST_F(Upload, AcceptedUploadShowsTheLinkAndTheCopyButtonPutsItOnTheClipboard) {
     EXPECT_TRUE(testdriver::WaitFor([&] { return testdriver::ReadClipboardText() == link; }, e2e::kTimeoutMs));
     EXPECT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(viewer); }, e2e::kTimeoutMs));
     EXPECT_TRUE(testdriver::WaitFor(&BalloonShowing, 10000)) << "the link-copied balloon";
-
 }
 
 TEST_F(Upload, RefusingServiceGetsFivePassesWithFreshKeysAndTheUserSeesItsText) {
@@ -366,7 +397,7 @@ TEST_F(Upload, UnreachableServiceShowsTheDefaultText) {
 
 TEST_F(Upload, WithInstantShotTheUploadShowsNoResultWindow) {
     e2e::StoreDword(L"InstantShot", 1);
-    StartWithPattern();
+    Start();
     testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
     ASSERT_TRUE(WaitForRequests("upload", 1));
     EXPECT_TRUE(WaitForNoTempFile());
@@ -397,6 +428,12 @@ TEST_F(Upload, CommentWithLineBreaksAndQuotesArrivesAsJsonAndShowsOnThePicturePa
     EXPECT_EQ(sent.value("key", ""), key);
     EXPECT_EQ(sent.value("comment", ""), Narrow(comment));
     EXPECT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(edit); }, e2e::kTimeoutMs)) << "published";
+
+    // The watchdog's tick leaves the window alone; a hotkey action (here: cancel) closes it first.
+    testdriver::Post(window, e2e::kHotKeyActionMessage, 666, 0);
+    EXPECT_FALSE(testdriver::WaitFor([&] { return !IsWindowVisible(viewer); }, 1000));
+    testdriver::Post(window, e2e::kHotKeyActionMessage, 2, 0);
+    EXPECT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(viewer); }, e2e::kTimeoutMs));
 
     HttpReply page = Http(L"GET", service + L"/file/" + imageId);
     EXPECT_EQ(page.status, 200u);

@@ -59,9 +59,21 @@ TEST(JsonObject, NestedObjectTextReadsAgainAsTheNextLevel) {
 
 TEST(JsonObject, TextsThatAreNotExactlyOneObjectAreRefusedAndLeaveTheListAlone) {
     const wchar_t* texts[] = {
-        L"",         L" ",          L"[]",        LR"("x")",      L"1",           L"null",
-        L"{",        LR"({"a":1)",  LR"({"a":1}x)", LR"({"a":1,})", LR"({'a':1})", L"<html><body>502</body></html>",
-        LR"({"a":1}{"b":2})", LR"({"a":"unterminated})", LR"({"a":tru})",
+        L"",
+        L" ",
+        L"[]",
+        LR"("x")",
+        L"1",
+        L"null",
+        L"{",
+        LR"({"a":1)",
+        LR"({"a":1}x)",
+        LR"({"a":1,})",
+        LR"({'a':1})",
+        L"<html><body>502</body></html>",
+        LR"({"a":1}{"b":2})",
+        LR"({"a":"unterminated})",
+        LR"({"a":tru})",
     };
     for (const wchar_t* text : texts) {
         SCOPED_TRACE(testing::Message() << "reply " << testing::PrintToString(std::wstring(text)));
@@ -83,6 +95,32 @@ TEST(JsonObject, DeeplyNestedReplyIsReadWithoutExhaustingTheStack) {
     EXPECT_EQ(value.size(), 2 * depth);
     EXPECT_EQ(GetParam(L"b", &list, value), 0);
     EXPECT_EQ(value, L"c");
+}
+
+TEST(JsonObject, ManyMembersAreAllReadAndACopiedListStandsAlone) {
+    const int members = 20000;
+    std::wstring text = L"{";
+    for (int i = 0; i < members; ++i)
+        text += (i ? L",\"k" : L"\"k") + std::to_wstring(i) + L"\":" + std::to_wstring(i);
+    text += L",\"K7\":null}";
+    NameValueList list;
+    ASSERT_TRUE(ParseJsonObject(text, &list));
+    EXPECT_EQ(list.Entries().size(), static_cast<size_t>(members - 1));
+    std::wstring value;
+    EXPECT_EQ(GetParam(L"k19999", &list, value), 0);
+    EXPECT_EQ(value, L"19999");
+    EXPECT_EQ(GetParam(L"k7", &list, value), 1);
+
+    NameValueList copy = list;
+    copy.Set(L"k1", L"changed");
+    copy.Set(L"k2", L"");
+    EXPECT_EQ(GetParam(L"k1", &list, value), 0);
+    EXPECT_EQ(value, L"1");
+    EXPECT_EQ(GetParam(L"k2", &list, value), 0);
+    EXPECT_EQ(GetParam(L"K1", &copy, value), 0);
+    EXPECT_EQ(value, L"changed");
+    EXPECT_EQ(GetParam(L"k2", &copy, value), 1);
+    EXPECT_EQ(copy.Entries().front(), (NameValueList::Entry{L"k0", L"0"}));
 }
 
 struct ArrayCase {

@@ -33,7 +33,7 @@ public:
 
     // The value of one plain field or JSON part of a recorded post, as the service reads it.
     std::string Part(size_t post, const std::string& name) const {
-        for (const MultipartPart& p : servicewire::Parse(posts.at(post).contentType, posts.at(post).body))
+        for (const MultipartPart& p : servicewire::Parse(posts.at(post).contentType, *posts.at(post).body))
             if (p.name == name)
                 return p.content;
         ADD_FAILURE() << "no part " << name;
@@ -112,17 +112,16 @@ protected:
 TEST_F(Client, AcceptedUploadIsRecordedThenTheFileDeleted) {
     transport.script = {R"({"success":{"image_id":"abc","text":"http://h/file/abc"}})"};
     EXPECT_TRUE(client.UploadPicture(kPicture));
-    EXPECT_EQ(host.log, (std::vector<std::string>{"read " + ToUtf8(kPicture), "animate", "busy", "post while busy",
-                                                  "idle", "still",
-                                                  "accepted 100 abc http://h/file/abc " + ToUtf8(kPicture),
-                                                  "delete " + ToUtf8(kPicture)}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "read " + ToUtf8(kPicture), "animate", "busy", "post while busy", "idle", "still",
+                            "accepted 100 abc http://h/file/abc " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture)}));
     EXPECT_TRUE(host.warnings.empty());
     ASSERT_EQ(transport.posts.size(), 1u);
     const HttpPost& post = transport.posts[0];
     EXPECT_EQ(post.url, kBase + L"/upload/");
     EXPECT_EQ(post.connectTimeoutMs, 2000u);
     EXPECT_EQ(post.readTimeoutMs, 5000u);
-    std::vector<MultipartPart> parts = servicewire::Parse(post.contentType, post.body);
+    std::vector<MultipartPart> parts = servicewire::Parse(post.contentType, *post.body);
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(parts[0].content, "0123456789ABCDEF");
     EXPECT_EQ(parts[1].content, "100");
@@ -143,23 +142,33 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
     const std::string refused = R"({"error":{"text":"Слишком большой файл"}})";
     const std::string good = R"({"success":{"image_id":"id_1","text":"L"}})";
     const UploadCase cases[] = {
-        {"refused every time: 5 passes of one attempt, the service's text", {refused}, 5, false,
+        {"refused every time: 5 passes of one attempt, the service's text",
+         {refused},
+         5,
+         false,
          L"Слишком большой файл"},
         {"never a reply: 5 passes of 3 attempts, the default text", {std::nullopt}, 15, false, UploadFailedString},
         {"attempts fail twice, the third is accepted", {std::nullopt, std::nullopt, good}, 3, true, L""},
         {"no text in success: the next pass uploads again", {R"({"success":{"image_id":"1"}})", good}, 2, true, L""},
-        {"whitespace after the colon is accepted", {R"({"success": {"image_id" : "1", "text": "L"}})"}, 1, true,
-         L""},
+        {"whitespace after the colon is accepted", {R"({"success": {"image_id" : "1", "text": "L"}})"}, 1, true, L""},
         {"a literal true is no success", {R"({"success":true})"}, 5, false, UploadFailedString},
         {"the last pass's text counts: garbage at the end gives the default",
-         {refused, refused, refused, refused, "<html>"}, 5, false, UploadFailedString},
+         {refused, refused, refused, refused, "<html>"},
+         5,
+         false,
+         UploadFailedString},
         {"an error without a text gives the default", {R"({"error":{"code":"x"}})"}, 5, false, UploadFailedString},
         {"an error that is not an object gives the default", {R"({"error":"T"})"}, 5, false, UploadFailedString},
         {"an empty reply is not handled", {""}, 5, false, UploadFailedString},
-        {"a path in the id makes the reply unreadable", {R"({"success":{"image_id":"..\\x","text":"L"}})", good},
-         2, true, L""},
+        {"a path in the id makes the reply unreadable",
+         {R"({"success":{"image_id":"..\\x","text":"L"}})", good},
+         2,
+         true,
+         L""},
         {"an id over 64 characters is unreadable",
-         {R"({"success":{"image_id":")" + std::string(65, 'a') + R"(","text":"L"}})"}, 5, false,
+         {R"({"success":{"image_id":")" + std::string(65, 'a') + R"(","text":"L"}})"},
+         5,
+         false,
          UploadFailedString},
         {"a refusal, then acceptance", {refused, good}, 2, true, L""},
     };
@@ -171,9 +180,9 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
         ServiceClient client(kBase, t, h);
         EXPECT_EQ(client.UploadPicture(kPicture), c.accepted);
         EXPECT_EQ(t.posts.size(), c.posts);
-        EXPECT_EQ(h.warnings, c.warning.empty() ? std::vector<std::wstring>{}
-                                                : std::vector<std::wstring>{UploadErrorCaptionString + L"|" +
-                                                                            c.warning});
+        EXPECT_EQ(h.warnings, c.warning.empty()
+                                  ? std::vector<std::wstring>{}
+                                  : std::vector<std::wstring>{UploadErrorCaptionString + L"|" + c.warning});
         EXPECT_EQ(h.log.back(), "delete " + ToUtf8(kPicture));
         // A fresh key per pass; the attempts of one pass share theirs.
         std::set<std::string> keys;
@@ -232,9 +241,12 @@ struct ReplyCase {
 
 TEST_F(Client, DeleteConfirmsOnPresentSuccessAndWarnsOnlyWithoutAReadableReply) {
     const ReplyCase cases[] = {
-        {R"({"success":{"image_id":"P"}})", true, false}, {R"({"success":"1"})", true, false},
-        {R"({"success":1})", true, false},                 {R"({"success":true})", false, false},
-        {R"({"error":{"text":"T"}})", false, false},       {"not json", false, true},
+        {R"({"success":{"image_id":"P"}})", true, false},
+        {R"({"success":"1"})", true, false},
+        {R"({"success":1})", true, false},
+        {R"({"success":true})", false, false},
+        {R"({"error":{"text":"T"}})", false, false},
+        {"not json", false, true},
         {std::nullopt, false, true},
     };
     for (const ReplyCase& c : cases) {
@@ -245,8 +257,7 @@ TEST_F(Client, DeleteConfirmsOnPresentSuccessAndWarnsOnlyWithoutAReadableReply) 
         t.script = {c.reply};
         ServiceClient client(kBase, t, h);
         EXPECT_EQ(client.DeleteImage(L"P"), c.ok);
-        EXPECT_EQ(h.warnings, c.warned ? std::vector<std::wstring>{DeleteErrorCaptionString + L"|" +
-                                                                    DeleteFailedString}
+        EXPECT_EQ(h.warnings, c.warned ? std::vector<std::wstring>{DeleteErrorCaptionString + L"|" + DeleteFailedString}
                                        : std::vector<std::wstring>{});
         EXPECT_EQ(t.posts.size(), c.reply ? 1u : 3u);
         EXPECT_EQ(t.posts[0].url, kBase + L"/upload/delete/");

@@ -66,9 +66,9 @@ TEST(ServiceRequests, ImageIdsAreShortSafeTokensTakenFromTheLinksLastSegment) {
         EXPECT_TRUE(IsSafeImageId(id)) << testing::PrintToString(std::wstring(id));
     const std::wstring longest(64, L'x');
     EXPECT_TRUE(IsSafeImageId(longest));
-    for (const std::wstring& id : {std::wstring(), longest + L"x", std::wstring(L"..\\x"), std::wstring(L"a/b"),
-                                   std::wstring(L"a.b"), std::wstring(L"a b"), std::wstring(L"\u0430"),
-                                   std::wstring(L"a\0b", 3)})
+    for (const std::wstring& id :
+         {std::wstring(), longest + L"x", std::wstring(L"..\\x"), std::wstring(L"a/b"), std::wstring(L"a.b"),
+          std::wstring(L"a b"), std::wstring(L"\u0430"), std::wstring(L"a\0b", 3)})
         EXPECT_FALSE(IsSafeImageId(id)) << testing::PrintToString(id);
 
     EXPECT_EQ(ImageIdFromLink(L"http://h/file/abc"), L"abc");
@@ -85,10 +85,10 @@ TEST(ServiceRequests, UploadBodyHasTheFieldsThenTheFileWithItsBytesIntact) {
     jpeg += std::string("\0\x01\xFF", 3) + "\xFF\xD9";
     const std::wstring name = L"Сохраненное изображение 2026-12-24_5-6-7.89.jpg";
     std::vector<MultipartPart> parts = Parse(UploadBody(L"0123456789ABCDEF", L"2147483646", name, jpeg));
-    EXPECT_EQ(Describe(parts),
-              (std::vector<Seen>{Field("UserID", "0123456789ABCDEF"), Field("key", "2147483646"),
-                                 Field("format", "json"),
-                                 {"img", true, ToUtf8(name), "image/jpeg", "binary", jpeg}}));
+    EXPECT_EQ(Describe(parts), (std::vector<Seen>{Field("UserID", "0123456789ABCDEF"),
+                                                  Field("key", "2147483646"),
+                                                  Field("format", "json"),
+                                                  {"img", true, ToUtf8(name), "image/jpeg", "binary", jpeg}}));
 }
 
 TEST(ServiceRequests, DeleteBodyIsLaidOutByteForByte) {
@@ -97,8 +97,7 @@ TEST(ServiceRequests, DeleteBodyIsLaidOutByteForByte) {
     EXPECT_EQ(built.contentType, "multipart/form-data; boundary=" + b);
     auto field = [&](const std::string& name, const std::string& value) {
         return "--" + b + "\r\nContent-Disposition: form-data; name=\"" + name +
-               "\"\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + value +
-               "\r\n";
+               "\"\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + value + "\r\n";
     };
     EXPECT_EQ(built.body, field("UserID", "0123456789ABCDEF") + field("image", "abc") + field("key", "") +
                               field("format", "json") + "--" + b + "--\r\n");

@@ -78,7 +78,9 @@ std::wstring HttpTestServer::Url(const std::wstring& path) const {
     return L"http://127.0.0.1:" + std::to_wstring(port_) + path;
 }
 
-void HttpTestServer::Release() { SetEvent(release_); }
+void HttpTestServer::Release() {
+    SetEvent(release_);
+}
 
 std::vector<HttpTestServer::Request> HttpTestServer::Received() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -20,7 +20,8 @@ HttpPost MakePost(const std::wstring& url, unsigned readTimeoutMs = 3000) {
     HttpPost post;
     post.url = url;
     post.contentType = "multipart/form-data; boundary=b";
-    post.body = "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n--b--\r\n";
+    post.body =
+        std::make_shared<const std::string>("--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n--b--\r\n");
     post.connectTimeoutMs = 2000;
     post.readTimeoutMs = readTimeoutMs;
     return post;
@@ -67,7 +68,7 @@ TEST(HttpTransport, PostsTheBodyAndReturnsTheReplyOfA2xxStatus) {
     EXPECT_NE(head.find("\r\nContent-Type: multipart/form-data; boundary=b\r\n"), std::string::npos) << head;
     EXPECT_NE(head.find("\r\nUser-Agent: Glimmet/test\r\n"), std::string::npos) << head;
     EXPECT_EQ(head.find("Cookie"), std::string::npos);
-    EXPECT_EQ(received[0].body, post.body);
+    EXPECT_EQ(received[0].body, *post.body);
     EXPECT_EQ(transport.Running(), 0);
 }
 
@@ -185,7 +186,7 @@ TEST(HttpTransport, RequestStartedByAHandlerCompletesInsideTheOuterWait) {
     ASSERT_TRUE(nested.has_value());
     EXPECT_TRUE(nested->completed);
     EXPECT_EQ(nested->body, "inner");
-    EXPECT_EQ(runningInside, 1); // the outer attempt, still waiting
+    EXPECT_EQ(runningInside, 1);     // the outer attempt, still waiting
     EXPECT_FALSE(attempt.completed); // the outer server closed its stalled connection
 }
 
