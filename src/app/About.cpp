@@ -11,8 +11,8 @@ constexpr int kClientHeight = 209;
 using look::Scale;
 
 HWND MakeLabel(HWND parent, const std::wstring& text, DWORD style) {
-    return CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | style, 0, 0, 0, 0,
-                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | style, 0, 0, 0, 0, parent,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 } // namespace
 

@@ -59,4 +59,6 @@ std::wstring GetFileVersionStringOf(const std::wstring& path) {
     return text;
 }
 
-std::wstring GetFileVersionString() { return GetFileVersionStringOf(GetExecutablePath()); }
+std::wstring GetFileVersionString() {
+    return GetFileVersionStringOf(GetExecutablePath());
+}

@@ -8,13 +8,17 @@ const std::wstring ProductNameString = L"" GLIMMET_PRODUCT_NAME;
 const std::string MutexNameString = GLIMMET_PRODUCT_NAME "Mutex";
 const std::wstring SiteUrlString = L"" GLIMMET_SITE_URL;
 const std::wstring MainWindowCaptionString = ProductNameString + L": программа для создания снимков экрана";
-const std::wstring ReadyBalloonString = ProductNameString + L" готов к работе\r\nДля создания снимка экрана нажмите PrintScreen на клавиатуре и мышью выбирайте нужную область";
+const std::wstring ReadyBalloonString =
+    ProductNameString +
+    L" готов к работе\r\nДля создания снимка экрана нажмите PrintScreen на клавиатуре и мышью выбирайте нужную область";
 const std::wstring SavedImagePrefixString = L"Сохраненное изображение ";
 
 // Registry and start-up errors
-const std::wstring RegistryErrorString = L"Ошибка обращения к системному реестру Windows. Приложение будет остановлено.";
+const std::wstring RegistryErrorString =
+    L"Ошибка обращения к системному реестру Windows. Приложение будет остановлено.";
 const std::wstring RegistryErrorCaptionString = ProductNameString + L": Ошибка обращения к реестру";
-const std::wstring HotKeyInitFailedString = L"Не удалось инициализировать захват \"горячих\" клавиш!\r\nНеобходимо перезапустить приложение.";
+const std::wstring HotKeyInitFailedString =
+    L"Не удалось инициализировать захват \"горячих\" клавиш!\r\nНеобходимо перезапустить приложение.";
 const std::wstring HotKeyInitErrorCaptionString = ProductNameString + L": Ошибка инициализации \"горячих\" клавиш";
 
 // Tray menu and folder dialog
@@ -52,23 +56,29 @@ const std::wstring SaveSelectionQuestionString = L"Сохранить выдел
 const std::wstring OkButtonString = L"ОК";
 const std::wstring CancelButtonString = L"Отмена";
 const std::wstring DialogCancelString = L"Отмена";
-const std::wstring UploadInProgressString = L"Сохраненное ранее изображение загружается на сервер Дождитесь окончания загрузки для продолжения работы ";
+const std::wstring UploadInProgressString =
+    L"Сохраненное ранее изображение загружается на сервер Дождитесь окончания загрузки для продолжения работы ";
 const std::wstring ClipboardErrorCaptionString = ProductNameString + L": Ошибка обращения к буфферу обмена";
 const std::wstring LinkCopyFailedString = L"Не удалось скопировать ссылку в буффер обмена";
 const std::wstring ImageCopyFailedString = L"Не удалось скопировать изображение в буффер обмена";
-const std::wstring LinkInClipboardString = L"Ссылка на изображение в буфере обмена Используйте клавиши \"CTRL + V\" для вставки из буфера ";
+const std::wstring LinkInClipboardString =
+    L"Ссылка на изображение в буфере обмена Используйте клавиши \"CTRL + V\" для вставки из буфера ";
 
 // Upload and server operations
 const std::wstring UploadErrorCaptionString = ProductNameString + L": Ошибка загрузки изображения в сеть";
 const std::wstring UploadFailedString = L"Не удалось сохранить изображение Проверьте подключение к сети Интернет ";
 const std::wstring HistorySyncErrorCaptionString = ProductNameString + L": Ошибка при синхронизации истории с сервером";
-const std::wstring HistorySyncFailedString = L"Не удалось синхронизировать историю с сервером Проверьте подключение к сети Интернет";
+const std::wstring HistorySyncFailedString =
+    L"Не удалось синхронизировать историю с сервером Проверьте подключение к сети Интернет";
 const std::wstring CommentErrorCaptionString = ProductNameString + L": Ошибка при загрузке комментария";
 const std::wstring CommentFailedString = L"Не удалось загрузить комментарий Проверьте подключение к сети Интернет";
-const std::wstring EditErrorCaptionString = ProductNameString + L": Ошибка при попытке получения доступа к редактированию";
-const std::wstring EditFailedString = L"Не удалось получить доступ к редактированию изображения Проверьте подключение к сети Интернет";
+const std::wstring EditErrorCaptionString =
+    ProductNameString + L": Ошибка при попытке получения доступа к редактированию";
+const std::wstring EditFailedString =
+    L"Не удалось получить доступ к редактированию изображения Проверьте подключение к сети Интернет";
 const std::wstring DeleteErrorCaptionString = L"Ошибка удаления изображения с сервера";
-const std::wstring DeleteFailedString = L"Не удалось удалить изображение с сервера Возможно отсутствует интернет-соединение, повторите действие позднее";
+const std::wstring DeleteFailedString =
+    L"Не удалось удалить изображение с сервера Возможно отсутствует интернет-соединение, повторите действие позднее";
 const std::wstring DeleteNotConfirmedString = L"Сервер не смог подтвердить удаление файла! Попробуйте позже";
 const std::wstring NoHistoryString = L"Нет истории загруженных файлов!";
 const std::wstring HistoryCheckFailedString = L"Не удалось проверить наличие файлов из истории на сервере";
@@ -100,20 +110,29 @@ const std::wstring NewCommentCaptionString = L"Новый комментарий
 
 // Hotkeys
 const std::wstring HotKeyEditCaptionString = L"Настройка \"горячих\" клавиш " + ProductNameString;
-const std::wstring HotKeyEditInfoString = L"Выберите действие и нажмите на клавиатуре любую комбинацию клавиш для быстрого вызова функций в дальнейшем";
+const std::wstring HotKeyEditInfoString =
+    L"Выберите действие и нажмите на клавиатуре любую комбинацию клавиш для быстрого вызова функций в дальнейшем";
 const std::wstring RegionShotActionString = L"Сделать снимок всего/выбор области экрана";
 const std::wstring ActiveWindowShotActionString = L"Быстрый снимок только активного окна";
 const std::wstring CancelShotActionString = L"Отмена";
 const std::wstring CareLeftOrRightString = L"Различать левый / правый CTRL, SHIFT, ALT и WIN";
 const std::wstring ApplyButtonString = L"Применить";
-const std::wstring HotKeySaveErrorCaptionString = ProductNameString + L": Ошибка сохранения сочетаний \"горячих\" клавиш";
-const std::wstring HotKeysNotUniqueString = L"Сочетания горячих клавиш не уникальны! Проверьте введённые комбинации на совпадение и сделайте их уникальными друг относительно друга";
+const std::wstring HotKeySaveErrorCaptionString =
+    ProductNameString + L": Ошибка сохранения сочетаний \"горячих\" клавиш";
+const std::wstring HotKeysNotUniqueString =
+    L"Сочетания горячих клавиш не уникальны! Проверьте введённые комбинации на совпадение и сделайте их уникальными друг относительно друга";
 
 // About window
 const std::wstring AboutCaptionString = L"О программе " + ProductNameString;
 const std::wstring VersionPrefixString = ProductNameString + L". Версия ";
-const std::wstring AboutDescriptionString = L"Программа \"" + ProductNameString + L"\". Создание и сохранение снимков экрана одним кликом с возможностью моментальной загрузки созданных изображений в интернет" + L"\n\n" + L"Изменяемый контур выделения позволит точно выбрать область для снимка, добавление комментария к изображению и возможность быстрого редактирования изображения в онлайн-редакторе, а также история созданных снимков экрана - все это и еще много полезных функций и настроек в бесплатной программе " + ProductNameString;
+const std::wstring AboutDescriptionString =
+    L"Программа \"" + ProductNameString +
+    L"\". Создание и сохранение снимков экрана одним кликом с возможностью моментальной загрузки созданных изображений в интернет" +
+    L"\n\n" +
+    L"Изменяемый контур выделения позволит точно выбрать область для снимка, добавление комментария к изображению и возможность быстрого редактирования изображения в онлайн-редакторе, а также история созданных снимков экрана - все это и еще много полезных функций и настроек в бесплатной программе " +
+    ProductNameString;
 const std::wstring RightsNoticeString = L"© 2026 Glimmet\nРазработка: команда Glimmet";
 const std::wstring AboutSiteUrlString = L"" GLIMMET_SITE_URL;
 
-// The constants are read-only values reachable from every module by identifier. They are built once, before the first window is created, and are released at process end.
+// The constants are read-only values reachable from every module by identifier. They are built once, before the first
+// window is created, and are released at process end.

@@ -5,7 +5,7 @@
 
 // Identity and shared values
 extern const std::wstring ProductNameString;
-extern const std::string MutexNameString;  // 8-bit: used with the ANSI mutex functions
+extern const std::string MutexNameString; // 8-bit: used with the ANSI mutex functions
 extern const std::wstring SiteUrlString;
 extern const std::wstring MainWindowCaptionString;
 extern const std::wstring ReadyBalloonString;
@@ -116,4 +116,5 @@ extern const std::wstring AboutDescriptionString;
 extern const std::wstring RightsNoticeString;
 extern const std::wstring AboutSiteUrlString;
 
-// The constants are read-only values reachable from every module by identifier. They are built once, before the first window is created, and are released at process end.
+// The constants are read-only values reachable from every module by identifier. They are built once, before the first
+// window is created, and are released at process end.

@@ -25,9 +25,9 @@ enum MenuImage {
     ImageCount,
 };
 const wchar_t* const kImageResources[ImageCount] = {
-    L"MENU_CAPTURE", L"MENU_HISTORY",  L"MENU_FOLDER",  L"MENU_FORMAT", L"MENU_DESTINATION",
-    L"MENU_QUALITY", L"MENU_COMPRESSION", L"MENU_SETTINGS", L"MENU_UPDATE", L"MENU_SUPPORT",
-    L"MENU_HELP",    L"MENU_ABOUT",    L"MENU_CLOSE",   L"MENU_HOTKEYS",
+    L"MENU_CAPTURE", L"MENU_HISTORY",     L"MENU_FOLDER",   L"MENU_FORMAT",  L"MENU_DESTINATION",
+    L"MENU_QUALITY", L"MENU_COMPRESSION", L"MENU_SETTINGS", L"MENU_UPDATE",  L"MENU_SUPPORT",
+    L"MENU_HELP",    L"MENU_ABOUT",       L"MENU_CLOSE",    L"MENU_HOTKEYS",
 };
 
 // A PNG resource as a premultiplied 32-bit DIB section, the form menus draw with alpha.

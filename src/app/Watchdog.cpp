@@ -21,6 +21,5 @@ bool Watchdog::Tick(bool captureReady) {
 }
 
 bool ReinstallHook(HookControl& hook) {
-    return TryUpTo(kHookAttempts, [&] { return hook.Unhook(); }) &&
-           TryUpTo(kHookAttempts, [&] { return hook.Hook(); });
+    return TryUpTo(kHookAttempts, [&] { return hook.Unhook(); }) && TryUpTo(kHookAttempts, [&] { return hook.Hook(); });
 }

@@ -10,25 +10,30 @@ using look::Scale;
 } // namespace
 
 ConfirmPanel::ConfirmPanel(HWND overlay, std::function<void()> onConfirm, std::function<void()> onCancel)
-    : onConfirm_(std::move(onConfirm)), onCancel_(std::move(onCancel)), background_(CreateSolidBrush(look::kBackground)) {
+    : onConfirm_(std::move(onConfirm)), onCancel_(std::move(onCancel)),
+      background_(CreateSolidBrush(look::kBackground)) {
     ClassOptions options;
     options.background = background_.get();
     if (!Create(L"GlimmetConfirmPanel", L"", WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, overlay, options))
         return;
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    label_ = CreateWindowExW(0, L"STATIC", SaveSelectionQuestionString.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 0,
-                             0, 0, 0, Handle(), nullptr, instance, nullptr);
-    confirmButton_ = CreateWindowExW(0, L"BUTTON", OkButtonString.c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, Handle(),
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
-    cancelButton_ = CreateWindowExW(0, L"BUTTON", CancelButtonString.c_str(),
-                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, Handle(),
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr);
+    label_ = CreateWindowExW(0, L"STATIC", SaveSelectionQuestionString.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0,
+                             0, 0, Handle(), nullptr, instance, nullptr);
+    confirmButton_ =
+        CreateWindowExW(0, L"BUTTON", OkButtonString.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                        0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
+    cancelButton_ =
+        CreateWindowExW(0, L"BUTTON", CancelButtonString.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                        0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr);
 }
 
-ConfirmPanel::~ConfirmPanel() { Destroy(); }
+ConfirmPanel::~ConfirmPanel() {
+    Destroy();
+}
 
-SIZE ConfirmPanel::SizeForDpi(UINT dpi) { return SIZE{Scale(kPanelWidth, dpi), Scale(kPanelHeight, dpi)}; }
+SIZE ConfirmPanel::SizeForDpi(UINT dpi) {
+    return SIZE{Scale(kPanelWidth, dpi), Scale(kPanelHeight, dpi)};
+}
 
 void ConfirmPanel::Layout(UINT dpi) {
     if (dpi == dpi_)
@@ -54,7 +59,9 @@ void ConfirmPanel::Hide() {
         ShowWindow(Handle(), SW_HIDE);
 }
 
-bool ConfirmPanel::IsVisible() const { return Handle() && IsWindowVisible(Handle()); }
+bool ConfirmPanel::IsVisible() const {
+    return Handle() && IsWindowVisible(Handle());
+}
 
 LRESULT ConfirmPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

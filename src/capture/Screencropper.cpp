@@ -23,8 +23,12 @@ RECT VirtualScreen() {
     return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-int WidthOf(const RECT& r) { return r.right - r.left; }
-int HeightOf(const RECT& r) { return r.bottom - r.top; }
+int WidthOf(const RECT& r) {
+    return r.right - r.left;
+}
+int HeightOf(const RECT& r) {
+    return r.bottom - r.top;
+}
 
 RECT ToRect(const FrameBounds& frame) {
     return RECT{frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
@@ -40,7 +44,8 @@ int LoadDarkeningAlpha(int fallback) {
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data)
         return fallback;
-    std::optional<RgbaImage> tile = DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
+    std::optional<RgbaImage> tile =
+        DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
     return tile && !tile->rgba.empty() ? tile->rgba[3] : fallback;
 }
 
@@ -350,8 +355,7 @@ std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
         } else {
             region = info.rcWindow;
             if ((info.dwStyle & WS_MAXIMIZE) && (info.dwStyle & WS_BORDER))
-                InflateRect(&region, -static_cast<int>(info.cxWindowBorders),
-                            -static_cast<int>(info.cyWindowBorders));
+                InflateRect(&region, -static_cast<int>(info.cxWindowBorders), -static_cast<int>(info.cyWindowBorders));
         }
     }
     if (WidthOf(region) <= 0 || HeightOf(region) <= 0)

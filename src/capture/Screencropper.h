@@ -100,7 +100,7 @@ private:
     SaveFolderMissing captureCallback;
     int darkeningAlpha = 89; // from the "blackPNG10px" tile
 
-    RECT desktop{};               // the virtual screen the window covers
+    RECT desktop{};                // the virtual screen the window covers
     FrameBounds cropRegionImage{}; // the selection with its frame, in overlay coordinates
     bool cropRegionVisible = false;
     Bitmap screenImage;      // the frozen desktop, 1:1

@@ -12,7 +12,9 @@ struct Range {
     int length;
 };
 
-bool Near(int value, int target, int tolerance) { return target - tolerance <= value && value <= target + tolerance; }
+bool Near(int value, int target, int tolerance) {
+    return target - tolerance <= value && value <= target + tolerance;
+}
 
 // The span between the stored start and the pointer, whichever side the pointer is on.
 Range Span(int start, int pointer) {

@@ -45,8 +45,7 @@ private:
 // A memory DC with a bitmap selected into it for the DC's lifetime.
 class BitmapDc {
 public:
-    explicit BitmapDc(const Bitmap& bitmap)
-        : dc_(CreateCompatibleDC(nullptr)), select_(dc_.get(), bitmap.Handle()) {}
+    explicit BitmapDc(const Bitmap& bitmap) : dc_(CreateCompatibleDC(nullptr)), select_(dc_.get(), bitmap.Handle()) {}
     HDC get() const { return dc_.get(); }
 
 private:

@@ -12,7 +12,9 @@ LinkLabel::LinkLabel(HWND parent, std::wstring text, COLORREF normal, COLORREF h
     (void)Create(L"GlimmetLinkLabel", text_, WS_CHILD | WS_VISIBLE, 0, parent, options);
 }
 
-LinkLabel::~LinkLabel() { Destroy(); }
+LinkLabel::~LinkLabel() {
+    Destroy();
+}
 
 void LinkLabel::SetFont(HFONT font) {
     font_ = font;
@@ -24,9 +26,8 @@ void LinkLabel::Paint() {
     HDC dc = BeginPaint(Handle(), &paint);
     RECT client;
     GetClientRect(Handle(), &client);
-    HBRUSH background = reinterpret_cast<HBRUSH>(
-        SendMessageW(GetParent(Handle()), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(Handle())));
+    HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageW(
+        GetParent(Handle()), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Handle())));
     FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_WINDOW));
     ScopedSelect selectFont(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
@@ -67,7 +68,7 @@ LRESULT LinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool OpenWebAddress(HWND owner, const std::wstring& address) {
     if (!IsWebAddress(address))
         return false;
-    auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;
 }

@@ -10,7 +10,9 @@ constexpr COLORREF kAccent = RGB(0, 133, 209);
 constexpr COLORREF kAccentHover = RGB(0, 155, 244);
 constexpr COLORREF kFrame = RGB(160, 160, 160);
 
-inline int Scale(int value96, UINT dpi) { return MulDiv(value96, static_cast<int>(dpi ? dpi : 96), 96); }
+inline int Scale(int value96, UINT dpi) {
+    return MulDiv(value96, static_cast<int>(dpi ? dpi : 96), 96);
+}
 
 // Tahoma of this cell height at 96 DPI (11 is 8 points), scaled.
 inline HFONT UiFont(int height96, UINT dpi, bool underline = false) {

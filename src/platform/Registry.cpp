@@ -3,8 +3,8 @@
 #include <vector>
 
 bool RegistryKey::Open(HKEY root, const std::wstring& path, bool create) {
-    LSTATUS status = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                              KEY_ALL_ACCESS, nullptr, key_.put(), nullptr)
+    LSTATUS status = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                              nullptr, key_.put(), nullptr)
                             : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key_.put());
     if (status != ERROR_SUCCESS) {
         key_.release();
@@ -23,8 +23,7 @@ RegistryKey::Read RegistryKey::ReadDword(const std::wstring& name, DWORD& value)
     DWORD type = 0;
     DWORD data = 0;
     DWORD size = sizeof data;
-    LSTATUS status =
-        RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    LSTATUS status = RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
     if (status == ERROR_FILE_NOT_FOUND)
         return Read::Missing;
     if (status == ERROR_MORE_DATA || (status == ERROR_SUCCESS && (type != REG_DWORD || size != sizeof data)))
@@ -51,8 +50,8 @@ RegistryKey::Read RegistryKey::ReadString(const std::wstring& name, std::wstring
             return Read::WrongType;
         std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
         DWORD capacity = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-        status = RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type,
-                                  reinterpret_cast<BYTE*>(buffer.data()), &capacity);
+        status = RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                                  &capacity);
         if (status == ERROR_MORE_DATA)
             continue;
         if (status == ERROR_FILE_NOT_FOUND)

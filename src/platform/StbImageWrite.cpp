@@ -34,4 +34,6 @@ std::uint8_t* WritePngToMemory(const std::uint8_t* rgb, int width, int height, i
     return stbi_write_png_to_mem(rgb, stride, width, height, 3, length);
 }
 
-void FreePngMemory(std::uint8_t* data) { STBIW_FREE(data); }
+void FreePngMemory(std::uint8_t* data) {
+    STBIW_FREE(data);
+}

@@ -14,7 +14,9 @@ template <size_t N> void CopyTruncated(wchar_t (&target)[N], const std::wstring&
 
 TrayIcon::TrayIcon(HWND owner, UINT callbackMessage) : owner_(owner), callbackMessage_(callbackMessage) {}
 
-TrayIcon::~TrayIcon() { Remove(); }
+TrayIcon::~TrayIcon() {
+    Remove();
+}
 
 NOTIFYICONDATAW TrayIcon::BaseData(UINT flags) const {
     NOTIFYICONDATAW data{};

@@ -1,6 +1,8 @@
 #include "platform/Window.h"
 
-Window::~Window() { Destroy(); }
+Window::~Window() {
+    Destroy();
+}
 
 bool Window::Create(const wchar_t* className, const std::wstring& caption, DWORD style, DWORD exStyle, HWND parent,
                     const ClassOptions& options) {

@@ -35,7 +35,8 @@ void AutoStartManager::SetAutoStart(bool enable) {
     RegistryKey key;
     if (!OpenRunKey(key))
         return;
-    bool written = enable ? key.WriteString(ProductNameString, GetExecutablePath()) : key.DeleteValue(ProductNameString);
+    bool written =
+        enable ? key.WriteString(ProductNameString, GetExecutablePath()) : key.DeleteValue(ProductNameString);
     if (!written)
         ReportRegistryError();
 }

@@ -29,4 +29,6 @@ void ReportRegistryError() {
         ShowErrorAndTerminate();
 }
 
-void SetRegistryErrorReaction(std::function<void()> reaction) { CustomReaction() = std::move(reaction); }
+void SetRegistryErrorReaction(std::function<void()> reaction) {
+    CustomReaction() = std::move(reaction);
+}

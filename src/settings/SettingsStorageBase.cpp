@@ -46,9 +46,15 @@ void SettingsStorageBase::Initialize(HKEY root, const std::wstring& keyPath) {
     initialized_ = true;
 }
 
-bool SettingsStorageBase::IsInitialized() { return initialized_; }
-HKEY SettingsStorageBase::GetRootKey() { return rootKey_; }
-std::wstring SettingsStorageBase::GetKeyPath() { return keyPath_; }
+bool SettingsStorageBase::IsInitialized() {
+    return initialized_;
+}
+HKEY SettingsStorageBase::GetRootKey() {
+    return rootKey_;
+}
+std::wstring SettingsStorageBase::GetKeyPath() {
+    return keyPath_;
+}
 
 bool SettingsStorageBase::ReadBoolValue(const std::wstring& name, bool defaultValue) {
     if (!initialized_)
@@ -143,4 +149,6 @@ std::wstring SettingsStorageBase::GetUserID() {
     return result;
 }
 
-void SettingsStorageBase::ShowRegistryError() { ReportRegistryError(); }
+void SettingsStorageBase::ShowRegistryError() {
+    ReportRegistryError();
+}

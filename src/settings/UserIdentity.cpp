@@ -16,7 +16,9 @@ std::wstring Hex8(std::uint32_t value) {
 }
 } // namespace
 
-std::wstring FormatUserId(std::uint32_t first, std::uint32_t second) { return Hex8(first) + Hex8(second); }
+std::wstring FormatUserId(std::uint32_t first, std::uint32_t second) {
+    return Hex8(first) + Hex8(second);
+}
 
 std::wstring BuildUserString(const std::wstring& fileVersion, const std::wstring& userId) {
     return L"ver=" + fileVersion + L"&UserID=" + userId + L"&" + L"affid=00000000" + L"&" + L"affsid=00000000";
@@ -27,4 +29,6 @@ void SeedRandom(std::uint64_t seed) {
     Generator().seed(sequence);
 }
 
-std::uint32_t NextRandomKey() { return std::uniform_int_distribution<std::uint32_t>(0, 2147483646u)(Generator()); }
+std::uint32_t NextRandomKey() {
+    return std::uniform_int_distribution<std::uint32_t>(0, 2147483646u)(Generator());
+}

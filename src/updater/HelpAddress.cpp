@@ -5,8 +5,8 @@
 
 namespace {
 bool PlainInQuery(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' ||
-           c == L'.' || c == L'_' || c == L'~' || c == L'=' || c == L'&';
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.' ||
+           c == L'_' || c == L'~' || c == L'=' || c == L'&';
 }
 
 void AppendEscapedByte(std::wstring& out, unsigned byte) {

@@ -84,12 +84,22 @@ void TUpThread::Execute() {
     }
 }
 
-void CheckUp() { TUpThread::Start(umCheck, nullptr); }
-void ForceCheckUp(HWND parent) { TUpThread::Start(umForce, parent); }
-void SupportUp() { TUpThread::Start(umSupport, nullptr); }
-void Uninstall() { TUpThread::Start(umDelete, nullptr); }
+void CheckUp() {
+    TUpThread::Start(umCheck, nullptr);
+}
+void ForceCheckUp(HWND parent) {
+    TUpThread::Start(umForce, parent);
+}
+void SupportUp() {
+    TUpThread::Start(umSupport, nullptr);
+}
+void Uninstall() {
+    TUpThread::Start(umDelete, nullptr);
+}
 
-void HelpUp(const std::wstring& address) { OpenWebAddress(nullptr, address); }
+void HelpUp(const std::wstring& address) {
+    OpenWebAddress(nullptr, address);
+}
 
 void SetUpdaterLauncher(UpdaterLauncher launcher) {
     std::lock_guard<std::mutex> guard(launcherLock);

@@ -50,8 +50,8 @@ SyntheticScreenshot MakeSyntheticScreenshot(int width, int height) {
             while (x < x0 + w - 40) {
                 const int word = 10 + static_cast<int>(random.Next() % 50);
                 for (int mark = 0; mark < word; mark += 7)
-                    Fill(s, x + mark, line + static_cast<int>(random.Next() % 3), 5, 9 + static_cast<int>(random.Next() % 3),
-                         30, 30, 30);
+                    Fill(s, x + mark, line + static_cast<int>(random.Next() % 3), 5,
+                         9 + static_cast<int>(random.Next() % 3), 30, 30, 30);
                 x += word + 8;
             }
         }

@@ -48,8 +48,8 @@ public:
         windowClass.lpszClassName = L"GlimmetTestPattern";
         RegisterClassW(&windowClass);
         hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"pattern",
-                               WS_POPUP | WS_VISIBLE, left, top, kPatternWidth, kPatternHeight,
-                               nullptr, nullptr, windowClass.hInstance, nullptr);
+                               WS_POPUP | WS_VISIBLE, left, top, kPatternWidth, kPatternHeight, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
         UpdateWindow(hwnd);
     }
     ~PatternWindow() { DestroyWindow(hwnd); }
@@ -76,7 +76,8 @@ private:
         for (int y = 0; y < kPatternHeight; ++y)
             for (int x = 0; x < kPatternWidth; ++x) {
                 COLORREF c = PatternAt(x, y);
-                pixels[static_cast<size_t>(y) * kPatternWidth + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+                pixels[static_cast<size_t>(y) * kPatternWidth + x] =
+                    (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
             }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -207,8 +208,8 @@ protected:
         ReleaseDC(nullptr, screen);
         const COLORREF original = PatternAt(13, 17);
         auto dark = [](int v) { return (v * (255 - 89) + 127) / 255; };
-        return ChannelDistance(shown, RGB(dark(GetRValue(original)), dark(GetGValue(original)),
-                                          dark(GetBValue(original)))) <= 1;
+        return ChannelDistance(
+                   shown, RGB(dark(GetRValue(original)), dark(GetGValue(original)), dark(GetBValue(original)))) <= 1;
     }
 
     static bool Drag(int fromX, int fromY, int toX, int toY) { return testdriver::Drag(fromX, fromY, toX, toY); }

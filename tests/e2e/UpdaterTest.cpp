@@ -14,7 +14,9 @@ const std::wstring kMainCaption = L"Glimmet: программа для созд�
 constexpr UINT kExitRequestMessage = WM_USER + 11;
 constexpr DWORD kTimeoutMs = 15000;
 
-std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
+std::wstring Folder(const std::wstring& path) {
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
 
 std::string ReadAll(const std::wstring& path) {
     std::ifstream file(path.c_str(), std::ios::binary);

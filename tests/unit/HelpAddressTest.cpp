@@ -5,7 +5,8 @@
 #include "updater/HelpAddress.h"
 
 TEST(HelpAddress, IsTheBaseAddressHelpAndTheIdentityText) {
-    EXPECT_EQ(BuildHelpAddress(L"http://127.0.0.1:8765", L"ver=1.0.0.0&UserID=0123456789ABCDEF&affid=00000000&affsid=00000000"),
+    EXPECT_EQ(BuildHelpAddress(L"http://127.0.0.1:8765",
+                               L"ver=1.0.0.0&UserID=0123456789ABCDEF&affid=00000000&affsid=00000000"),
               L"http://127.0.0.1:8765/help/?ver=1.0.0.0&UserID=0123456789ABCDEF&affid=00000000&affsid=00000000");
 }
 
@@ -21,7 +22,8 @@ TEST(HelpAddress, ForeignCharactersInTheIdentityAreEscaped) {
         {L"", L""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BuildHelpAddress(L"https://x.example", c.identity), std::wstring(L"https://x.example/help/?") + c.query);
+        EXPECT_EQ(BuildHelpAddress(L"https://x.example", c.identity),
+                  std::wstring(L"https://x.example/help/?") + c.query);
 }
 
 TEST(HelpAddress, InstallParameterInAnyCaseAndPlace) {
@@ -29,13 +31,8 @@ TEST(HelpAddress, InstallParameterInAnyCaseAndPlace) {
         std::vector<std::wstring> parameters;
         bool install;
     } cases[] = {
-        {{}, false},
-        {{L"-install"}, true},
-        {{L"/x-INSTALLED"}, true},
-        {{L"a", L"b", L"-InStAlL"}, true},
-        {{L"install"}, false},
-        {{L"/install"}, false},
-        {{L"-instal"}, false},
+        {{}, false},           {{L"-install"}, true},  {{L"/x-INSTALLED"}, true}, {{L"a", L"b", L"-InStAlL"}, true},
+        {{L"install"}, false}, {{L"/install"}, false}, {{L"-instal"}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HasInstallParameter(c.parameters.data(), static_cast<int>(c.parameters.size())), c.install);

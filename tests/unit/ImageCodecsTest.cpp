@@ -23,7 +23,7 @@ struct Pattern {
                 std::uint8_t* p = &bytes[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4];
                 p[0] = static_cast<std::uint8_t>(x * 255 / (w - 1)); // blue
                 p[1] = static_cast<std::uint8_t>(y * 255 / (h - 1)); // green
-                p[2] = (x / 8 + y / 8) % 2 ? 230 : 20;              // red checkers
+                p[2] = (x / 8 + y / 8) % 2 ? 230 : 20;               // red checkers
                 p[3] = 0;
             }
         }
@@ -46,8 +46,8 @@ struct Decoded {
 Decoded Decode(const EncodedImage& file) {
     Decoded d;
     int components = 0;
-    stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &d.width, &d.height,
-                                            &components, 3);
+    stbi_uc* pixels =
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &d.width, &d.height, &components, 3);
     if (pixels) {
         d.rgb.assign(pixels, pixels + static_cast<size_t>(d.width) * d.height * 3);
         stbi_image_free(pixels);

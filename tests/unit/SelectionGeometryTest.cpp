@@ -39,8 +39,8 @@ TEST(SelectionGeometry, HoverFindsCornersBeforeEdgesInOrder) {
         int code;
     } cases[] = {
         {100, 100, true, OverlayCursor::SizeNWSE, TopLeftHandle},
-        {93, 107, true, OverlayCursor::SizeNWSE, TopLeftHandle},     // both tolerances at their limit
-        {92, 100, false, OverlayCursor::Cross, 9},                   // one pixel further
+        {93, 107, true, OverlayCursor::SizeNWSE, TopLeftHandle}, // both tolerances at their limit
+        {92, 100, false, OverlayCursor::Cross, 9},               // one pixel further
         {107, 193, true, OverlayCursor::SizeNESW, BottomLeftHandle},
         {300, 200, true, OverlayCursor::SizeNWSE, BottomRightHandle},
         {307, 93, true, OverlayCursor::SizeNESW, TopRightHandle},
@@ -49,7 +49,7 @@ TEST(SelectionGeometry, HoverFindsCornersBeforeEdgesInOrder) {
         {297, 150, true, OverlayCursor::SizeWE, RightEdgeHandle},
         {200, 97, true, OverlayCursor::SizeNS, TopEdgeHandle},
         {200, 203, true, OverlayCursor::SizeNS, BottomEdgeHandle},
-        {200, 150, false, OverlayCursor::Cross, 9},                  // inside: no handle, code kept
+        {200, 150, false, OverlayCursor::Cross, 9}, // inside: no handle, code kept
     };
     for (const Case& c : cases) {
         HoverResult result = HoverTest(frame, c.x, c.y, 9);
@@ -69,9 +69,9 @@ TEST(SelectionGeometry, ResizeMovesDraggedEdgesAndSwapsWhenTheyPassTheFixedOnes)
         int codeAfter;
     } cases[] = {
         {LeftEdgeHandle, 150, 0, Sel(150, 100, 150, 100), LeftEdgeHandle},
-        {LeftEdgeHandle, 350, 0, Sel(300, 100, 50, 100), RightEdgeHandle},     // left passes right: right stays
+        {LeftEdgeHandle, 350, 0, Sel(300, 100, 50, 100), RightEdgeHandle}, // left passes right: right stays
         {RightEdgeHandle, 250, 0, Sel(100, 100, 150, 100), RightEdgeHandle},
-        {RightEdgeHandle, 40, 0, Sel(40, 100, 60, 100), RightEdgeHandle},      // mirrors around the left edge
+        {RightEdgeHandle, 40, 0, Sel(40, 100, 60, 100), RightEdgeHandle}, // mirrors around the left edge
         {TopEdgeHandle, 0, 120, Sel(100, 120, 200, 80), TopEdgeHandle},
         {TopEdgeHandle, 0, 260, Sel(100, 200, 200, 60), BottomEdgeHandle},
         {BottomEdgeHandle, 0, 90, Sel(100, 90, 200, 10), BottomEdgeHandle},
@@ -104,12 +104,10 @@ TEST(SelectionGeometry, ConfirmPanelStaysInsideTheWindow) {
         int x, y;
         Point at;
     } cases[] = {
-        {100, 100, {110, 110}},
-        {1709, 100, {1719, 110}},   // exactly fits: 1709 + 201 + 10 = 1920
-        {1710, 100, {1499, 110}},   // one more and it goes left
-        {100, 976, {110, 986}},     // 976 + 94 + 10 = 1080
-        {100, 977, {110, 873}},
-        {1900, 1070, {1689, 966}},
+        {100, 100, {110, 110}},   {1709, 100, {1719, 110}}, // exactly fits: 1709 + 201 + 10 = 1920
+        {1710, 100, {1499, 110}},                           // one more and it goes left
+        {100, 976, {110, 986}},                             // 976 + 94 + 10 = 1080
+        {100, 977, {110, 873}},   {1900, 1070, {1689, 966}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaceConfirmPanel(c.x, c.y, 201, 94, 1920, 1080), c.at) << c.x << "," << c.y;

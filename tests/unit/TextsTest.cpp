@@ -3,7 +3,9 @@
 #include "app/Texts.h"
 
 namespace {
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 bool EndsWith(const std::wstring& text, const std::wstring& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -45,9 +47,9 @@ TEST(Texts, LineBreaksAndTrailingBlanksAreKept) {
     EXPECT_EQ(std::count(RightsNoticeString.begin(), RightsNoticeString.end(), L'\n'), 1);
     EXPECT_EQ(RightsNoticeString.find(L'\r'), std::wstring::npos);
 
-    for (const std::wstring* text : {&UploadFailedString, &LinkInClipboardString, &UploadInProgressString,
-                                     &SavedImagePrefixString, &SelectedCountString, &UploadTimeLabelString,
-                                     &CommentLabelString}) {
+    for (const std::wstring* text :
+         {&UploadFailedString, &LinkInClipboardString, &UploadInProgressString, &SavedImagePrefixString,
+          &SelectedCountString, &UploadTimeLabelString, &CommentLabelString}) {
         ASSERT_FALSE(text->empty());
         EXPECT_EQ(text->back(), L' ') << std::string(text->begin(), text->end());
         EXPECT_NE((*text)[text->size() - 2], L' ');

@@ -59,8 +59,8 @@ TEST(TrayMenuModel, QualityAndCompressionMarks) {
         model.MarkQuality(c.n);
         EXPECT_EQ(model.qualityMark, c.mark) << c.n;
     }
-    for (Case c : {Case{-1, 7}, Case{0, 0}, Case{9, 9}, Case{10, TrayMenuModel::kNoMark},
-                   Case{-2, TrayMenuModel::kNoMark}}) {
+    for (Case c :
+         {Case{-1, 7}, Case{0, 0}, Case{9, 9}, Case{10, TrayMenuModel::kNoMark}, Case{-2, TrayMenuModel::kNoMark}}) {
         model.MarkCompression(c.n);
         EXPECT_EQ(model.compressionMark, c.mark) << c.n;
     }

@@ -140,9 +140,9 @@ TEST_F(SettingsStorageTest, ValuesAreStoredWithTheirTypesAndReadBack) {
 
 TEST_F(SettingsStorageTest, ForeignButAcceptedEncodingsRead) {
     Initialize();
-    PutDword(L"InstantShot", 42);                                    // any non-zero is true
-    PutString(L"UserDirectory", L"%TEMP%\\shots", REG_EXPAND_SZ);    // read, not expanded
-    PutRaw(L"UserID", REG_SZ, L"ABCDEF", 6 * sizeof(wchar_t));       // stored without its terminator
+    PutDword(L"InstantShot", 42);                                 // any non-zero is true
+    PutString(L"UserDirectory", L"%TEMP%\\shots", REG_EXPAND_SZ); // read, not expanded
+    PutRaw(L"UserID", REG_SZ, L"ABCDEF", 6 * sizeof(wchar_t));    // stored without its terminator
     EXPECT_TRUE(SettingsStorage::GetInstantShot());
     EXPECT_EQ(SettingsStorage::GetUserDirectory(), L"%TEMP%\\shots");
     EXPECT_EQ(SettingsStorageBase::GetUserID(), L"ABCDEF");
@@ -243,8 +243,7 @@ TEST_F(AutoStartTest, StoredValuesReadAsTheyAre) {
     RegSetValueExW(run.get(), ProductNameString.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), 2);
     EXPECT_FALSE(AutoStartManager::IsAutoStart());
     const wchar_t moved[] = L"C:\\old\\Glimmet.exe";
-    RegSetValueExW(run.get(), ProductNameString.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(moved),
-                   sizeof moved);
+    RegSetValueExW(run.get(), ProductNameString.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(moved), sizeof moved);
     EXPECT_TRUE(AutoStartManager::IsAutoStart());
     EXPECT_EQ(registryErrors, 0);
 

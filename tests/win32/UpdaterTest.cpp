@@ -23,7 +23,9 @@ struct Launch {
     std::wstring file, parameters;
 };
 
-std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
+std::wstring Folder(const std::wstring& path) {
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
 
 class UpdaterTest : public ::testing::Test {
 protected:

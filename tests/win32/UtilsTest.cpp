@@ -23,8 +23,8 @@ public:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"GlimmetTestCounter";
         RegisterClassW(&windowClass);
-        hwnd = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
-                               nullptr, windowClass.hInstance, nullptr);
+        hwnd = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
     }
     ~MessageCounter() { DestroyWindow(hwnd); }
     // Dispatches what is queued for this thread until the deadline or until `message` arrived.
