@@ -1,7 +1,12 @@
 #include "service/History.h"
 
+#include <shlobj.h>
+
 #include "app/Functions.h"
 #include "app/Texts.h"
+#include "history/HistoryStorage.h"
+#include "history/PreviewPicture.h"
+#include "platform/Files.h"
 #include "platform/LinkLabel.h"
 #include "platform/Unique.h"
 #include "settings/SettingsStorageBase.h"
@@ -11,9 +16,42 @@ void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
+namespace {
+// Days since 30 December 1899 with the time of day as the fraction, to the millisecond.
+double DateTimeOf(const SYSTEMTIME& time) {
+    FILETIME file{};
+    if (!SystemTimeToFileTime(&time, &file))
+        return 0;
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+    constexpr ULONGLONG kTicksPerDay = 864000000000ULL; // 100-ns ticks
+    constexpr ULONGLONG kTicksPerMillisecond = 10000ULL;
+    constexpr double kDaysFrom1601To1899 = 109205.0;
+    const double days = static_cast<double>(ticks / kTicksPerDay) - kDaysFrom1601To1899;
+    const double milliseconds = static_cast<double>((ticks % kTicksPerDay) / kTicksPerMillisecond);
+    return days + milliseconds / 86400000.0;
+}
+
+// The base name of a path: the text between the last "\" and the last ".".
+std::wstring BaseNameOf(const std::wstring& path) {
+    const size_t slash = path.rfind(L'\\');
+    const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind(L'.');
+    return path.substr(start, dot == std::wstring::npos || dot < start ? std::wstring::npos : dot - start);
+}
+} // namespace
+
 History::History(const std::wstring& serviceUrl, Shell shell)
     : shell_(std::move(shell)), transport_(ProductNameString + L"/" + GetFileVersionString()),
-      client_(serviceUrl, transport_, *this) {}
+      client_(serviceUrl, transport_, *this) {
+    std::wstring folder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    folder += L"\\History";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    HistoryStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
+    HistoryStorage::SetPicturesFolder(folder);
+    HistoryStorage::ConvertOldHistory(serviceUrl);
+    SweepPicturesFolder();
+}
 
 History::~History() = default;
 
@@ -37,9 +75,64 @@ RequestResult History::RequestEditLink(const std::wstring& imageId) {
     return client_.RequestEditLink(imageId);
 }
 
-void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring&, const SYSTEMTIME&,
-                           const std::wstring&, const std::wstring&) {
-    sessionKeys_[imageId] = key;
+void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
+                           const SYSTEMTIME& uploadTime, const std::wstring& comment, const std::wstring& picturePath) {
+    HistoryStorageItem item;
+    item.UploadTime = DateTimeOf(uploadTime);
+    item.ImageID = imageId;
+    item.URL = link;
+    item.Key = key;
+    item.Comment = comment;
+    if (!HistoryStorage::AddItem(item)) {
+        sessionKeys_[imageId] = key;
+        return;
+    }
+    MakePreviewPicture(imageId, picturePath);
+    // The history window lists the record as read back (stored preview path, comment) once it exists.
+    HistoryStorage::FindItemByTime(item.UploadTime, item);
+}
+
+void History::SweepPicturesFolder() {
+    HistoryStorageItems items;
+    if (!HistoryStorage::GetItems(items))
+        return;
+    const std::wstring folder = HistoryStorage::GetPicturesFolder();
+    if (folder.empty() || !DirectoryExists(folder))
+        return;
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW entry{};
+    HANDLE found = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back(folder + L"\\" + entry.cFileName);
+    } while (FindNextFileW(found, &entry));
+    FindClose(found);
+    for (const std::wstring& file : files) {
+        const std::wstring base = BaseNameOf(file);
+        bool recorded = false;
+        for (const HistoryStorageItem& item : items)
+            if (item.ImageID == base) {
+                recorded = true;
+                break;
+            }
+        if (!recorded)
+            DeleteFileW(file.c_str());
+    }
+}
+
+void History::MakePreviewPicture(const std::wstring& imageId, const std::wstring& picturePath) {
+    const std::wstring target = HistoryStorage::GetPicturesFolder() + L"\\" + imageId + L".jpg";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<std::string> bytes = ReadPicture(picturePath);
+        if (!bytes)
+            continue;
+        const EncodedImage preview =
+            MakePreviewJpeg(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+        if (!preview.empty() && WriteWholeFile(target, preview))
+            return;
+    }
 }
 
 std::wstring History::UserId() {
@@ -95,12 +188,16 @@ void History::UploadAccepted(const AcceptedUpload& upload) {
 }
 
 std::wstring History::StoredKey(const std::wstring& imageId) {
+    std::wstring stored = HistoryStorage::GetKeyByImageID(imageId);
+    if (!stored.empty())
+        return stored;
     auto found = sessionKeys_.find(imageId);
     return found == sessionKeys_.end() ? std::wstring() : found->second;
 }
 
-void History::CommentStored(const std::wstring&, const std::wstring&) {
-    // The history window's entry and the local comment file take the comment here once they exist.
+void History::CommentStored(const std::wstring& imageId, const std::wstring& comment) {
+    // The history window's entry takes the comment here once it exists.
+    HistoryStorage::SaveComment(imageId, comment);
 }
 
 void History::OpenWebAddress(const std::wstring& address) {

@@ -11,9 +11,9 @@
 #include "service/WinHttpTransport.h"
 
 // The program's one way to the image-hosting service: the upload of a captured picture and the requests about
-// earlier uploads, over WinHTTP, with their failure boxes. The local history of uploads joins here later; until then
-// an accepted upload is remembered for this session only (RecordUpload), so that its comment and editor requests can
-// prove, with the upload's key, that this client made it.
+// earlier uploads, over WinHTTP, with their failure boxes, and the local history of the accepted uploads (registry
+// records below HKLM\SOFTWARE\Glimmet\History, preview pictures in %APPDATA%\Glimmet\History). The comment and
+// editor requests prove with the upload's key, read from the history, that this client made the upload.
 class History : private ServiceHost {
 public:
     // What the main window lends the upload.
@@ -24,6 +24,7 @@ public:
         std::function<void(const std::wstring& link)> showUploadResult; // the main window knows about instant shot
     };
 
+    // Prepares the history: the storage, the pictures folder, the conversion of old records, the sweep of orphan files.
     History(const std::wstring& serviceUrl, Shell shell);
     ~History() override;
     History(const History&) = delete;
@@ -36,10 +37,15 @@ public:
     RequestResult SendComment(const std::wstring& imageId, const std::wstring& comment);
     RequestResult RequestEditLink(const std::wstring& imageId);
 
-    // Called after every accepted upload, while the picture file still exists. The history storage (registry record,
-    // preview picture) takes over here; for now the key is kept in memory.
+    // Called after every accepted upload, while the picture file still exists: stores the record and writes its
+    // preview picture. When the storage refuses the record the key is kept for this session only.
     void RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
                       const SYSTEMTIME& uploadTime, const std::wstring& comment, const std::wstring& picturePath);
+    // Deletes every file of the pictures folder that is neither the preview nor the comment of a record.
+    static void SweepPicturesFolder();
+    // Writes pictures folder + "\" + id + ".jpg" from the uploaded JPEG, scaled to the preview size; 3 attempts,
+    // after which the preview is silently missing.
+    void MakePreviewPicture(const std::wstring& imageId, const std::wstring& picturePath);
 
     // The program is ending: running requests end as failed, later ones are not sent, and no box is shown.
     void CancelRequests() { transport_.CancelAll(); }
@@ -62,7 +68,7 @@ private:
     Shell shell_;
     WinHttpTransport transport_;
     ServiceClient client_;
-    std::map<std::wstring, std::wstring> sessionKeys_; // image id -> upload key, until the history storage exists
+    std::map<std::wstring, std::wstring> sessionKeys_; // image id -> upload key, for records the storage refused
 };
 
 // A warning box about the service: no owner, task-modal, brought to the foreground.

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -364,6 +365,73 @@ TEST_F(Upload, AcceptedUploadShowsTheLinkAndTheCopyButtonPutsItOnTheClipboard) {
     EXPECT_TRUE(testdriver::WaitFor([&] { return testdriver::ReadClipboardText() == link; }, e2e::kTimeoutMs));
     EXPECT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(viewer); }, e2e::kTimeoutMs));
     EXPECT_TRUE(testdriver::WaitFor(&BalloonShowing, 10000)) << "the link-copied balloon";
+}
+
+TEST_F(Upload, AcceptedUploadIsRecordedWithItsPreviewAndFilesOfNoRecordAreSweptAtStart) {
+    const std::wstring pictures = temp + L"\\History";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    CreateDirectoryW(pictures.c_str(), nullptr);
+    const std::wstring orphan = pictures + L"\\orphan.txt";
+    std::ofstream(orphan.c_str()) << "of no record";
+    ASSERT_NE(GetFileAttributesW(orphan.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    CaptureSelection();
+    HWND viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(GetFileAttributesW(orphan.c_str()), INVALID_FILE_ATTRIBUTES) << "swept at start";
+    const std::wstring link = testdriver::CaptionOf(FindWindowExW(viewer, nullptr, L"GlimmetLinkLabel", nullptr));
+    const std::wstring imageId = link.substr(link.rfind(L'/') + 1);
+    const std::wstring key = Widen(Part(Requests("upload").at(0), "key"));
+
+    const std::wstring historyPath = e2e::kKeyPath + L"\\History";
+    HKEY history = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, historyPath.c_str(), 0, KEY_READ, &history), ERROR_SUCCESS);
+    DWORD entries = 0;
+    RegQueryInfoKeyW(history, nullptr, nullptr, nullptr, &entries, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    wchar_t name[64] = {};
+    DWORD nameLength = 64;
+    const LONG enumerated = RegEnumKeyExW(history, 0, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(history);
+    ASSERT_EQ(entries, 1u);
+    ASSERT_EQ(enumerated, ERROR_SUCCESS);
+    const std::wstring entryPath = historyPath + L"\\" + name;
+    auto text = [&](const wchar_t* value) {
+        wchar_t buffer[512] = {};
+        DWORD size = sizeof buffer - sizeof(wchar_t);
+        EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, entryPath.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &size),
+                  ERROR_SUCCESS)
+            << Narrow(value);
+        return std::wstring(buffer);
+    };
+    EXPECT_EQ(text(L"ImageID"), imageId);
+    EXPECT_EQ(text(L"URL"), link);
+    EXPECT_EQ(text(L"Key"), key);
+    const std::wstring preview = pictures + L"\\" + imageId + L".jpg";
+    EXPECT_EQ(text(L"PreviewPicturePath"), preview);
+
+    // The upload time is now, local time, and names the entry key by its eight bytes.
+    double uploadTime = 0;
+    DWORD type = 0, size = sizeof uploadTime;
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, entryPath.c_str(), L"UploadTime", RRF_RT_ANY, &type, &uploadTime, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(size, 8u);
+    long long bits = 0;
+    std::memcpy(&bits, &uploadTime, sizeof bits);
+    EXPECT_EQ(std::wstring(name), std::to_wstring(bits));
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    FILETIME file{};
+    SystemTimeToFileTime(&now, &file);
+    const double ticks = static_cast<double>((static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
+    EXPECT_NEAR(uploadTime, ticks / 864000000000.0 - 109205.0, 2.0 / 1440) << "within two minutes";
+
+    // 200 x 180 pixels: height 100, width 200 div (180 div 100).
+    std::optional<e2e::Picture> small = e2e::LoadPicture(preview);
+    ASSERT_TRUE(small) << "the preview is a picture";
+    EXPECT_EQ(small->width, 200);
+    EXPECT_EQ(small->height, 100);
 }
 
 TEST_F(Upload, RefusingServiceGetsFivePassesWithFreshKeysAndTheUserSeesItsText) {
