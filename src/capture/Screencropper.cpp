@@ -159,6 +159,8 @@ bool TScreenCroper::FreezeDesktop() {
 }
 
 void TScreenCroper::ReleaseFrames() {
+    whiteScreenImageDc.reset(); // a bitmap is deselected before it is deleted
+    screenImageDc.reset();
     screenImage.Release();
     whiteScreenImage.Release();
 }
@@ -166,8 +168,11 @@ void TScreenCroper::ReleaseFrames() {
 void TScreenCroper::OnShow() {
     cropRegionImage.top = HeightOf(desktop) + kHiddenGap;
     whiteScreenImage = Bitmap::Create(screenImage.Width(), screenImage.Height());
-    if (whiteScreenImage)
+    if (whiteScreenImage) {
         DarkenPixels(screenImage.View(), whiteScreenImage.Bits(), darkeningAlpha);
+        whiteScreenImageDc.emplace(whiteScreenImage);
+    }
+    screenImageDc.emplace(screenImage);
 }
 
 void TScreenCroper::RunModal() {
@@ -311,18 +316,16 @@ void TScreenCroper::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(Handle(), &paint);
     const RECT& area = paint.rcPaint;
-    if (whiteScreenImage) {
-        BitmapDc dark(whiteScreenImage);
-        BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), dark.get(), area.left, area.top, SRCCOPY);
-    }
+    if (whiteScreenImageDc)
+        BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left, area.top,
+               SRCCOPY);
     RECT frame = ToRect(cropRegionImage);
     RECT visible{};
-    if (screenImage && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
+    if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
         IntersectRect(&visible, &frame, &area)) {
         FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        BitmapDc bright(screenImage);
-        BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2, bright.get(),
-               frame.left + 1, frame.top + 1, SRCCOPY);
+        BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
+               screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
     }
     EndPaint(Handle(), &paint);
     if (!overlayPainted && showing) {

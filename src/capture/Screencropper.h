@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/SelectionGeometry.h"
@@ -105,6 +106,9 @@ private:
     bool cropRegionVisible = false;
     Bitmap screenImage;      // the frozen desktop, 1:1
     Bitmap whiteScreenImage; // its darkened copy, what the user sees
+    // Both frames stay selected into memory DCs while the overlay shows, so a paint only copies pixels.
+    std::optional<BitmapDc> screenImageDc;
+    std::optional<BitmapDc> whiteScreenImageDc;
     HCURSOR cursor = nullptr;
     bool showing = false;
     bool closeRequested = false;
