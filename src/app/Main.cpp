@@ -27,6 +27,9 @@ constexpr UINT_PTR WatchdogTimerId = 1;
 constexpr UINT WatchdogIntervalMs = 1000;
 constexpr UINT_PTR TrayAnimationTimerId = 2;
 constexpr UINT TrayAnimationIntervalMs = 100;
+// While the history waits under a box the user has to answer, the end is tried again at this pace.
+constexpr UINT_PTR ExitRetryTimerId = 3;
+constexpr UINT ExitRetryIntervalMs = 100;
 
 HICON LoadTrayIconImage(int id) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
@@ -59,7 +62,9 @@ TMainForm::TMainForm() {
     SetTimer(Handle(), WatchdogTimerId, WatchdogIntervalMs, nullptr);
 }
 
-TMainForm::~TMainForm() { Destroy(); }
+TMainForm::~TMainForm() {
+    Destroy();
+}
 
 void TMainForm::ReadStoredSettings() {
     fileSaveLocation = SettingsStorage::GetFileSaveLocation();
@@ -97,7 +102,7 @@ void TMainForm::OnCreate() {
         if (!menuModel.instantShot && viewerForm)
             viewerForm->ShowUploadResult(link);
     };
-    history = std::make_unique<History>(serviceUrl, std::move(shell));
+    history = std::make_unique<History>(serviceUrl, Handle(), std::move(shell));
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
         [this](const std::wstring& imageId, const std::wstring& comment) {
@@ -314,6 +319,10 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             TimerTimer();
         else if (wParam == TrayAnimationTimerId)
             AnimateTrayIcon();
+        else if (wParam == ExitRetryTimerId) {
+            KillTimer(Handle(), ExitRetryTimerId);
+            PostMessageW(Handle(), exitRetryMessage, 0, 0);
+        }
         return 0;
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam));
@@ -322,6 +331,13 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (history && history->RequestsRunning()) {
             history->CancelRequests();
             PostMessageW(Handle(), WM_CLOSE, 0, 0);
+            return 0;
+        }
+        // A history action waits under a box or the comment dialog: close once it has returned.
+        if (history && history->Busy()) {
+            history->CancelRequests();
+            exitRetryMessage = WM_CLOSE;
+            SetTimer(Handle(), ExitRetryTimerId, ExitRetryIntervalMs, nullptr);
             return 0;
         }
         // The hotkey editor's modal loop is on the stack: end it first and close once it has returned.
@@ -334,6 +350,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         KillTimer(Handle(), WatchdogTimerId);
         KillTimer(Handle(), TrayAnimationTimerId);
+        KillTimer(Handle(), ExitRetryTimerId);
         OnDestroy();
         if (trayIcon)
             trayIcon->Remove();
@@ -378,6 +395,13 @@ void TMainForm::OnExitRequestMessage() {
         PostMessageW(Handle(), ExitRequestMessage, 0, 0);
         return;
     }
+    if (history && history->Busy()) {
+        // Likewise a history action under a box or the comment dialog, which may take the user a while.
+        history->CancelRequests();
+        exitRetryMessage = ExitRequestMessage;
+        SetTimer(Handle(), ExitRetryTimerId, ExitRetryIntervalMs, nullptr);
+        return;
+    }
     OnDestroy();
     PostQuitMessage(0);
 }
@@ -401,7 +425,9 @@ void TMainForm::OnHotKeyActionMessage(WPARAM action) {
     }
 }
 
-void TMainForm::OnLinkCopiedMessage() { ShowTrayBalloon(LinkInClipboardString); }
+void TMainForm::OnLinkCopiedMessage() {
+    ShowTrayBalloon(LinkInClipboardString);
+}
 
 void TMainForm::TimerTimer() {
     // A hook the system dropped is replaced; when that fails, a fresh instance takes over.
@@ -411,7 +437,15 @@ void TMainForm::TimerTimer() {
     PostMessageW(Handle(), HotKeyActionMessage, WatchdogTickAction, 0);
 }
 
-void TMainForm::trayIconClick() {}
+void TMainForm::trayIconClick() {
+    if (history)
+        history->ShowHistory();
+}
+
+void TMainForm::openHistorySkinMenuItemClick() {
+    if (history)
+        history->ShowHistory();
+}
 
 void TMainForm::trayIconMessage(LPARAM mouseMessage) {
     switch (LOWORD(mouseMessage)) {
@@ -446,6 +480,9 @@ LRESULT TMainForm::OnCommand(WORD id) {
     switch (id) {
     case TakeScreenShotCommand:
         TakeRegionShot();
+        break;
+    case OpenHistoryCommand:
+        openHistorySkinMenuItemClick();
         break;
     case OpenSaveFolderCommand:
         OpenSaveFolder();
@@ -499,7 +536,7 @@ LRESULT TMainForm::OnCommand(WORD id) {
     case CloseCommand:
         PostMessageW(Handle(), WM_CLOSE, 0, 0);
         break;
-    default: // the history joins with its subsystem
+    default:
         break;
     }
     return 0;

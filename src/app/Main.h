@@ -62,6 +62,7 @@ private:
     void OnLinkCopiedMessage();
     void TimerTimer();
     void trayIconClick();
+    void openHistorySkinMenuItemClick();
     void trayIconMessage(LPARAM mouseMessage);
     void PopupTrayMenu(POINT at, UINT alignment);
     void Restart();
@@ -88,6 +89,7 @@ private:
 
     std::unique_ptr<TScreenCroper> screenCroper;
     std::unique_ptr<History> history;
+    UINT exitRetryMessage = 0; // the end that waits for a history action to return
     std::unique_ptr<TViewerForm> viewerForm;
     std::unique_ptr<HotKeyManager> hotKeyManager;
     std::wstring serviceUrl; // SiteUrlString, or the "ServiceUrl" override read once at start

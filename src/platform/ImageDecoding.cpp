@@ -24,3 +24,13 @@ std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size)
     stbi_image_free(pixels);
     return image;
 }
+
+std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size, std::size_t maxPixels) {
+    if (!data || size == 0 || size > 0x7FFFFFFF)
+        return std::nullopt;
+    int width = 0, height = 0, components = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components) || width <= 0 ||
+        height <= 0 || static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maxPixels)
+        return std::nullopt;
+    return DecodeImage(data, size);
+}

@@ -13,3 +13,5 @@ struct RgbaImage {
 
 // PNG, JPEG or BMP bytes to RGBA; nothing for bytes that are none of them.
 std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size);
+// The same, but nothing for a picture of more than maxPixels pixels, found from its header before any decoding.
+std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size, std::size_t maxPixels);

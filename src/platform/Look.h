@@ -14,10 +14,11 @@ inline int Scale(int value96, UINT dpi) {
     return MulDiv(value96, static_cast<int>(dpi ? dpi : 96), 96);
 }
 
-// Tahoma of this cell height at 96 DPI (11 is 8 points), scaled.
-inline HFONT UiFont(int height96, UINT dpi, bool underline = false) {
+// Tahoma of this cell height at 96 DPI (11 is 8 points, 13 is 10 points), scaled.
+inline HFONT UiFont(int height96, UINT dpi, bool underline = false, int weight = FW_NORMAL) {
     LOGFONTW logFont{};
     logFont.lfHeight = -Scale(height96, dpi);
+    logFont.lfWeight = weight;
     logFont.lfUnderline = underline;
     logFont.lfCharSet = DEFAULT_CHARSET;
     logFont.lfQuality = CLEARTYPE_QUALITY;

@@ -4,6 +4,8 @@
 
 #include "app/Functions.h"
 #include "app/Texts.h"
+#include "app/Utils.h"
+#include "history/HistoryEntryText.h"
 #include "history/HistoryStorage.h"
 #include "history/PreviewPicture.h"
 #include "platform/Files.h"
@@ -40,7 +42,7 @@ std::wstring BaseNameOf(const std::wstring& path) {
 }
 } // namespace
 
-History::History(const std::wstring& serviceUrl, Shell shell)
+History::History(const std::wstring& serviceUrl, HWND owner, Shell shell)
     : shell_(std::move(shell)), transport_(ProductNameString + L"/" + GetFileVersionString()),
       client_(serviceUrl, transport_, *this) {
     std::wstring folder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
@@ -50,12 +52,20 @@ History::History(const std::wstring& serviceUrl, Shell shell)
     HistoryStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
     HistoryStorage::SetPicturesFolder(folder);
     HistoryStorage::ConvertOldHistory(serviceUrl);
+    THistoryForm::Actions actions;
+    actions.deleteEntry = [this](HistoryItem& entry) { DeleteEntry(entry); };
+    actions.editEntry = [this](HistoryItem& entry) { EditEntry(entry); };
+    actions.commentEntry = [this](HistoryItem& entry) { CommentEntry(entry); };
+    actions.copyEntryLink = [this](HistoryItem& entry) { CopyEntryLink(entry); };
+    actions.openEntryLink = [this](HistoryItem& entry) { OpenEntryLink(entry); };
+    form_ = std::make_unique<THistoryForm>(owner, std::move(actions));
     SweepPicturesFolder();
 }
 
 History::~History() = default;
 
 void History::UploadPicture(const std::wstring& path) {
+    BusyScope busy(busy_);
     client_.UploadPicture(path);
 }
 
@@ -83,18 +93,20 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
     item.URL = link;
     item.Key = key;
     item.Comment = comment;
-    if (!HistoryStorage::AddItem(item)) {
+    if (!cache_.AddItem(item)) {
         sessionKeys_[imageId] = key;
         return;
     }
     MakePreviewPicture(imageId, picturePath);
-    // The history window lists the record as read back (stored preview path, comment) once it exists.
-    HistoryStorage::FindItemByTime(item.UploadTime, item);
+    // Listed as read back (stored preview path, comment), at the top of an open window.
+    cache_.FindItemByTime(item.UploadTime, item);
+    if (form_ && form_->IsShowing())
+        form_->AddEntry(item);
 }
 
 void History::SweepPicturesFolder() {
     HistoryStorageItems items;
-    if (!HistoryStorage::GetItems(items))
+    if (!cache_.GetItems(items))
         return;
     const std::wstring folder = HistoryStorage::GetPicturesFolder();
     if (folder.empty() || !DirectoryExists(folder))
@@ -188,7 +200,7 @@ void History::UploadAccepted(const AcceptedUpload& upload) {
 }
 
 std::wstring History::StoredKey(const std::wstring& imageId) {
-    std::wstring stored = HistoryStorage::GetKeyByImageID(imageId);
+    std::wstring stored = cache_.GetKeyByImageID(imageId);
     if (!stored.empty())
         return stored;
     auto found = sessionKeys_.find(imageId);
@@ -196,8 +208,10 @@ std::wstring History::StoredKey(const std::wstring& imageId) {
 }
 
 void History::CommentStored(const std::wstring& imageId, const std::wstring& comment) {
-    // The history window's entry takes the comment here once it exists.
-    HistoryStorage::SaveComment(imageId, comment);
+    cache_.SaveComment(imageId, comment);
+    if (form_ && form_->IsShowing())
+        if (HistoryItem* entry = form_->FindEntryByImageID(imageId))
+            entry->SetComment(comment);
 }
 
 void History::OpenWebAddress(const std::wstring& address) {
@@ -207,4 +221,123 @@ void History::OpenWebAddress(const std::wstring& address) {
 void History::ShowWarning(const std::wstring& caption, const std::wstring& text) {
     if (!transport_.Cancelled())
         ShowServiceWarning(caption, text);
+}
+
+bool History::GetItems(HistoryStorageItems& items) {
+    return cache_.GetItems(items);
+}
+
+void History::RemoveItemByImageID(const std::wstring& imageId) {
+    cache_.RemoveItemByImageID(imageId);
+}
+
+void History::BringToFront() {
+    if (form_ && form_->IsShowing())
+        SetForegroundWindow(form_->Handle());
+}
+
+void History::ShowSyncError() {
+    if (transport_.Cancelled())
+        return;
+    BringToFront();
+    MessageBoxW(nullptr, HistorySyncFailedString.c_str(), HistorySyncErrorCaptionString.c_str(),
+                MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+bool History::CheckWithServer() {
+    return CheckHistoryWithServer(*this);
+}
+
+void History::ShowHistory() {
+    // A second click while the check waits only brings an open window forward.
+    if (checking_) {
+        BringToFront();
+        return;
+    }
+    BusyScope busy(busy_);
+    if (!cache_.HasItems()) {
+        ShowSingleMessageBox(NoHistoryString, HistoryCaptionString + L" " + ProductNameString,
+                             MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+        return;
+    }
+    checking_ = true;
+    const bool checked = CheckWithServer();
+    checking_ = false;
+    if (transport_.Cancelled())
+        return; // the program is ending
+    if (!checked)
+        ShowServiceWarning(ProductNameString, HistoryCheckFailedString);
+    HistoryStorageItems items;
+    if (!cache_.GetItems(items)) {
+        ShowServiceWarning(ProductNameString, HistoryLoadFailedString);
+        return;
+    }
+    if (!items.empty())
+        form_->ShowEntries(items);
+}
+
+void History::DeleteEntry(HistoryItem& entry) {
+    BusyScope busy(busy_);
+    const std::uint64_t serial = entry.Serial();
+    const double uploadTime = entry.GetUploadTime();
+    const std::wstring imageId = entry.GetImageID();
+    entry.SetEnabled(false);
+    const bool accepted = client_.DeleteImage(imageId);
+    HistoryItem* listed = form_->FindEntry(serial);
+    if (accepted) {
+        // The service has let the picture go: the record goes too, whether or not its entry is still shown.
+        cache_.RemoveItemByTime(uploadTime);
+        if (listed)
+            form_->RemoveEntry(*listed);
+        return;
+    }
+    if (listed)
+        listed->SetEnabled(true);
+    if (!transport_.Cancelled())
+        ShowServiceWarning(ProductNameString, DeleteNotConfirmedString);
+}
+
+void History::EditEntry(HistoryItem& entry) {
+    BusyScope busy(busy_);
+    const RequestResult result = client_.RequestEditLink(entry.GetImageID());
+    if (result.ok || result.warningShown || transport_.Cancelled())
+        return;
+    BringToFront();
+    ShowServiceWarning(EditErrorCaptionString, EditFailedString);
+}
+
+void History::CommentEntry(HistoryItem& entry) {
+    BusyScope busy(busy_);
+    const std::uint64_t serial = entry.Serial();
+    const std::wstring imageId = entry.GetImageID();
+    const std::optional<std::wstring> typed =
+        ShowTextDialog(form_->Handle(), NewCommentCaptionString + L" \"" + imageId + L"\"",
+                       entry.GetCommentForEditing(), OkButtonString, DialogCancelString);
+    // A comment can be replaced, not removed.
+    if (!typed || typed->empty() || transport_.Cancelled())
+        return;
+    const std::wstring comment = JoinCommentLines(*typed);
+    // On acceptance the request saves the comment and shows it on the open window's entry of that id.
+    const RequestResult result = client_.SendComment(imageId, comment);
+    HistoryItem* listed = form_->FindEntry(serial);
+    if (result.ok) {
+        if (listed && form_->IsShowing())
+            listed->SetComment(comment);
+        return;
+    }
+    if (listed)
+        listed->SetUnsentComment(comment);
+    if (result.warningShown || transport_.Cancelled())
+        return;
+    BringToFront();
+    ShowServiceWarning(CommentErrorCaptionString, CommentFailedString);
+}
+
+void History::CopyEntryLink(HistoryItem& entry) {
+    BusyScope busy(busy_);
+    CopyLinkToClipboard(entry.GetURL());
+}
+
+void History::OpenEntryLink(HistoryItem& entry) {
+    OpenWebAddress(entry.GetURL());
 }

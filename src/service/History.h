@@ -3,18 +3,23 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/HistoryCache.h"
+#include "history/HistoryCheck.h"
+#include "history/HistoryFormUnit.h"
 #include "service/ServiceClient.h"
+#include "platform/TextDialog.h"
 #include "service/WinHttpTransport.h"
 
 // The program's one way to the image-hosting service: the upload of a captured picture and the requests about
 // earlier uploads, over WinHTTP, with their failure boxes, and the local history of the accepted uploads (registry
 // records below HKLM\SOFTWARE\Glimmet\History, preview pictures in %APPDATA%\Glimmet\History). The comment and
 // editor requests prove with the upload's key, read from the history, that this client made the upload.
-class History : private ServiceHost {
+class History : private ServiceHost, private HistoryCheckHost {
 public:
     // What the main window lends the upload.
     struct Shell {
@@ -24,8 +29,9 @@ public:
         std::function<void(const std::wstring& link)> showUploadResult; // the main window knows about instant shot
     };
 
-    // Prepares the history: the storage, the pictures folder, the conversion of old records, the sweep of orphan files.
-    History(const std::wstring& serviceUrl, Shell shell);
+    // Prepares the history: the storage, the pictures folder, the conversion of old records, the history window
+    // (owned by `owner`), the sweep of orphan files.
+    History(const std::wstring& serviceUrl, HWND owner, Shell shell);
     ~History() override;
     History(const History&) = delete;
     History& operator=(const History&) = delete;
@@ -42,14 +48,37 @@ public:
     void RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
                       const SYSTEMTIME& uploadTime, const std::wstring& comment, const std::wstring& picturePath);
     // Deletes every file of the pictures folder that is neither the preview nor the comment of a record.
-    static void SweepPicturesFolder();
+    void SweepPicturesFolder();
     // Writes pictures folder + "\" + id + ".jpg" from the uploaded JPEG, scaled to the preview size; 3 attempts,
     // after which the preview is silently missing.
     void MakePreviewPicture(const std::wstring& imageId, const std::wstring& picturePath);
 
-    // The program is ending: running requests end as failed, later ones are not sent, and no box is shown.
-    void CancelRequests() { transport_.CancelAll(); }
+    // The tray's history command: the check with the service, then the window with the records, or the box that
+    // there is no history.
+    void ShowHistory();
+    bool CheckWithServer();
+
+    // The actions the history window's entries run. Each waits for its request with the message loop turning, and
+    // afterwards finds its entry again by its serial number: the window may have been closed, or the entry removed,
+    // meanwhile, and a gone entry is not touched.
+    void DeleteEntry(HistoryItem& entry);
+    void EditEntry(HistoryItem& entry);
+    void CommentEntry(HistoryItem& entry);
+    void CopyEntryLink(HistoryItem& entry);
+    void OpenEntryLink(HistoryItem& entry);
+
+    THistoryForm& Form() { return *form_; }
+
+    // The program is ending: running requests end as failed, later ones are not sent, no box is shown, and an open
+    // comment dialog is cancelled.
+    void CancelRequests() {
+        transport_.CancelAll();
+        CancelTextDialog();
+    }
     bool RequestsRunning() const { return transport_.Running() > 0; }
+    // An action, the history command or an upload is on the stack (maybe under a message box): the component must
+    // not be destroyed until it has returned.
+    bool Busy() const { return busy_ > 0 || RequestsRunning(); }
 
 private:
     std::wstring UserId() override;
@@ -65,10 +94,28 @@ private:
     void OpenWebAddress(const std::wstring& address) override;
     void ShowWarning(const std::wstring& caption, const std::wstring& text) override;
 
+    // HistoryCheckHost
+    bool GetItems(HistoryStorageItems& items) override;
+    void RemoveItemByImageID(const std::wstring& imageId) override;
+    void ShowSyncError() override;
+
+    // The application comes to the front before a box about an action.
+    void BringToFront();
+
+    struct BusyScope {
+        explicit BusyScope(int& busy) : busy_(busy) { ++busy_; }
+        ~BusyScope() { --busy_; }
+        int& busy_;
+    };
+
     Shell shell_;
     WinHttpTransport transport_;
     ServiceClient client_;
     std::map<std::wstring, std::wstring> sessionKeys_; // image id -> upload key, for records the storage refused
+    HistoryCache cache_;
+    std::unique_ptr<THistoryForm> form_;
+    int busy_ = 0;
+    bool checking_ = false;
 };
 
 // A warning box about the service: no owner, task-modal, brought to the foreground.

@@ -251,6 +251,23 @@ TEST(HistoryEntryText, CommentsPastTwentyFiveCharactersAreShortened) {
         EXPECT_EQ(ShortenComment(c.comment), c.shown) << c.comment.size();
 }
 
+TEST(CommentText, DialogLinesAreEachFollowedByCarriageReturnAndLineFeed) {
+    struct Case {
+        std::wstring typed, sent;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"abc", L"abc\r\n"},
+        {L"a\r\nb", L"a\r\nb\r\n"},
+        {L"a\r\n", L"a\r\n"},
+        {L"a\nb\rc", L"a\r\nb\r\nc\r\n"},
+        {L"a\r\n\r\nb", L"a\r\n\r\nb\r\n"},
+        {L"\r\n", L"\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoinCommentLines(c.typed), c.sent) << c.typed.size();
+}
+
 TEST(PreviewSize, HundredPixelRuleWithIntegerDivisions) {
     struct Case {
         int width, height, previewWidth, previewHeight;
