@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "history/CommentFile.h"
+#include "history/HistoryCache.h"
 #include "history/HistoryStorage.h"
 #include "settings/RegistryError.h"
 
@@ -442,5 +443,56 @@ TEST_F(HistoryStorageTest, OldValueWithAnUnsafeIdStaysWhereItIs) {
     EXPECT_EQ(SubkeyNames(kHistoryPath), (std::vector<std::wstring>{HistoryStorageBase::UploadTimeToKeyName(41601)}));
     EXPECT_TRUE(ValueExists(kHistoryPath, L"1"));
     EXPECT_FALSE(ValueExists(kHistoryPath, L"2"));
+    EXPECT_EQ(registryErrors, 0);
+}
+
+namespace {
+std::vector<std::wstring> IdsOf(const HistoryStorageItems& items) {
+    std::vector<std::wstring> ids;
+    for (const HistoryStorageItem& item : items)
+        ids.push_back(item.ImageID);
+    return ids;
+}
+
+HistoryStorageItems Read(HistoryCache& cache) {
+    HistoryStorageItems items;
+    EXPECT_TRUE(cache.GetItems(items));
+    return items;
+}
+} // namespace
+
+TEST_F(HistoryStorageTest, CacheFollowsItsOwnChangesAndSeesEveryoneElses) {
+    Initialize();
+    HistoryCache cache;
+    EXPECT_FALSE(cache.HasItems());
+    HistoryStorageItem wednesday = Record(41602.5, L"wed");
+    HistoryStorageItem monday = Record(41600.5, L"mon", L"abc");
+    ASSERT_TRUE(cache.AddItem(wednesday));
+    ASSERT_TRUE(cache.AddItem(monday));
+    EXPECT_EQ(monday.PreviewPicturePath, File(L"mon.jpg")) << "the record as stored";
+    EXPECT_EQ(IdsOf(Read(cache)), (std::vector<std::wstring>{L"mon", L"wed"}));
+    EXPECT_EQ(Read(cache)[0].Comment, L"abc");
+    EXPECT_EQ(cache.GetKeyByImageID(L"wed"), L"12345");
+
+    // Changes made behind the cache's back: a value, a new record, a removed one.
+    PutText(kHistoryPath + L"\\" + kKeyOf41600_5, L"URL", L"http://elsewhere/file/mon");
+    EXPECT_EQ(Read(cache)[0].URL, L"http://elsewhere/file/mon");
+    ASSERT_TRUE(HistoryStorage::AddItem(Record(41601.5, L"tue")));
+    EXPECT_EQ(IdsOf(Read(cache)), (std::vector<std::wstring>{L"mon", L"tue", L"wed"}));
+    ASSERT_TRUE(HistoryStorage::RemoveItemByImageID(L"wed"));
+    EXPECT_EQ(IdsOf(Read(cache)), (std::vector<std::wstring>{L"mon", L"tue"}));
+
+    // Its own removals reach the storage and the files; a foreign change right after one of them still counts.
+    WriteBytes(File(L"tue.jpg"), "preview");
+    ASSERT_TRUE(cache.RemoveItemByImageID(L"tue"));
+    EXPECT_FALSE(Exists(File(L"tue.jpg")));
+    PutText(kHistoryPath + L"\\" + kKeyOf41600_5, L"Key", L"777");
+    EXPECT_EQ(cache.GetKeyByImageID(L"mon"), L"777");
+    EXPECT_FALSE(cache.RemoveItemByTime(41605.5)) << "no record of that time";
+    ASSERT_TRUE(cache.SaveComment(L"mon", L"new"));
+    EXPECT_EQ(Read(cache)[0].Comment, L"new");
+    ASSERT_TRUE(cache.RemoveItemByTime(41600.5));
+    EXPECT_FALSE(cache.HasItems());
+    EXPECT_TRUE(SubkeyNames(kHistoryPath).empty());
     EXPECT_EQ(registryErrors, 0);
 }
