@@ -23,6 +23,20 @@ bool CopyName(char (&to)[kNameCapacity], const char* from) {
 // A window of another thread that stops answering must not hold up the desktop's keyboard: the system drops a
 // low-level hook that is slow to return. The program's own window is on the hook's thread and is called directly.
 constexpr UINT kSendTimeoutMs = 200;
+
+// The handler window of this process with the registered class and title. Any program can make a window of that
+// name; one of another process would take the records in the program's place and learn of every key press.
+HWND FindOwnHandler() {
+    const DWORD self = GetCurrentProcessId();
+    for (HWND found = FindWindowExA(nullptr, nullptr, handlerClass, handlerName); found;
+         found = FindWindowExA(nullptr, found, handlerClass, handlerName)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(found, &owner);
+        if (owner == self)
+            return found;
+    }
+    return nullptr;
+}
 } // namespace
 
 BOOL WINAPI SetHandlerWindowClassAndName(const char* className, const char* windowName) {
@@ -37,7 +51,7 @@ BOOL WINAPI SetHandlerWindowClassAndName(const char* className, const char* wind
 LRESULT CALLBACK hookProc(int nCode, WPARAM wParam, LPARAM lParam) {
     // Negative codes belong to the hook chain alone.
     if (nCode >= 0 && handlerClass[0] != '\0') {
-        if (HWND handler = FindWindowA(handlerClass, handlerName)) {
+        if (HWND handler = FindOwnHandler()) {
             HookEventRecord record{};
             record.hookCode = nCode;
             record.message = static_cast<std::uint32_t>(wParam);

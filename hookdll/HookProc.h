@@ -1,5 +1,6 @@
 // HOOKPROC.DLL: the low-level keyboard hook procedure, kept in a library of its own. Each hook call becomes one
-// WM_COPYDATA to the program's hook-handler window, found by the class and title the program registered.
+// WM_COPYDATA to the program's hook-handler window, found by the class and title the program registered among the
+// windows of the program's own process.
 #pragma once
 #include <windows.h>
 

@@ -161,6 +161,17 @@ std::wstring PicturesFolderFile(const std::wstring& folder, const std::wstring& 
         return {};
     return folder + L"\\" + imageId + extension;
 }
+
+// A record's stored preview path comes from the registry, which other programs can write: it is deleted only when it
+// names the preview that AddItem stores for the record's id, never a file elsewhere.
+void DeleteStoredPreview(const std::wstring& folder, const std::wstring& storedPath, const std::wstring& imageId) {
+    const std::wstring preview = PicturesFolderFile(folder, imageId, L".jpg");
+    if (preview.empty() || preview.size() != storedPath.size() ||
+        CompareStringOrdinal(preview.c_str(), static_cast<int>(preview.size()), storedPath.c_str(),
+                             static_cast<int>(storedPath.size()), TRUE) != CSTR_EQUAL)
+        return;
+    DeleteFileIfPresent(storedPath);
+}
 } // namespace
 
 bool HistoryStorage::ReadEntry(HKEY entry, HistoryStorageItem& item) const {
@@ -273,7 +284,7 @@ bool HistoryStorage::RemoveItem(const HistoryStorageItem& item) {
     }
     if (!storage.DeleteEntry(UploadTimeToKeyName(item.UploadTime)))
         return false;
-    DeleteFileIfPresent(item.PreviewPicturePath);
+    DeleteStoredPreview(picturesFolder_, item.PreviewPicturePath, item.ImageID);
     DeleteFileIfPresent(PicturesFolderFile(picturesFolder_, item.ImageID, L".cmnt"));
     return true;
 }
@@ -339,7 +350,7 @@ bool HistoryStorage::RemoveItemByImageID(const std::wstring& imageId) {
     }
     if (!storage.DeleteEntry(name))
         return false;
-    DeleteFileIfPresent(previewPath);
+    DeleteStoredPreview(picturesFolder_, previewPath, imageId);
     DeleteFileIfPresent(PicturesFolderFile(picturesFolder_, imageId, L".cmnt"));
     return true;
 }

@@ -23,7 +23,8 @@ public:
     static bool HasItems();
     static bool FindItemByTime(double uploadTime, HistoryStorageItem& item);
     // Deletes the entry key, then the preview and comment files. False, with the files left alone, when the registry
-    // refuses the deletion (the key is already gone).
+    // refuses the deletion (the key is already gone). A stored preview path other than pictures folder + "\" +
+    // ImageID + ".jpg" names no file of ours and is left alone.
     static bool RemoveItem(const HistoryStorageItem& item);
     // False when no record has that time.
     static bool RemoveItemByTime(double uploadTime);

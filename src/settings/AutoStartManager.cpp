@@ -35,8 +35,10 @@ void AutoStartManager::SetAutoStart(bool enable) {
     RegistryKey key;
     if (!OpenRunKey(key))
         return;
-    bool written =
-        enable ? key.WriteString(ProductNameString, GetExecutablePath()) : key.DeleteValue(ProductNameString);
+    // Quoted: the system reads the value as a command line, and an unquoted path with a blank in it would first be
+    // tried as a shorter program ("C:\My Tools\Glimmet.exe" as "C:\My.exe"), which anyone may be able to plant.
+    bool written = enable ? key.WriteString(ProductNameString, L"\"" + GetExecutablePath() + L"\"")
+                          : key.DeleteValue(ProductNameString);
     if (!written)
         ReportRegistryError();
 }

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaptureFixture.h"
@@ -343,6 +345,64 @@ TEST_F(Hotkeys, ForgedRecordsFromAnotherProcessAreIgnored) {
     ASSERT_TRUE(WaitOverlay(true));
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(WaitOverlay(false));
+}
+
+namespace {
+// A window of this process with the handler's class and title, on a thread of its own that counts the records it
+// is sent. Made after the program's handler, it comes first in a search by class and title.
+class DecoyHandler {
+public:
+    DecoyHandler() {
+        thread_ = std::thread([this] {
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = &DecoyHandler::Procedure;
+            windowClass.hInstance = GetModuleHandleW(nullptr);
+            windowClass.lpszClassName = L"THookHandlerForm";
+            RegisterClassW(&windowClass);
+            window_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"THookHandlerForm", L"KeyboardHookHandlerForm_Glimmet",
+                                      WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            ready_ = true;
+            MSG message;
+            while (window_ && GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+            if (window_)
+                DestroyWindow(window_);
+        });
+        testdriver::WaitFor([this] { return ready_.load(); }, kTimeoutMs);
+    }
+    ~DecoyHandler() {
+        PostMessageW(window_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND Window() const { return window_; }
+    static int Records() { return records_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_COPYDATA) {
+            ++records_;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    static inline std::atomic<int> records_{0};
+    std::atomic<bool> ready_{false};
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+} // namespace
+
+TEST_F(Hotkeys, HandlerWindowOfTheSameNameInAnotherProcessGetsNoRecords) {
+    StartHooked();
+    DecoyHandler decoy;
+    ASSERT_NE(decoy.Window(), nullptr);
+    ASSERT_EQ(FindWindowW(L"THookHandlerForm", L"KeyboardHookHandlerForm_Glimmet"), decoy.Window())
+        << "the decoy must be the first window of that name";
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    EXPECT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    EXPECT_TRUE(WaitOverlay(false));
+    EXPECT_EQ(DecoyHandler::Records(), 0);
 }
 
 TEST_F(Hotkeys, StoredCombinationOfANumberTypeShowsTheRegistryErrorAndTheProgramEnds) {

@@ -332,6 +332,28 @@ TEST_F(HistoryStorageTest, UnsafeImageIdsNeverBecomeNames) {
     EXPECT_EQ(registryErrors, 0);
 }
 
+TEST_F(HistoryStorageTest, StoredPreviewPathNamingAnotherFileIsNeverDeleted) {
+    Initialize();
+    const std::wstring outside = TestFolder() + L"-outside.jpg";
+    const std::wstring storedPaths[] = {outside, folder + L"\\..\\abc.jpg", File(L"xyz.jpg"), File(L"abc.jpg.txt")};
+    for (const std::wstring& stored : storedPaths) {
+        for (bool byImageId : {true, false}) {
+            SCOPED_TRACE(Narrow(stored) + (byImageId ? " by image id" : " by record"));
+            ASSERT_TRUE(HistoryStorage::AddItem(Record(41600.5, L"abc")));
+            PutText(kHistoryPath + L"\\" + kKeyOf41600_5, L"PreviewPicturePath", stored);
+            WriteBytes(stored, "not a preview");
+            HistoryStorageItem record;
+            ASSERT_TRUE(HistoryStorage::FindItemByTime(41600.5, record));
+            ASSERT_EQ(record.PreviewPicturePath, stored);
+            EXPECT_TRUE(byImageId ? HistoryStorage::RemoveItemByImageID(L"abc") : HistoryStorage::RemoveItem(record));
+            EXPECT_FALSE(HistoryStorage::HasItems());
+            EXPECT_TRUE(Exists(stored));
+            DeleteFileW(stored.c_str());
+        }
+    }
+    EXPECT_EQ(registryErrors, 0);
+}
+
 TEST_F(HistoryStorageTest, NoHistoryKeyIsNoError) {
     Initialize();
     HistoryStorageItems items;

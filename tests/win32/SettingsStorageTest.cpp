@@ -229,7 +229,7 @@ TEST_F(AutoStartTest, EnablingTwiceLeavesOneValueWithThisExecutable) {
     ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, kRunKey, false));
     std::wstring path;
     EXPECT_EQ(key.ReadString(ProductNameString, path), RegistryKey::Read::Ok);
-    EXPECT_EQ(path, ModulePath()); // no quotes, no arguments
+    EXPECT_EQ(path, L"\"" + ModulePath() + L"\""); // quoted, no arguments
 
     AutoStartManager::SetAutoStart(false);
     EXPECT_FALSE(AutoStartManager::IsAutoStart());

@@ -63,10 +63,6 @@ std::string Printable(const std::string& text, size_t limit = 200) {
     return out;
 }
 
-bool IsLoopback(const std::string& address) {
-    return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
-}
-
 void SendPage(httplib::Response& res, int status, const std::string& html) {
     res.status = status;
     res.set_content(html, kHtmlType);
@@ -791,7 +787,7 @@ void Service::EditorSave(bool image, const httplib::Request& req, httplib::Respo
 
 void Service::Admin(const std::string& action, const httplib::Request& req, httplib::Response& res,
                     const httplib::ContentReader* reader) {
-    if (!IsLoopback(req.remote_addr)) {
+    if (!IsLoopbackPeer(req.remote_addr)) {
         res.status = 403;
         res.set_content(Dump(Json{{"error", "admin endpoints answer loopback peers only"}}), kJsonType);
         return;

@@ -85,6 +85,10 @@ bool IsUploadKey(const std::string& text) {
     return value <= 2147483646u;
 }
 
+bool IsLoopbackPeer(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
 bool SecretsEqual(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;

@@ -14,5 +14,9 @@ bool IsUserId(const std::string& text);
 // What the client sends as an upload key: 0 to 2147483646 in decimal, no sign, no leading zeros.
 bool IsUploadKey(const std::string& text);
 
+// A peer's numeric address (as the server reports it) that belongs to this machine: 127.x.x.x, ::1, or 127.x.x.x
+// mapped into IPv6.
+bool IsLoopbackPeer(const std::string& address);
+
 // Compares two secrets in a time that depends on their lengths only.
 bool SecretsEqual(const std::string& a, const std::string& b);

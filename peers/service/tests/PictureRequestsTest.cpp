@@ -61,6 +61,7 @@ TEST(HistoryCheck, RefusesRequestsItCannotRead) {
          ClientForm().JsonPart("history", "{\"user\":{\"id\":\"0123456789ABCDEF\"},\"image\":[],\"x\":" +
                                               std::string(9, '[') + std::string(9, ']') + "}"),
          "bad_json"},
+        {"more ids than one check takes", HistoryForm(kUser, std::vector<std::string>(100001, "a")), "too_many_ids"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorCode(service.PostJson("/upload/history/", c.form)), c.code) << c.what;

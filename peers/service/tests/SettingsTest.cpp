@@ -126,6 +126,23 @@ TEST(Tokens, OnlyShortSafeTextsPass) {
     }
 }
 
+TEST(Tokens, LoopbackPeersAreOnlyThoseOfThisMachine) {
+    struct Case {
+        const char* address;
+        bool loopback;
+    } cases[] = {
+        {"127.0.0.1", true},  {"127.1.2.3", true},
+        {"::1", true},        {"::ffff:127.0.0.1", true},
+        {"10.0.0.1", false},  {"192.168.1.127", false},
+        {"1.127.0.0", false}, {"::ffff:10.0.0.1", false},
+        {"fe80::1", false},   {"::", false},
+        {"0.0.0.0", false},   {"", false},
+        {"::1:2", false},     {"::ffff:1.127.0.0", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLoopbackPeer(c.address), c.loopback) << c.address;
+}
+
 TEST(Tokens, NewIdsAreDistinctLowerCaseTokens) {
     std::set<std::string> ids;
     for (int i = 0; i < 2000; ++i) {

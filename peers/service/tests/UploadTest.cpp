@@ -147,6 +147,9 @@ TEST(Upload, PagesEscapeWhatUsersWroteAndHideWhatIsNotThere) {
         {"/file/..%2F..%2Fetc%2Fpasswd", 404},
         {"/image/nosuchpicture.jpg", 404},
         {"/image/..%2Fglimmet-service.sqlite3%00.jpg", 404},
+        {"/image/%2E%2E.jpg", 404},
+        {"/edit/..%2Fglimmet-service.sqlite3?secret=x", 404},
+        {"/edit/%2E%2E?secret=x", 403},
         {"/elsewhere", 404},
     };
     for (const Case& c : cases) {
