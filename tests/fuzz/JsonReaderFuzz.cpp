@@ -16,9 +16,11 @@
 namespace {
 using Json = nlohmann::json;
 
+// nlohmann stops at a NUL byte as at the end of the text; JSON has no NUL outside escapes.
 bool AcceptedAs(const std::string& text, char opening) {
     const size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && text[first] == opening && Json::accept(text);
+    return first != std::string::npos && text[first] == opening && text.find('\0') == std::string::npos &&
+           Json::accept(text);
 }
 
 // The text a reader gives for a value nlohmann read: the content of a non-empty string, else raw JSON for it.

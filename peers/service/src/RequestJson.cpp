@@ -37,7 +37,11 @@ bool NestsWithin(const std::string& text, int limit) {
 }
 
 Json ParseBounded(const std::string& text) {
-    return NestsWithin(text, kJsonDepthLimit) ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
+    // nlohmann takes a NUL byte for the end of the input, which would let anything follow the value; JSON has no
+    // place for one.
+    if (text.find('\0') != std::string::npos || !NestsWithin(text, kJsonDepthLimit))
+        return Json(Json::value_t::discarded);
+    return Json::parse(text, nullptr, false);
 }
 
 const std::string* StringMember(const Json& object, const char* name) {

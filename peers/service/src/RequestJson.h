@@ -16,7 +16,8 @@ constexpr int kJsonDepthLimit = 8;
 // True when brackets outside strings nest no deeper than `limit`. Checked before parsing: a text of nothing but
 // opening brackets would otherwise become one tree node per byte.
 bool NestsWithin(const std::string& text, int limit);
-// The text as JSON when it nests within kJsonDepthLimit and parses; a discarded value otherwise.
+// The text as JSON when it nests within kJsonDepthLimit and is one JSON value (no NUL byte anywhere); a discarded
+// value otherwise.
 nlohmann::ordered_json ParseBounded(const std::string& text);
 // The member of that name when it is a string, else null.
 const std::string* StringMember(const nlohmann::ordered_json& object, const char* name);
