@@ -2,10 +2,12 @@
 # mingw-w64 cross build of the shipped program. Every target first installs what a new machine lacks.
 NATIVE_DIR := build/native
 WIN32_DIR := build/win32
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 180
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps native win32 build test dist run bench format clean
+.PHONY: all deps native win32 fuzzers build test fuzz dist run bench format clean
 
 all: build
 
@@ -14,7 +16,7 @@ deps:
 
 native: deps
 	@cmake -S . -B $(NATIVE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-		-DGLIMMET_WIN32_BUILD_DIR=$(CURDIR)/$(WIN32_DIR) >/dev/null
+		-DGLIMMET_WIN32_BUILD_DIR=$(CURDIR)/$(WIN32_DIR) -DGLIMMET_FUZZ_BUILD_DIR=$(CURDIR)/$(FUZZ_DIR) >/dev/null
 	@cmake --build $(NATIVE_DIR) -j $(JOBS)
 
 win32: deps
@@ -22,11 +24,20 @@ win32: deps
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake >/dev/null
 	@cmake --build $(WIN32_DIR) -j $(JOBS)
 
-build: native win32
+# The libFuzzer targets, built by clang in a tree of their own (tests/fuzz/README.md).
+fuzzers: deps
+	@cmake -S tests/fuzz -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+build: native win32 fuzzers
 
 # Unit tests run in parallel; the Wine tests (labels win32 and e2e) take one display and prefix and run one by one.
 test: build
 	ctest --test-dir $(NATIVE_DIR) --output-on-failure -j $(JOBS)
+
+# Every fuzz target at once for FUZZ_SECONDS each; crash inputs are kept in build/fuzz/long/NAME/crashes.
+fuzz: fuzzers
+	@bash tests/fuzz/run-fuzzer.sh long $(FUZZ_DIR)/targets.txt $(FUZZ_DIR)/long $(FUZZ_SECONDS)
 
 dist: win32
 	@rm -rf dist/Glimmet && mkdir -p dist/Glimmet

@@ -9,6 +9,7 @@ native_pkgs=(
     zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev
     libgtest-dev googletest
     libcpp-httplib-dev libsqlite3-dev
+    clang libclang-rt-dev
     xvfb x11-xserver-utils x11-utils imagemagick xserver-xorg-core xserver-xorg-video-dummy
     wine wine64
 )

@@ -96,10 +96,12 @@ bool IsLiteral(const std::string& raw) {
     return raw == "true" || raw == "false" || raw == "null";
 }
 
-// True when the text is exactly one JSON value whose first character is `opening`.
+// True when the text is exactly one JSON value whose first character is `opening`. nlohmann takes a NUL byte for the
+// end of the input, which would let anything follow a value; JSON has no place for one, so such a text is refused.
 bool AcceptAs(const std::string& text, char opening) {
     size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && text[first] == opening && nlohmann::json::accept(text);
+    return first != std::string::npos && text[first] == opening && text.find('\0') == std::string::npos &&
+           nlohmann::json::accept(text);
 }
 } // namespace
 

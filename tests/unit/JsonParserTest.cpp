@@ -58,7 +58,7 @@ TEST(JsonObject, NestedObjectTextReadsAgainAsTheNextLevel) {
 }
 
 TEST(JsonObject, TextsThatAreNotExactlyOneObjectAreRefusedAndLeaveTheListAlone) {
-    const wchar_t* texts[] = {
+    const std::wstring texts[] = {
         L"",
         L" ",
         L"[]",
@@ -74,8 +74,9 @@ TEST(JsonObject, TextsThatAreNotExactlyOneObjectAreRefusedAndLeaveTheListAlone) 
         LR"({"a":1}{"b":2})",
         LR"({"a":"unterminated})",
         LR"({"a":tru})",
+        std::wstring(L"{\"a\":1}\0{\"b\"", 11), // nothing may follow the object, not even behind a NUL
     };
-    for (const wchar_t* text : texts) {
+    for (const std::wstring& text : texts) {
         SCOPED_TRACE(testing::Message() << "reply " << testing::PrintToString(std::wstring(text)));
         NameValueList list;
         list.Set(L"kept", L"yes");

@@ -172,6 +172,11 @@ bool ParsePartHeaders(std::string_view block, MultipartPart& part, std::string& 
             }
         std::string_view value = Trim(line.substr(colon + 1));
         if (name == "content-disposition") {
+            // A second one would leave the part with one header's name and the other's file name.
+            if (haveDisposition) {
+                error = "Content-Disposition twice";
+                return false;
+            }
             HeaderValue disposition;
             if (!ParseHeaderValue(value, disposition)) {
                 error = "unreadable Content-Disposition";

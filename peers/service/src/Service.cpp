@@ -11,6 +11,7 @@
 
 #include "Jpeg.h"
 #include "Pages.h"
+#include "RequestJson.h"
 #include "Tokens.h"
 
 using Json = nlohmann::ordered_json;
@@ -18,12 +19,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 constexpr size_t kPlainFieldLimit = 256;
 constexpr size_t kCommentLimit = 16384;
-constexpr size_t kHistoryIdLimit = 100000;
 constexpr size_t kRecordLimit = 200;
 constexpr size_t kDrainLimit = size_t{256} << 20;
-constexpr size_t kHistoryPartLimit = size_t{8} << 20;
-constexpr size_t kCommentPartLimit = 128 * 1024;
-constexpr int kJsonDepthLimit = 8;
 constexpr size_t kRecordedValueLimit = 65536;
 constexpr std::int64_t kEditSecretSeconds = 24 * 60 * 60;
 const char* const kJsonType = "application/json; charset=utf-8";
@@ -445,50 +442,6 @@ ServiceReply Success(Json value, std::string note) {
     return {Json{{"success", std::move(value)}}, std::move(note)};
 }
 
-// True when brackets outside strings nest no deeper than `limit`. Checked before parsing: a text of nothing but
-// opening brackets would otherwise become one tree node per byte.
-bool NestsWithin(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
-Json ParseBounded(const std::string& text) {
-    return NestsWithin(text, kJsonDepthLimit) ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
-}
-
-// A JSON part read as an object; null when it is missing, too large or not one.
-std::optional<Json> JsonObjectPart(const std::vector<MultipartPart>& parts, const char* name, size_t limit) {
-    const MultipartPart* part = FindPart(parts, name);
-    if (!part || part->content.size() > limit)
-        return std::nullopt;
-    Json json = ParseBounded(part->content);
-    if (json.is_discarded() || !json.is_object())
-        return std::nullopt;
-    return json;
-}
-
-const std::string* StringMember(const Json& object, const char* name) {
-    auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-}
-
 ServiceReply CheckPicture(PictureStore& store, const std::string& imageId, const std::string& userId,
                           const std::string& key, std::optional<Picture>& picture) {
     if (!IsSafeToken(imageId))
@@ -544,37 +497,38 @@ ServiceReply Service::Upload(const std::vector<MultipartPart>& parts) {
 }
 
 ServiceReply Service::HistoryCheck(const std::vector<MultipartPart>& parts) {
-    if (!FindPart(parts, "history"))
+    const MultipartPart* part = FindPart(parts, "history");
+    if (!part)
         return Missing("history");
-    std::optional<Json> history = JsonObjectPart(parts, "history", kHistoryPartLimit);
-    if (!history)
+    HistoryCheckRequest request;
+    switch (ReadHistoryCheck(part->content, request)) {
+    case HistoryCheckFault::None:
+        break;
+    case HistoryCheckFault::NotAnObject:
         return BadJson("history is not a JSON object of at most 8 MiB");
-    auto user = history->find("user");
-    if (user == history->end() || !user->is_object())
+    case HistoryCheckFault::NoUserObject:
         return BadJson("no user object");
-    const std::string* userId = StringMember(*user, "id");
-    if (!userId || !IsUserId(*userId))
+    case HistoryCheckFault::BadUserId:
         return BadUserId();
-    auto images = history->find("image");
-    if (images == history->end() || !images->is_array())
+    case HistoryCheckFault::NoImageArray:
         return BadJson("no image array");
-    if (images->size() > kHistoryIdLimit)
+    case HistoryCheckFault::TooManyIds:
         return Failed("too_many_ids", "Слишком много изображений в запросе");
+    case HistoryCheckFault::EntryWithoutId:
+        return BadJson("an image entry without a string id");
+    }
 
     Json gone = Json::array();
-    for (const Json& image : *images) {
-        const std::string* id = image.is_object() ? StringMember(image, "id") : nullptr;
-        if (!id)
-            return BadJson("an image entry without a string id");
-        bool isGone = !IsSafeToken(*id) || modes_.IsForcedGone(*id);
+    for (const std::string& id : request.imageIds) {
+        bool isGone = !IsSafeToken(id) || modes_.IsForcedGone(id);
         if (!isGone) {
-            std::optional<Picture> picture = store_.Find(*id);
+            std::optional<Picture> picture = store_.Find(id);
             isGone = !picture || picture->deleted;
         }
         if (isGone)
-            gone.push_back(Json{{"id", *id}});
+            gone.push_back(Json{{"id", id}});
     }
-    std::string note = "checked " + std::to_string(images->size()) + ", gone " + std::to_string(gone.size());
+    std::string note = "checked " + std::to_string(request.imageIds.size()) + ", gone " + std::to_string(gone.size());
     return {Json{{"image", gone}}, note};
 }
 
@@ -604,30 +558,31 @@ ServiceReply Service::Delete(const std::vector<MultipartPart>& parts) {
 }
 
 ServiceReply Service::SetComment(const std::vector<MultipartPart>& parts) {
-    if (!FindPart(parts, "comment"))
+    const MultipartPart* part = FindPart(parts, "comment");
+    if (!part)
         return Missing("comment");
-    std::optional<Json> request = JsonObjectPart(parts, "comment", kCommentPartLimit);
-    if (!request)
+    CommentRequest request;
+    switch (ReadCommentRequest(part->content, request)) {
+    case CommentFault::None:
+        break;
+    case CommentFault::NotAnObject:
         return BadJson("comment is not a JSON object of at most 128 KiB");
-    const std::string* userId = StringMember(*request, "user_id");
-    const std::string* pictureId = StringMember(*request, "picture_id");
-    const std::string* key = StringMember(*request, "key");
-    const std::string* comment = StringMember(*request, "comment");
-    if (!userId || !pictureId || !key || !comment)
+    case CommentFault::NotStrings:
         return BadJson("user_id, picture_id, key and comment must be strings");
-    if (comment->size() > kCommentLimit)
+    }
+    if (request.comment.size() > kCommentLimit)
         return Failed("comment_too_long",
                       "Комментарий слишком длинный: не более " + std::to_string(kCommentLimit) + " байт");
     std::optional<Picture> picture;
-    ServiceReply refusal = CheckPicture(store_, *pictureId, *userId, *key, picture);
+    ServiceReply refusal = CheckPicture(store_, request.pictureId, request.userId, request.key, picture);
     if (!refusal.json.is_null())
         return refusal;
     if (picture->deleted)
         return Deleted();
-    if (!store_.SetComment(picture->id, *comment))
+    if (!store_.SetComment(picture->id, request.comment))
         return Storage("сохранить комментарий");
     return Success(Json{{"image_id", picture->id}},
-                   "comment " + picture->id + " " + std::to_string(comment->size()) + " bytes");
+                   "comment " + picture->id + " " + std::to_string(request.comment.size()) + " bytes");
 }
 
 ServiceReply Service::EditLink(const std::vector<MultipartPart>& parts) {
@@ -750,12 +705,10 @@ void Service::EditorSave(bool image, const httplib::Request& req, httplib::Respo
     if (image) {
         secret = req.get_param_value("secret");
     } else if (status == BodyStatus::Ok) {
-        Json json = body.size() <= kCommentPartLimit ? ParseBounded(body) : Json();
-        const std::string* s = json.is_object() ? StringMember(json, "secret") : nullptr;
-        const std::string* c = json.is_object() ? StringMember(json, "comment") : nullptr;
-        if (s && c) {
-            secret = *s;
-            comment = *c;
+        EditorComment request;
+        if (ReadEditorComment(body, request)) {
+            secret = std::move(request.secret);
+            comment = std::move(request.comment);
         } else {
             status = BodyStatus::Broken;
         }

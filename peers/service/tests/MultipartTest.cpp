@@ -67,6 +67,8 @@ TEST(Multipart, RefusesMalformedBodies) {
         {"no name", Part("Content-Disposition: form-data; filename=\"a\"", "v") + kEnd, "without a name"},
         {"unclosed quote", Part("Content-Disposition: form-data; name=\"a", "v") + kEnd, "unreadable"},
         {"name twice", Part(kNamed, "1") + Part(kNamed, "2") + kEnd, "appears twice"},
+        {"disposition twice", Part(kNamed + "; filename=\"f.jpg\"\r\n" + kNamed, "v") + kEnd,
+         "Content-Disposition twice"},
         {"base64", Part(kNamed + "\r\nContent-Transfer-Encoding: base64", "dg==") + kEnd, "unsupported"},
         {"broken quoted-printable", Part(kNamed + "\r\nContent-Transfer-Encoding: quoted-printable", "a=Zq") + kEnd,
          "quoted-printable"},
