@@ -31,3 +31,6 @@ done
 
 echo
 WIN32_DIR=build/win32 tests/bench/upload-bench.sh
+
+echo
+WIN32_DIR=build/win32 tests/bench/history-bench.sh

@@ -209,10 +209,13 @@ void THistoryForm::ApplyBar() {
 }
 
 bool THistoryForm::IsSelectAllChecked() const {
-    return SendMessageW(selectAllCheckBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return selectAllChecked_;
 }
 
 void THistoryForm::CheckSelectAll(bool checked) {
+    if (selectAllChecked_ == checked)
+        return;
+    selectAllChecked_ = checked;
     SendMessageW(selectAllCheckBox, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
@@ -224,7 +227,9 @@ void THistoryForm::DestroyEntry(HistoryListEntry* entry) {
             break;
         }
     }
-    scrollBox->EntriesChanged();
+    // A closing window is hidden first; its scroll box is brought up to date when it shows again.
+    if (IsShowing())
+        scrollBox->EntriesChanged();
 }
 
 void THistoryForm::Hide() {

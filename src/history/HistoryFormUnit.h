@@ -91,4 +91,6 @@ private:
     std::wstring countText_;
     bool selectAllEnabled_ = false;
     bool deleteEnabled_ = false;
+    // The select-all box's state, mirrored: the list asks for it after every change.
+    bool selectAllChecked_ = false;
 };

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/Look.h"
 
@@ -104,8 +105,11 @@ void HistoryScrollBox::ScrollTo(int position) {
     info.fMask = SIF_POS;
     info.nPos = position_;
     SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
-    // What stays in view is moved, not painted again.
-    ScrollWindowEx(Handle(), 0, by, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    // What stays in view is moved, not painted again; a move of a screen or more leaves nothing to keep.
+    if (std::abs(by) < client.bottom - client.top)
+        ScrollWindowEx(Handle(), 0, by, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    else
+        InvalidateRect(Handle(), nullptr, FALSE);
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(Handle(), &cursor);

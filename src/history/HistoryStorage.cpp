@@ -381,6 +381,10 @@ bool HistoryStorage::SaveComment(const std::wstring& imageId, const std::wstring
     return !bytes.empty() && WriteWholeFile(path, bytes);
 }
 
+std::wstring HistoryStorage::PreviewPicturePathOf(const std::wstring& imageId) {
+    return PicturesFolderFile(picturesFolder_, imageId, L".jpg");
+}
+
 std::wstring HistoryStorage::LoadComment(const std::wstring& imageId) {
     if (!IsInitialized())
         return {};

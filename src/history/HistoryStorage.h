@@ -36,6 +36,9 @@ public:
     static bool SaveComment(const std::wstring& imageId, const std::wstring& comment);
     // Empty text when there is no comment file or it cannot be read.
     static std::wstring LoadComment(const std::wstring& imageId);
+    // Where AddItem puts the preview of a record of this id: pictures folder + "\" + id + ".jpg", or empty text for
+    // an id that is no safe token.
+    static std::wstring PreviewPicturePathOf(const std::wstring& imageId);
     // Turns the values of the earlier format ("History" values named after the request key, "url=...|dateTime=...")
     // into entry keys and deletes them; their links become serviceUrl + "/file/" + the id. False when a record could
     // not be added or an old value not deleted (the old values then stay). An old value that does not parse shows

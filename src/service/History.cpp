@@ -33,6 +33,14 @@ double DateTimeOf(const SYSTEMTIME& time) {
     return days + milliseconds / 86400000.0;
 }
 
+// The record as its entry shows it: the preview is always read from the record's own file in the pictures folder. The
+// stored path comes from the registry, which other programs can write, and could name any file, a share elsewhere
+// on the network among them.
+HistoryStorageItem ShownRecord(HistoryStorageItem record) {
+    record.PreviewPicturePath = HistoryStorage::PreviewPicturePathOf(record.ImageID);
+    return record;
+}
+
 // The base name of a path: the text between the last "\" and the last ".".
 std::wstring BaseNameOf(const std::wstring& path) {
     const size_t slash = path.rfind(L'\\');
@@ -101,7 +109,7 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
     // Listed as read back (stored preview path, comment), at the top of an open window.
     cache_.FindItemByTime(item.UploadTime, item);
     if (form_ && form_->IsShowing())
-        form_->AddEntry(item);
+        form_->AddEntry(ShownRecord(item));
 }
 
 void History::SweepPicturesFolder() {
@@ -272,6 +280,8 @@ void History::ShowHistory() {
         ShowServiceWarning(ProductNameString, HistoryLoadFailedString);
         return;
     }
+    for (HistoryStorageItem& item : items)
+        item = ShownRecord(std::move(item));
     if (!items.empty())
         form_->ShowEntries(items);
 }

@@ -226,11 +226,25 @@ TEST_F(HistoryWindow, WithoutRecordsTheInformationBoxComesOnceAndTheServiceIsNot
 
 TEST_F(HistoryWindow, RecordsAreListedNewestFirstAndAnEntrysLinkOpensInTheBrowser) {
     const std::vector<Record> records = Seed(3);
+    // Tuesday's stored preview path is made to name a picture elsewhere: the entry reads only its own file.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring elsewhere = std::wstring(temp) + L"glimmet-e2e-elsewhere.jpg";
+    ASSERT_TRUE(MoveFileExW((pictures + L"\\" + records[1].imageId + L".jpg").c_str(), elsewhere.c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    const std::wstring tuesday = kKeyPath + L"\\History\\" + KeyNameOf(records[1].uploadTime);
+    RegSetKeyValueW(HKEY_LOCAL_MACHINE, tuesday.c_str(), L"PreviewPicturePath", REG_SZ, elsewhere.c_str(),
+                    static_cast<DWORD>((elsewhere.size() + 1) * sizeof(wchar_t)));
     RecordBrowser();
     Start();
     HWND form = OpenHistory();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(WaitForCount(form, L"Выделено: 0/3"));
+    HWND box = ScrollBox(form);
+    ASSERT_TRUE(testdriver::WaitFor(
+        [&] { return testdriver::Send(box, kPartCentreMessage, 0, kPreview).value_or(-1) != -1; }, kTimeoutMs));
+    EXPECT_EQ(testdriver::Send(box, kPartCentreMessage, 1, kPreview).value_or(0), -1) << "no preview for Tuesday";
+    DeleteFileW(elsewhere.c_str());
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(form, kSelectAllId)));
     EXPECT_FALSE(SelectAllChecked(form));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, kDeleteSelectedId)));
