@@ -170,6 +170,21 @@ TEST_F(ServiceFault, SettingsKeyBrokenWhileRunningGivesTheRegistryErrorAndThePro
     }
 }
 
+TEST_F(ServiceFault, LinkCopyWhileAnotherProgramHoldsTheClipboardGivesTheWarningBox) {
+    ASSERT_NO_FATAL_FAILURE(CaptureSelection());
+    HWND viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(OpenClipboard(pattern->hwnd)); // held by the test, another process
+    ASSERT_TRUE(ClickControl(GetDlgItem(viewer, kCopyLinkButtonId)));
+    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs, program->Pid());
+    CloseClipboard();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не удалось скопировать ссылку в буффер обмена");
+    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+    EXPECT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+    EXPECT_TRUE(Responsive());
+}
+
 TEST_F(ServiceFault, TaskbarCreatedThatFindsTheIconInPlaceLeavesItAnimating) {
     Start();
     ASSERT_NE(window, nullptr);
