@@ -27,13 +27,18 @@ NOTIFYICONDATAW TrayIcon::BaseData(UINT flags) const {
     return data;
 }
 
-bool TrayIcon::Show(HICON icon, const std::wstring& hint) {
-    icon_ = icon;
-    hint_ = hint;
+NOTIFYICONDATAW TrayIcon::FullData() const {
     NOTIFYICONDATAW data = BaseData(NIF_MESSAGE | NIF_ICON | NIF_TIP);
     data.uCallbackMessage = callbackMessage_;
     data.hIcon = icon_;
     CopyTruncated(data.szTip, hint_);
+    return data;
+}
+
+bool TrayIcon::Show(HICON icon, const std::wstring& hint) {
+    icon_ = icon;
+    hint_ = hint;
+    NOTIFYICONDATAW data = FullData();
     added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
     return added_;
 }
@@ -56,7 +61,12 @@ void TrayIcon::ShowBalloon(const std::wstring& text) {
 
 void TrayIcon::Restore() {
     added_ = false;
-    Show(icon_, hint_);
+    if (Show(icon_, hint_))
+        return;
+    // The message also comes while the icon is still in place (the taskbar was only rebuilt or redrawn): the add then
+    // fails as a duplicate, and the icon stays ours to change and to remove.
+    NOTIFYICONDATAW data = FullData();
+    added_ = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
 void TrayIcon::Remove() {

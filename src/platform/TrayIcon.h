@@ -17,12 +17,14 @@ public:
     void SetIcon(HICON icon);
     // A balloon with the text only: no title and no icon.
     void ShowBalloon(const std::wstring& text);
-    // Explorer restarts drop every icon; the owner calls this on "TaskbarCreated".
+    // Explorer restarts drop every icon; the owner calls this on "TaskbarCreated", which may also find it in place.
     void Restore();
     void Remove();
 
 private:
     NOTIFYICONDATAW BaseData(UINT flags) const;
+    // Callback message, icon and hint.
+    NOTIFYICONDATAW FullData() const;
 
     HWND owner_;
     UINT callbackMessage_;

@@ -13,8 +13,8 @@
 
 #include "CaptureFixture.h"
 #include "SampleJpeg.h"
-#include "ServiceFixture.h"
 #include "TestDriver.h"
+#include "UploadFixture.h"
 
 namespace {
 using namespace e2e;
@@ -50,10 +50,10 @@ std::wstring KeyNameOf(double uploadTime) {
     return std::to_wstring(bits);
 }
 
-class HistoryWindow : public ServiceFixture {
+class HistoryWindow : public e2e::Upload {
 protected:
     void SetUp() override {
-        ServiceFixture::SetUp();
+        e2e::Upload::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         StoreString(L"UserID", kUserId);

@@ -2,29 +2,20 @@
 // buttons, the failure boxes, and what arrives at the service, read back through its /admin/ endpoints.
 #include <gtest/gtest.h>
 
-#include <winsock2.h>
 #include <windows.h>
-#include <winhttp.h>
-
-#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "CaptureFixture.h"
-#include "ServiceFixture.h"
-#include "TestDriver.h"
+#include "UploadFixture.h"
 
 namespace {
 using namespace e2e;
-
-class Upload : public e2e::ServiceFixture {};
 
 TEST_F(Upload, AcceptedUploadShowsTheLinkAndTheCopyButtonPutsItOnTheClipboard) {
     CaptureSelection();

@@ -1,6 +1,5 @@
-// What the tests against the reference image-hosting service share: its address from the harness, plain HTTP
-// requests of the test's own, the service's /admin/ switches and request record, and a fixture that starts the
-// program with the service as its address and the upload destination.
+// What the upload tests share: plain HTTP from the test to the reference service (its /admin/ endpoints and pages),
+// the request record read back, and the fixture that starts the program against the service and uploads a selection.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -160,7 +159,7 @@ inline std::string HtmlEscaped(const std::string& text) {
     return out;
 }
 
-class ServiceFixture : public e2e::Capture {
+class Upload : public e2e::Capture {
 protected:
     void SetUp() override {
         e2e::Capture::SetUp();
@@ -321,5 +320,4 @@ protected:
     std::wstring browserLog;
     std::wstring browserCommand;
 };
-
 } // namespace e2e
