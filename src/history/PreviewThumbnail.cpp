@@ -9,9 +9,9 @@
 #include "platform/ThirdPartyWarningsEnd.h"
 
 namespace {
-// Preview files are at most a few hundred pixels wide and 100 high; this leaves room for any picture a user might
-// drop there without letting a crafted header take hundreds of megabytes.
-constexpr std::size_t kLargestPicturePixels = 4096 * 4096;
+// Preview files are 100 pixels high at most and as wide as the widest selection; four megapixels leave room for any
+// of them without letting a crafted header of a few bytes take hundreds of megabytes.
+constexpr std::size_t kLargestPicturePixels = 2048 * 2048;
 
 bool IsJpeg(const std::uint8_t* data, std::size_t size) {
     return data && size > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;

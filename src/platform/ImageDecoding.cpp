@@ -1,18 +1,78 @@
 #include "platform/ImageDecoding.h"
 
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #include "platform/ThirdPartyWarnings.h"
 #include <stb/stb_image.h>
 #include "platform/ThirdPartyWarningsEnd.h"
 
-std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size) {
-    if (!data || size == 0 || size > 0x7FFFFFFF)
+namespace {
+// JPEGs go to libjpeg-turbo, not to stb: they come from files other programs can write, and stb's JPEG reader is
+// not hardened against crafted tables.
+bool IsJpeg(const std::uint8_t* data, std::size_t size) {
+    return size > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+// libjpeg reports errors through error_exit, which must not return: the jump back to the caller it is.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+[[noreturn]] void JpegErrorExit(j_common_ptr decompressor) {
+    std::longjmp(reinterpret_cast<JpegError*>(decompressor->err)->jump, 1);
+}
+void JpegQuiet(j_common_ptr) {}
+
+// Runs the whole decompression into `image`; false when libjpeg gave up or the picture is over the limit. Kept apart
+// so that no C++ object with a destructor lives across setjmp.
+bool DecompressJpeg(jpeg_decompress_struct& decompressor, JpegError& error, const std::uint8_t* data, std::size_t size,
+                    std::size_t maxPixels, RgbaImage& image) {
+    if (setjmp(error.jump))
+        return false;
+    jpeg_mem_src(&decompressor, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&decompressor, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (decompressor.image_width == 0 || decompressor.image_height == 0 ||
+        static_cast<std::size_t>(decompressor.image_width) * decompressor.image_height > maxPixels)
+        return false;
+    decompressor.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&decompressor);
+    image.width = static_cast<int>(decompressor.output_width);
+    image.height = static_cast<int>(decompressor.output_height);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    while (decompressor.output_scanline < decompressor.output_height) {
+        JSAMPROW row = &image.rgba[static_cast<std::size_t>(decompressor.output_scanline) *
+                                   static_cast<std::size_t>(image.width) * 4];
+        jpeg_read_scanlines(&decompressor, &row, 1);
+    }
+    jpeg_finish_decompress(&decompressor);
+    return true;
+}
+
+std::optional<RgbaImage> DecodeJpeg(const std::uint8_t* data, std::size_t size, std::size_t maxPixels) {
+    jpeg_decompress_struct decompressor{};
+    JpegError error{};
+    decompressor.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = &JpegErrorExit;
+    error.manager.output_message = &JpegQuiet;
+    jpeg_create_decompress(&decompressor);
+    RgbaImage image;
+    const bool decoded = DecompressJpeg(decompressor, error, data, size, maxPixels, image);
+    jpeg_destroy_decompress(&decompressor);
+    if (!decoded)
         return std::nullopt;
+    return image;
+}
+
+std::optional<RgbaImage> DecodeWithStb(const std::uint8_t* data, std::size_t size) {
     int width = 0, height = 0, components = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &components, 4);
     if (!pixels)
@@ -24,13 +84,24 @@ std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size)
     stbi_image_free(pixels);
     return image;
 }
+} // namespace
+
+std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size) {
+    if (!data || size == 0 || size > 0x7FFFFFFF)
+        return std::nullopt;
+    if (IsJpeg(data, size))
+        return DecodeJpeg(data, size, static_cast<std::size_t>(-1));
+    return DecodeWithStb(data, size);
+}
 
 std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size, std::size_t maxPixels) {
     if (!data || size == 0 || size > 0x7FFFFFFF)
         return std::nullopt;
+    if (IsJpeg(data, size))
+        return DecodeJpeg(data, size, maxPixels);
     int width = 0, height = 0, components = 0;
     if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components) || width <= 0 ||
         height <= 0 || static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maxPixels)
         return std::nullopt;
-    return DecodeImage(data, size);
+    return DecodeWithStb(data, size);
 }

@@ -1,7 +1,11 @@
 // Brackets a third-party header that is compiled into our files: its code does not meet our warning flags.
 // Use: #include "platform/ThirdPartyWarnings.h" before it, and "platform/ThirdPartyWarningsEnd.h" after it.
 #pragma GCC diagnostic push
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#else
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wsign-compare"
