@@ -181,10 +181,10 @@ protected:
         e2e::StoreDword(L"FileSaveExtension", Png);
         e2e::StoreDword(L"JPEGQuality", 90);
         e2e::StoreDword(L"NeedActiveWindowBoarder", 0);
-        // Wine takes the key state afresh from X whenever the focus moves, which the result window's coming and going
-        // does all the time; a held Ctrl can be dropped in the middle of the default RCtrl+PrintScreen. A key of its
-        // own keeps the active-window shot on the real hook path without that race (the hotkey tests cover the
-        // combinations).
+        // The result window's coming and going moves the focus all the time, and under Wine about one in a few
+        // hundred of the default RCtrl+PrintScreen then never fires (the held Ctrl lost, most likely, when Wine takes
+        // the key state afresh from X). A key of its own keeps the active-window shot on the real hook path without
+        // that race; the hotkey tests cover the combinations.
         const std::wstring key = L"F9";
         ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, (e2e::kKeyPath + L"\\HotKeys").c_str(),
                                   L"MakeActiveWindowScreenShotHotKey", REG_SZ, key.c_str(),
