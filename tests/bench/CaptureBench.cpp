@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "SyntheticScreenshot.h"
 #include "capture/Darkening.h"
 #include "capture/Screencropper.h"
@@ -109,6 +111,17 @@ void Row(const char* figure, double value, const char* unit, double baseline, co
     else
         std::printf("%-44s %10.2f %-3s\n", figure, value, unit);
 }
+
+// The table's line of a figure, named with the desktop it was measured on.
+void Line(const std::string& figure, const RECT& area, double value, const std::string& baseline, double baselineValue,
+          const std::string& goal = "-") {
+    const std::string name = figure + " (" + std::to_string(area.right - area.left) + "x" +
+                             std::to_string(area.bottom - area.top) + " desktop)";
+    if (baseline.empty())
+        bench::Line(name, value, "ms", goal);
+    else
+        bench::Line(name, value, "ms", baseline, baselineValue, goal);
+}
 } // namespace
 
 int wmain() {
@@ -162,6 +175,12 @@ int wmain() {
     const double fullMs = Median(full);
     Row("full repaint of the overlay", fullMs, "ms", 0, "");
     Row("mouse move redrawing a 200x200 selection", Median(redraw), "ms", fullMs, "0.020");
+    Line("freeze: request to frozen picture", area, Median(freeze), "bare copy of the virtual desktop", bareMs,
+         "<= 1.20");
+    Line("overlay: request to darkened overlay painted", area, Median(shown), "bare copy of the virtual desktop",
+         bareMs, "<= 1.50");
+    Line("mouse move redrawing a 200x200 selection", area, Median(redraw), "full repaint of the overlay", fullMs,
+         "<= 0.020");
 
     // Storing a 3840x2160 screenshot in the Windows build.
     const SyntheticScreenshot shot = MakeSyntheticScreenshot(3840, 2160);
@@ -185,6 +204,9 @@ int wmain() {
             encode, "ms", 0, "");
         Row(format == 0 ? "store JPEG q95: picture to file" : "store PNG level 7: picture to file", Median(whole), "ms",
             encode, "");
+        Line(format == 0 ? "store JPEG q95 3840x2160 (Windows build): picture to file"
+                         : "store PNG level 7 3840x2160 (Windows build): picture to file",
+             area, Median(whole), format == 0 ? "JPEG encode alone" : "PNG encode alone", encode);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "history/HistoryStorage.h"
 #include "settings/RegistryError.h"
 
@@ -165,6 +166,8 @@ int wmain() {
                 *std::min_element(getItems.begin(), getItems.end()));
     std::printf("GetItems / plain: %.2fx (goal within 1.5x); registry errors: %d\n", getItemsMedian / plainMedian,
                 registryErrors);
+    bench::Line("history GetItems of " + std::to_string(items) + " records (Wine)", getItemsMedian, "ms",
+                "plain enumeration of the same entry keys", plainMedian, "<= 1.50");
 
     PrintCallCosts();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "SampleJpeg.h"
 #include "TestDriver.h"
 
@@ -162,6 +163,10 @@ int wmain(int argc, wchar_t** argv) {
                 "\n",
                 records, Median(opens), kOpenRuns, opens[0]);
     std::printf("private memory the open window adds: %.1f MB (before %.1f MB; goal under 40 MB)\n", added, before);
+    const std::string recordText = std::to_string(records);
+    bench::Line("tray click to the first screen of " + recordText + " entries (Wine)", Median(opens), "ms",
+                "under 500 ms");
+    bench::Line("memory the open window adds, " + recordText + " entries (Wine, commit)", added, "MB", "under 40 MB");
 
     // One screen down at a time, painted at once, against a full repaint of the same list.
     HWND box = FindWindowExW(form, nullptr, L"THistoryScrollBox", nullptr);
@@ -182,6 +187,8 @@ int wmain(int argc, wchar_t** argv) {
     const double repaint = Median(repaints);
     std::printf("scrolling one screen: median %.2f ms, a full repaint of the list %.2f ms: %.2fx\n", scroll, repaint,
                 repaint > 0 ? scroll / repaint : 0);
+    bench::Line("history window: one screen scrolled, new previews decoded (Wine)", scroll, "ms",
+                "full repaint of the list", repaint);
     std::printf("private memory after %d screens of previews: %.1f MB\n", kScrollScreens,
                 PrivateMegabytes(program.Handle()));
     CloseHistory(form, program.Pid());
@@ -192,6 +199,8 @@ int wmain(int argc, wchar_t** argv) {
     const double reread = OpenHistory(main, program.Pid(), records, form);
     std::printf("tray click after an outside change of the history (all %d records read again): %.0f ms\n", records,
                 reread);
+    bench::Line("tray click after an outside change, all " + recordText + " records read again (Wine)", reread, "ms",
+                "tray click, records held", Median(opens));
 
     testdriver::Post(main, kExitRequestMessage);
     if (!program.WaitForExit(kTimeoutMs))

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchLine.h"
 #include "hotkeys/HotKeySet.h"
 
 namespace {
@@ -116,5 +117,8 @@ int main() {
                 snapshotAndMatch / queries);
     std::printf("  matches per event                      %8.3f (expected 0.200)\n",
                 static_cast<double>(matches) / (static_cast<double>(events.size()) * kRounds));
+    bench::Line("live key snapshot (native)", snapshot, "ns/event", "41 key-state queries alone", queries);
+    bench::Line("live key snapshot + match of 3 hotkeys (native)", snapshotAndMatch, "ns/event",
+                "41 key-state queries alone", queries);
     return 0;
 }

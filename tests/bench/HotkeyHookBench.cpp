@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchLine.h"
 #include "HookProc.h"
 #include "app/Messages.h"
 #include "hotkeys/HookHandler.h"
@@ -208,6 +209,8 @@ int wmain() {
         plainKey, 100 * find / plainKey, 100 * snapshot / plainKey);
     std::printf("  whole hookProc, hotkey (post + drain)  %8.2f us/call\n", hotkeyPress);
     std::printf("  C++ allocations in %d hook calls       %8ld\n", kCalls * 9 + 200 * 9, directAllocations);
+    bench::Line("whole hookProc, key that is no hotkey (Wine)", plainKey, "us/call");
+    bench::Line("whole hookProc, hotkey: post + drain (Wine)", hotkeyPress, "us/call");
 
     // SendInput from another thread, first to a bare hook of this thread, then through the real one.
     constexpr int kPresses = 300;
@@ -234,6 +237,12 @@ int wmain() {
     std::printf("  to the posted action message           median %8.1f us  p99 %8.1f us  (%.2fx baseline)\n",
                 hooked.median, hooked.p99, hooked.median / baseline.median);
     std::printf("  C++ allocations on the hook's thread   %8ld\n", pathAllocations);
+    bench::Line("SendInput PrintScreen to the posted action, median (Wine)", hooked.median, "us",
+                "SendInput to a bare hook's call, median", baseline.median);
+    bench::Line("SendInput PrintScreen to the posted action, p99 (Wine)", hooked.p99, "us",
+                "SendInput to a bare hook's call, p99", baseline.p99);
+    bench::Line("C++ allocations on the hook's thread, 300 presses (Wine)", static_cast<double>(pathAllocations),
+                "allocations");
     DestroyWindow(sink);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "BenchLine.h"
 #include "Service.h"
 #include "SyntheticScreenshot.h"
 #include "platform/ImageCodecs.h"
@@ -97,6 +98,8 @@ int main() {
                 accepted * static_cast<double>(body.body.size()) / seconds / 1e6);
     std::printf("  latency per upload: median %.1f ms, 90th percentile %.1f ms, worst %.1f ms\n", all[all.size() / 2],
                 all[all.size() * 9 / 10], all.back());
+    bench::Line("reference service: uploads of 200 KB from 8 clients (native)", accepted / seconds, "uploads/s");
+    bench::Line("reference service: latency per upload, median (native)", all[all.size() / 2], "ms");
 
     service.Stop();
     server.join();

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "BenchLine.h"
 #include "SyntheticScreenshot.h"
 #include "platform/ImageCodecs.h"
 
@@ -106,6 +107,12 @@ int main() {
     std::printf("%-34s %10.1f %12zu %8.2f %6s\n", "ours: encode + file, level 7", oursPng, oursPngSize,
                 oursPng / libpng, "1.00");
     std::printf("%-34s %10s %12s %8.3f %6s\n", "ours/libpng size", "", "", double(oursPngSize) / libpngSize, "1.00");
+    bench::Line("store JPEG q95 3840x2160 (native): encode + file", ours, "ms", "libjpeg-turbo bare encode q95", bare,
+                "<= 1.30");
+    bench::Line("store PNG level 7 3840x2160 (native): encode + file", oursPng, "ms", "libpng + zlib level 7, file",
+                libpng, "<= 1.00");
+    bench::Line("PNG level 7 file size (native)", static_cast<double>(oursPngSize), "bytes", "libpng level 7 file size",
+                static_cast<double>(libpngSize), "<= 1.00");
     std::remove("/tmp/glimmet-bench.jpg");
     std::remove("/tmp/glimmet-bench.png");
     std::remove("/tmp/glimmet-bench-libpng.png");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLine.h"
 #include "HttpTestServer.h"
 #include "SyntheticScreenshot.h"
 #include "platform/ImageCodecs.h"
@@ -123,6 +124,10 @@ void Responsiveness() {
     waiting.Stop();
     server.Release();
     Report("request stalled until its 5 s read time-out", waiting, seconds);
+    bench::Line("GUI thread, worst timer tick gap while a request stalls (Wine)", waiting.worstTickGapMs, "ms",
+                "the same, idle message loop", idle.worstTickGapMs, "under 50 ms");
+    bench::Line("GUI thread, worst posted-message delay while a request stalls (Wine)", waiting.worstMessageDelayMs,
+                "ms", "the same, idle message loop", idle.worstMessageDelayMs, "under 50 ms");
     std::printf("  (the attempt %s)\n", attempt.completed ? "completed?!" : "failed, as it should");
 }
 

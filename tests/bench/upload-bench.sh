@@ -61,3 +61,7 @@ done
 curl_ms=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { printf "%.3f", a[int(NR / 2) + 1] * 1000 }')
 echo "  curl (native, same file, same service): median ${curl_ms} ms"
 awk -v c="$client" -v k="$curl_ms" 'BEGIN { printf "  client / curl: %.2fx (goal: at most 1.5x)\n", c / k }'
+# The table's line (format in tests/bench/README.md).
+awk -v c="$client" -v k="$curl_ms" 'BEGIN {
+    printf "BENCH\t4K upload: client builds and sends (Wine)\t%.1f ms\tcurl posting the same file (native)\t%.1f ms\t%.2f\t<= 1.50\n", c, k, c / k
+}'
