@@ -220,6 +220,7 @@ void THistoryForm::CheckSelectAll(bool checked) {
 }
 
 void THistoryForm::DestroyEntry(HistoryListEntry* entry) {
+    scrollBox->EntryGone(static_cast<HistoryItem*>(entry));
     // Closing destroys the newest entry first, which is the last one held.
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         if (it->get() == entry) {
@@ -227,12 +228,13 @@ void THistoryForm::DestroyEntry(HistoryListEntry* entry) {
             break;
         }
     }
-    // A closing window is hidden first; its scroll box is brought up to date when it shows again.
+    // A closing window is hidden first; its scroll range is brought up to date when it shows again.
     if (IsShowing())
         scrollBox->EntriesChanged();
 }
 
 void THistoryForm::Hide() {
+    scrollBox->HideHint();
     ShowWindow(Handle(), SW_HIDE);
 }
 

@@ -29,9 +29,11 @@ HistoryScrollBox::HistoryScrollBox(HWND parent, const HistoryScrollBoxSource& so
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                                GetModuleHandleW(nullptr), nullptr);
+    // A tracking tip, shown by the box itself once the pointer has rested on a part: the entries are no windows and
+    // no tools of their own.
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_SUBCLASS;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
     tool.hwnd = Handle();
     tool.uId = 1;
     tool.lpszText = LPSTR_TEXTCALLBACKW;
@@ -68,10 +70,23 @@ void HistoryScrollBox::EntriesChanged() {
     pressedPart_ = HistoryItemPart::None;
     hotEntry_ = nullptr;
     hotPart_ = HistoryItemPart::None;
-    if (tooltip_)
-        SendMessageW(tooltip_, TTM_POP, 0, 0);
+    HideHint();
     UpdateScrollBar();
     InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void HistoryScrollBox::EntryGone(const HistoryItem* entry) {
+    if (entry == pressedEntry_) {
+        pressedEntry_ = nullptr;
+        pressedPart_ = HistoryItemPart::None;
+        if (GetCapture() == Handle())
+            ReleaseCapture();
+    }
+    if (entry == hotEntry_) {
+        hotEntry_ = nullptr;
+        hotPart_ = HistoryItemPart::None;
+        HideHint();
+    }
 }
 
 void HistoryScrollBox::UpdateScrollBar() {
@@ -142,20 +157,39 @@ void HistoryScrollBox::SetHot(HistoryItem* entry, HistoryItemPart part) {
         InvalidatePanel(*entry);
     hotEntry_ = entry;
     hotPart_ = part;
-    if (!tooltip_)
-        return;
-    // The one tool follows the part under the pointer, with that part's hint.
-    SendMessageW(tooltip_, TTM_POP, 0, 0);
+    HideHint();
+    // The hint of the part under the pointer comes up once the pointer has rested there.
+    if (entry && !HistoryItem::HintOf(part).empty())
+        SetTimer(Handle(), kHintTimerId, GetDoubleClickTime(), nullptr);
+}
+
+TOOLINFOW HistoryScrollBox::HintTool() const {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = Handle();
     tool.uId = 1;
-    if (entry && !HistoryItem::HintOf(part).empty()) {
-        tool.rect = entry->PartRect(part);
-        const RECT bounds = entry->GetBounds();
-        OffsetRect(&tool.rect, 0, bounds.top - position_);
-    }
-    SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    return tool;
+}
+
+void HistoryScrollBox::ShowHint() {
+    KillTimer(Handle(), kHintTimerId);
+    if (!tooltip_ || !hotEntry_ || HistoryItem::HintOf(hotPart_).empty())
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    TOOLINFOW tool = HintTool();
+    SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(cursor.x + Scale(4, dpi_), cursor.y + Scale(20, dpi_)));
+    SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    hintShown_ = true;
+}
+
+void HistoryScrollBox::HideHint() {
+    KillTimer(Handle(), kHintTimerId);
+    if (!tooltip_ || !hintShown_)
+        return;
+    TOOLINFOW tool = HintTool();
+    SendMessageW(tooltip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    hintShown_ = false;
 }
 
 void HistoryScrollBox::TrackPointer(POINT point) {
@@ -355,6 +389,7 @@ LRESULT HistoryScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
             SetHot(nullptr, HistoryItemPart::None);
         return 0;
     case WM_LBUTTONDOWN:
+        HideHint();
         SetFocus(Handle());
         TrackPointer(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (hotEntry_ && hotEntry_->IsEnabled() && HistoryItem::IsClickable(hotPart_)) {
@@ -404,6 +439,12 @@ LRESULT HistoryScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         }
         return Window::HandleMessage(message, wParam, lParam);
     }
+    case WM_TIMER:
+        if (wParam == kHintTimerId)
+            ShowHint();
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        return 0;
     case kPartCentreMessage:
         return PartCentre(static_cast<std::size_t>(wParam), static_cast<HistoryItemPart>(lParam));
     case kScrollPositionMessage:

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstddef>
 
@@ -34,12 +35,16 @@ public:
 
     // Entries were added or removed: the scroll range follows, and no part under the pointer is remembered.
     void EntriesChanged();
+    // The entry is about to be destroyed: nothing of it is remembered (the pointer's part, the pressed part).
+    void EntryGone(const HistoryItem* entry);
     void ScrollTo(int position);
     int ScrollPosition() const { return position_; }
     void SetFonts(UINT dpi);
     void InvalidatePanel(const PanelBarBase& panel) override;
     // The user turned the wheel over the window; also called by the window when the wheel reaches it.
     void scrollBoxMouseWheel(int delta);
+    // Takes down a hint that shows (the tip is a window of its own, which hiding the box leaves up).
+    void HideHint();
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -51,13 +56,17 @@ private:
     void UpdateScrollBar();
     void TrackPointer(POINT point);
     void SetHot(HistoryItem* entry, HistoryItemPart part);
+    TOOLINFOW HintTool() const;
+    void ShowHint();
     void scrollBoxMouseEnter();
     LRESULT PartCentre(std::size_t row, HistoryItemPart part);
 
     const HistoryScrollBoxSource& source_;
     UINT dpi_ = 96;
     int position_ = 0;
+    static constexpr UINT_PTR kHintTimerId = 1;
     HWND tooltip_ = nullptr;
+    bool hintShown_ = false;
     bool tracking_ = false;
     HistoryItem* hotEntry_ = nullptr;
     HistoryItemPart hotPart_ = HistoryItemPart::None;

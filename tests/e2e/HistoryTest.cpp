@@ -488,3 +488,46 @@ TEST_F(HistoryWindow, UploadWhileTheWindowShowsAddsItsEntryAtTheTop) {
     EXPECT_EQ(Opened()[0], link);
 }
 } // namespace
+
+namespace {
+TEST_F(HistoryWindow, ThePartUnderThePointerShowsItsHintAndSurvivesTheWindowsClosing) {
+    Seed(2);
+    Start();
+    HWND form = OpenHistory();
+    ASSERT_NE(form, nullptr);
+    HWND box = ScrollBox(form);
+    LRESULT centre = -1;
+    ASSERT_TRUE(testdriver::WaitFor(
+        [&] { return (centre = testdriver::Send(box, kPartCentreMessage, 0, kCheckBox).value_or(-1)) != -1; },
+        kTimeoutMs));
+    POINT at{static_cast<short>(LOWORD(centre)), static_cast<short>(HIWORD(centre))};
+    ClientToScreen(box, &at);
+    ASSERT_TRUE(testdriver::MouseMove(at.x - 1, at.y));
+    ASSERT_TRUE(testdriver::MouseMove(at.x, at.y));
+    std::wstring seen;
+    const bool shown = testdriver::WaitFor(
+        [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+                if (w.className == L"tooltips_class32" && w.visible) {
+                    wchar_t text[256] = {};
+                    testdriver::Send(w.hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+                    seen = text;
+                    return true;
+                }
+            return false;
+        },
+        kTimeoutMs);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(seen, L"Выделить");
+
+    // Closed with the pointer on an entry and opened again under it: the entry the pointer was on is gone.
+    testdriver::Post(form, WM_CLOSE);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return ShowingForm() == nullptr; }, kTimeoutMs));
+    form = OpenHistory();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(testdriver::MouseMove(at.x + 1, at.y));
+    testdriver::Send(ScrollBox(form), WM_NULL);
+    EXPECT_TRUE(program->IsRunning());
+    EXPECT_TRUE(WaitForCount(form, L"Выделено: 0/2"));
+}
+} // namespace

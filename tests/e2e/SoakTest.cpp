@@ -1,8 +1,9 @@
 // One long run of the shipped program: a thousand captures to files and the clipboard and two hundred uploads to
 // the reference service, through every path that makes and frees GDI objects, windows, handles and memory (the
 // overlay in its ways of ending, the instant shot, the active-window shot, each file format, the clipboard, the
-// upload with its result window, history record, preview and comment, the tray menu). The program's objects are
-// counted after a warm-up and at the end; they must not grow, and no upload may be missing from the history.
+// upload with its result window, history record, preview and comment, the tray menu, the history window opened,
+// scrolled and closed). The program's objects are counted after a warm-up and at the end; they must not grow, and no
+// upload may be missing from the history.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,21 +24,23 @@
 namespace {
 using e2e::kTimeoutMs;
 
-constexpr int kRounds = 100;
-constexpr int kWarmUpRounds = 20; // a few GDI objects are made once, late in the first 20 rounds, and kept
-constexpr int kCaptures = 1000;   // stored to files or the clipboard
+constexpr int kRounds = 140;
+// Wine's cache of display DCs grows once in steps of a DC with its clip region and bitmap, seen anywhere in the first
+// 60 rounds (between rounds 10 and 20 without the history window, between 40 and 60 with it), and then stays.
+constexpr int kWarmUpRounds = 60;
+constexpr int kCaptures = 1000; // stored to files or the clipboard
 constexpr int kUploads = 200;
 
 // What the program may still hold at the end beyond what it held after the warm-up. After it every path of the run
-// still repeats at least 8 times (the cancelled overlay 8, comments and the tray menu about 20, the other overlay
-// kinds 8 to 16, active-window shots 744, uploads 160), so a bound below 8 shows a leak of one object per event on
-// any path; the margin above zero takes what a system library may still create once (a cached font or brush, a
-// worker thread's handle not yet closed when sampled).
+// still repeats at least 8 times (the cancelled overlay 8, comments, the tray menu and the history window about 20,
+// the other overlay kinds 8 to 16, active-window shots and uploads hundreds), so a bound below 8 shows a leak of one
+// object per event on any path; the margin above zero takes what a system library may still create once (a cached font
+// or brush, a worker thread's handle not yet closed when sampled).
 constexpr long long kGdiBound = 4;
 constexpr long long kUserBound = 2;
 constexpr long long kHandleBound = 6;
-// Memory: 2 MiB, half of one frozen 1280x800 desktop; 800 captures keeping 2.6 KiB each, or 160 uploads 13 KiB
-// each, would pass it.
+// Memory: 2 MiB, half of one frozen 1280x800 desktop; the 570 captures after the warm-up keeping 3.6 KiB each, or
+// its 114 uploads 18 KiB each, would pass it.
 constexpr long long kPrivateBytesBound = 2ll << 20;
 
 constexpr UINT kTrayIconMessage = WM_APP + 1;
@@ -548,6 +551,54 @@ protected:
         ASSERT_TRUE(testdriver::WaitFor([&] { return !Visible(menu); }, kTimeoutMs));
     }
 
+    // The tray click's history: checked with the service, listed, scrolled, hovered and closed again; it lists every
+    // upload made so far.
+    void OpenScrollAndCloseHistory() {
+        Note("history window");
+        ASSERT_TRUE(testdriver::Post(window, kTrayIconMessage, 0, WM_LBUTTONUP));
+        HWND form = nullptr;
+        const std::wstring count = L"Выделено: 0/" + std::to_wstring(uploads);
+        ASSERT_TRUE(testdriver::WaitFor(
+            [&] {
+                form = ProgramWindow(L"THistoryForm");
+                return Visible(form) && testdriver::CaptionOf(GetDlgItem(form, 202)) == count;
+            },
+            kTimeoutMs))
+            << "expected " << Narrow(count) << "; " << ProgramState();
+        HWND box = FindWindowExW(form, nullptr, L"THistoryScrollBox", nullptr);
+        for (int page = 0; page < 3; ++page)
+            testdriver::Send(box, WM_VSCROLL, SB_PAGEDOWN);
+        RECT screen{};
+        GetWindowRect(box, &screen);
+        testdriver::Post(box, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.left + 40, screen.top + 40));
+        // The pointer rests on an entry's check box until its hint shows: the hover and the tooltip's paths run
+        // every time, not only when a drag happened to leave the pointer there.
+        const WPARAM row = static_cast<WPARAM>(testdriver::Send(box, WM_APP + 41).value_or(0) / 72 + 1);
+        LRESULT centre = -1;
+        testdriver::WaitFor([&] { return (centre = testdriver::Send(box, WM_APP + 40, row, 1).value_or(-1)) != -1; },
+                            kTimeoutMs);
+        ASSERT_NE(centre, -1);
+        POINT at{static_cast<short>(LOWORD(centre)), static_cast<short>(HIWORD(centre))};
+        ClientToScreen(box, &at);
+        ASSERT_TRUE(testdriver::MouseMove(at.x, at.y));
+        EXPECT_TRUE(testdriver::WaitFor(
+            [&] {
+                for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+                    if (w.className == L"tooltips_class32" && w.visible) {
+                        wchar_t text[64] = {};
+                        testdriver::Send(w.hwnd, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+                        return std::wstring(text) == L"Выделить";
+                    }
+                return false;
+            },
+            kTimeoutMs))
+            << "no hint over the check box";
+        ASSERT_TRUE(testdriver::MouseMove(pattern->Left() + 5, pattern->Top() + 5));
+        ++historyOpens;
+        ASSERT_TRUE(testdriver::Post(form, WM_CLOSE));
+        ASSERT_TRUE(testdriver::WaitFor([&] { return !Visible(form); }, kTimeoutMs));
+    }
+
     // The counters in the same state each time: no overlay, no result window, no menu.
     e2e::ProcessFigures Settle(const char* when) {
         if (Visible(viewer)) {
@@ -567,7 +618,7 @@ protected:
     HWND viewer = nullptr;
     bool instantShot = false;
     int captures = 0, uploads = 0, comments = 0;
-    int activeShots = 0, activeUploads = 0, resultWindows = 0;
+    int activeShots = 0, activeUploads = 0, resultWindows = 0, historyOpens = 0;
     int refusedRequests = 0, redrawnRegions = 0, lostConfirmKeys = 0;
     ULONGLONG lastRegionCapture = 0;
     std::wstring lastLink;
@@ -621,6 +672,9 @@ TEST_F(Soak, ThousandCapturesAndTwoHundredUploadsLeaveNoObjectsBehindAndEveryUpl
         if (round % 4 == 0) {
             OpenAndCloseTrayMenu();
             ASSERT_FALSE(HasFatalFailure());
+        } else if (round % 4 == 2 && uploads > 0) {
+            OpenScrollAndCloseHistory();
+            ASSERT_FALSE(HasFatalFailure());
         }
         timed(3, t);
         ASSERT_TRUE(program->IsRunning()) << "the program ended (or the watchdog replaced it)";
@@ -634,7 +688,9 @@ TEST_F(Soak, ThousandCapturesAndTwoHundredUploadsLeaveNoObjectsBehindAndEveryUpl
                 "regions drawn again %d, Enter keys lost %d\n",
                 captures, uploads, comments, (GetTickCount64() - started) / 1000.0, refusedRequests, redrawnRegions,
                 lostConfirmKeys);
-    std::printf("soak: time in overlay steps %.0f s, active-window shots %.0f s, uploads %.0f s, tray menu %.0f s\n",
+    std::printf("soak: history window opened, scrolled and closed %d times\n", historyOpens);
+    std::printf("soak: time in overlay steps %.0f s, active-window shots %.0f s, uploads %.0f s, tray menu and history "
+                "%.0f s\n",
                 stepMs[0] / 1000, stepMs[1] / 1000, stepMs[2] / 1000, stepMs[3] / 1000);
     std::printf("soak: figures from %ls (GDI), %ls (USER), %ls (handles), %ls (private bytes)\n", end.gdiSource.c_str(),
                 end.userSource.c_str(), end.handleSource.c_str(), end.privateSource.c_str());
