@@ -6,6 +6,7 @@
 
 #include "app/Texts.h"
 #include "platform/Look.h"
+#include "platform/Tooltip.h"
 
 namespace {
 constexpr int kClientWidth = 509;
@@ -38,16 +39,12 @@ THistoryForm::THistoryForm(HWND owner, Actions actions)
     const HistoryScrollBoxSource& source = *this;
     scrollBox = std::make_unique<HistoryScrollBox>(Handle(), source);
 
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
     TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(selectAllCheckBox);
     tool.lpszText = const_cast<wchar_t*>(SelectAllString.c_str());
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tooltip_ = CreateTooltip(Handle(), tool);
 
     const UINT dpi = GetDpiForWindow(Handle());
     ApplyDpi(dpi ? dpi : 96);

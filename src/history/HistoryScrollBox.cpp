@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/Look.h"
+#include "platform/Tooltip.h"
 
 namespace {
 // Decoded previews kept at most before those far out of view are released again.
@@ -26,18 +27,12 @@ HistoryScrollBox::HistoryScrollBox(HWND parent, const HistoryScrollBoxSource& so
         return;
     const UINT dpi = GetDpiForWindow(Handle());
     SetFonts(dpi ? dpi : 96);
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
     // A tracking tip, shown by the box itself once the pointer has rested on a part: the entries are no windows and
     // no tools of their own.
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
+    TOOLINFOW tool = HintTool();
     tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-    tool.hwnd = Handle();
-    tool.uId = 1;
     tool.lpszText = LPSTR_TEXTCALLBACKW;
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tooltip_ = CreateTooltip(Handle(), tool);
     UpdateScrollBar();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchLine.h"
+#include "PerformanceClock.h"
 #include "history/HistoryStorage.h"
 #include "settings/RegistryError.h"
 
@@ -17,16 +18,7 @@ const std::wstring kKeyPath = L"SOFTWARE\\GlimmetHistoryBench";
 constexpr int kRecords = 10000;
 constexpr int kRuns = 5;
 
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench::NowMs;
 
 std::wstring Folder() {
     wchar_t temp[MAX_PATH] = {};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchLine.h"
+#include "PerformanceClock.h"
 #include "SampleJpeg.h"
 #include "TestDriver.h"
 
@@ -28,16 +29,7 @@ constexpr DWORD kTimeoutMs = 120000;
 constexpr int kOpenRuns = 3;
 constexpr int kScrollScreens = 20;
 
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+using bench::NowMs;
 
 std::wstring AppData() {
     wchar_t path[MAX_PATH] = {};

@@ -1,0 +1,17 @@
+// The Windows benchmarks' clock: milliseconds of the performance counter.
+#pragma once
+
+#include <windows.h>
+
+namespace bench {
+inline double NowMs() {
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+} // namespace bench
