@@ -78,11 +78,9 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
     LineTo(dc, x2, y2);
 }
 
-// The small buttons' pictures, drawn into their square.
-void DrawGlyph(HDC dc, HistoryItemPart part, RECT box, COLORREF colour, UINT dpi) {
-    const int width = std::max(1, Scale(part == HistoryItemPart::Delete ? 2 : 1, dpi));
-    UniqueGdi<HPEN> pen(CreatePen(PS_SOLID, width, colour));
-    ScopedSelect selectPen(dc, pen.get());
+// The small buttons' pictures, drawn into their square with the pen given.
+void DrawGlyph(HDC dc, HistoryItemPart part, RECT box, HPEN pen) {
+    ScopedSelect selectPen(dc, pen);
     ScopedSelect selectBrush(dc, GetStockObject(NULL_BRUSH));
     const int s = box.right - box.left;
     const int x = box.left;
@@ -114,13 +112,11 @@ void DrawGlyph(HDC dc, HistoryItemPart part, RECT box, COLORREF colour, UINT dpi
     }
 }
 
-void DrawCheckBox(HDC dc, RECT box, bool checked, bool enabled, bool hot) {
-    HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
+void DrawCheckBox(HDC dc, HTHEME theme, RECT box, bool checked, bool enabled, bool hot) {
     if (theme) {
         int state = checked ? (enabled ? (hot ? CBS_CHECKEDHOT : CBS_CHECKEDNORMAL) : CBS_CHECKEDDISABLED)
                             : (enabled ? (hot ? CBS_UNCHECKEDHOT : CBS_UNCHECKEDNORMAL) : CBS_UNCHECKEDDISABLED);
         DrawThemeBackground(theme, dc, BP_CHECKBOX, state, &box, nullptr);
-        CloseThemeData(theme);
         return;
     }
     UINT flags = DFCS_BUTTONCHECK | DFCS_FLAT;
@@ -136,6 +132,32 @@ RECT Offset(RECT rect, POINT by) {
     return rect;
 }
 } // namespace
+
+HistoryItemTools::HistoryItemTools(UINT dpi)
+    : background_(CreateSolidBrush(look::kBackground)), selected_(CreateSolidBrush(kSelectedBackground)),
+      hot_(CreateSolidBrush(kHotBackground)), buttonHot_(CreateSolidBrush(kButtonHotBackground)),
+      separator_(CreatePen(PS_SOLID, 1, kSeparator)),
+      accent_(CreatePen(PS_SOLID, std::max(1, Scale(1, dpi)), look::kAccent)),
+      delete_(CreatePen(PS_SOLID, std::max(1, Scale(2, dpi)), kDeleteColour)),
+      disabled_(CreatePen(PS_SOLID, std::max(1, Scale(1, dpi)), kDisabledColour)),
+      disabledDelete_(CreatePen(PS_SOLID, std::max(1, Scale(2, dpi)), kDisabledColour)),
+      theme_(OpenThemeData(nullptr, L"BUTTON")) {}
+
+HistoryItemTools::~HistoryItemTools() {
+    if (theme_)
+        CloseThemeData(theme_);
+}
+
+HBRUSH HistoryItemTools::Background(bool selected, bool hot) const {
+    return selected ? selected_.get() : hot ? hot_.get() : background_.get();
+}
+
+HPEN HistoryItemTools::GlyphPen(HistoryItemPart part, bool enabled) const {
+    const bool deleting = part == HistoryItemPart::Delete;
+    if (!enabled)
+        return deleting ? disabledDelete_.get() : disabled_.get();
+    return deleting ? delete_.get() : accent_.get();
+}
 
 struct HistoryItem::Parts {
     UINT dpi = 0;
@@ -323,18 +345,16 @@ void HistoryItem::Paint(HDC dc, POINT origin, const HistoryItemLook& look) {
     const RECT bounds = GetBounds();
     const RECT area{origin.x, origin.y, origin.x + bounds.right - bounds.left, origin.y + bounds.bottom - bounds.top};
     const bool enabled = IsEnabled();
+    const HistoryItemTools& tools = *look.tools;
+    FillRect(dc, &area, tools.Background(selected_, look.hotEntry));
     {
-        UniqueGdi<HBRUSH> background(CreateSolidBrush(selected_       ? kSelectedBackground
-                                                      : look.hotEntry ? kHotBackground
-                                                                      : look::kBackground));
-        FillRect(dc, &area, background.get());
-        UniqueGdi<HPEN> pen(CreatePen(PS_SOLID, 1, kSeparator));
-        ScopedSelect select(dc, pen.get());
+        ScopedSelect select(dc, tools.Separator());
         Line(dc, area.left, area.bottom - 1, area.right, area.bottom - 1);
     }
     SetBkMode(dc, TRANSPARENT);
 
-    DrawCheckBox(dc, Offset(parts_->checkBox, origin), selected_, enabled, look.hot == HistoryItemPart::CheckBox);
+    DrawCheckBox(dc, tools.ButtonTheme(), Offset(parts_->checkBox, origin), selected_, enabled,
+                 look.hot == HistoryItemPart::CheckBox);
 
     if (!previewLoaded_)
         LoadPreview();
@@ -378,13 +398,9 @@ void HistoryItem::Paint(HDC dc, POINT origin, const HistoryItemLook& look) {
         if (enabled && (look.hot == part || look.pressed == part)) {
             RECT back = box;
             InflateRect(&back, Scale(2, look.dpi), Scale(2, look.dpi));
-            UniqueGdi<HBRUSH> brush(CreateSolidBrush(kButtonHotBackground));
-            FillRect(dc, &back, brush.get());
+            FillRect(dc, &back, tools.ButtonHotBackground());
         }
-        const COLORREF colour = !enabled                          ? kDisabledColour
-                                : part == HistoryItemPart::Delete ? kDeleteColour
-                                                                  : look::kAccent;
-        DrawGlyph(dc, part, box, colour, look.dpi);
+        DrawGlyph(dc, part, box, tools.GlyphPen(part, enabled));
     }
 }
 

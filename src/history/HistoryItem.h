@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <uxtheme.h>
 
 #include <cstdint>
 #include <functional>
@@ -9,9 +10,32 @@
 #include "history/HistoryEntryList.h"
 #include "history/PanelBarBase.h"
 #include "history/PreviewThumbnail.h"
+#include "platform/Unique.h"
 
 // The parts of an entry that react to the pointer.
 enum class HistoryItemPart { None, CheckBox, Preview, Link, CopyLink, CommentButton, Delete, Edit };
+
+// The brushes, pens and theme every entry paints with, made by the host once for its DPI, so that a paint of the
+// list makes none of its own.
+class HistoryItemTools {
+public:
+    explicit HistoryItemTools(UINT dpi);
+    ~HistoryItemTools();
+    HistoryItemTools(const HistoryItemTools&) = delete;
+    HistoryItemTools& operator=(const HistoryItemTools&) = delete;
+
+    HBRUSH Background(bool selected, bool hot) const;
+    HBRUSH ButtonHotBackground() const { return buttonHot_.get(); }
+    HPEN Separator() const { return separator_.get(); }
+    HPEN GlyphPen(HistoryItemPart part, bool enabled) const;
+    // Null without visual styles: the check box is then drawn by the classic frame control.
+    HTHEME ButtonTheme() const { return theme_; }
+
+private:
+    UniqueGdi<HBRUSH> background_, selected_, hot_, buttonHot_;
+    UniqueGdi<HPEN> separator_, accent_, delete_, disabled_, disabledDelete_;
+    HTHEME theme_ = nullptr;
+};
 
 // What the host lends an entry for painting: the fonts at the host's DPI, the part under the pointer and the pressed
 // one. The fonts belong to the host.
@@ -23,6 +47,7 @@ struct HistoryItemLook {
     HFONT commentFont = nullptr;
     HistoryItemPart hot = HistoryItemPart::None;
     HistoryItemPart pressed = HistoryItemPart::None;
+    const HistoryItemTools* tools = nullptr;
     bool hotEntry = false; // the pointer is over the entry
 };
 

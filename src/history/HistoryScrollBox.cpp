@@ -48,6 +48,7 @@ void HistoryScrollBox::SetFonts(UINT dpi) {
     linkFont_.reset(look::UiFont(13, dpi));
     captionFont_.reset(look::UiFont(11, dpi, false, FW_BOLD));
     commentFont_.reset(look::UiFont(11, dpi));
+    tools_ = std::make_unique<HistoryItemTools>(dpi);
     if (Handle()) {
         UpdateScrollBar();
         InvalidateRect(Handle(), nullptr, FALSE);
@@ -253,6 +254,7 @@ void HistoryScrollBox::Paint() {
         look.linkFont = linkFont_.get();
         look.captionFont = captionFont_.get();
         look.commentFont = commentFont_.get();
+        look.tools = tools_.get();
         for (std::size_t row = first; row <= last && row < count; ++row) {
             HistoryItem* entry = source_.EntryAtRow(row);
             const int top = static_cast<int>(row) * rowHeight;
@@ -297,6 +299,10 @@ LRESULT HistoryScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_THEMECHANGED:
+        tools_ = std::make_unique<HistoryItemTools>(dpi_);
+        InvalidateRect(Handle(), nullptr, FALSE);
+        return 0;
     case WM_SIZE:
         UpdateScrollBar();
         InvalidateRect(Handle(), nullptr, FALSE);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <memory>
 
 #include "history/HistoryItem.h"
 #include "platform/Unique.h"
@@ -77,4 +78,5 @@ private:
     UniqueGdi<HFONT> linkFont_;
     UniqueGdi<HFONT> captionFont_;
     UniqueGdi<HFONT> commentFont_;
+    std::unique_ptr<HistoryItemTools> tools_;
 };

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <unordered_set>
+
 #include "app/Functions.h"
 #include "app/Texts.h"
 #include "app/Utils.h"
@@ -129,17 +131,13 @@ void History::SweepPicturesFolder() {
             files.push_back(folder + L"\\" + entry.cFileName);
     } while (FindNextFileW(found, &entry));
     FindClose(found);
-    for (const std::wstring& file : files) {
-        const std::wstring base = BaseNameOf(file);
-        bool recorded = false;
-        for (const HistoryStorageItem& item : items)
-            if (item.ImageID == base) {
-                recorded = true;
-                break;
-            }
-        if (!recorded)
+    // Two files a record: a set of the ids keeps a long history's start from comparing every file with every record.
+    std::unordered_set<std::wstring> recorded;
+    for (const HistoryStorageItem& item : items)
+        recorded.insert(item.ImageID);
+    for (const std::wstring& file : files)
+        if (!recorded.count(BaseNameOf(file)))
             DeleteFileW(file.c_str());
-    }
 }
 
 void History::MakePreviewPicture(const std::wstring& imageId, const std::wstring& picturePath) {
