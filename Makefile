@@ -31,9 +31,14 @@ fuzzers: deps
 
 build: native win32 fuzzers
 
-# Unit tests run in parallel; the Wine tests (labels win32 and e2e) take one display and prefix and run one by one.
+# Every deadline of the tests is stretched on a small machine: 1 at 8 cores or more, 2 at 4 to 7, 3 below
+# (GLIMMET_TIMEOUT_SCALE set by hand wins). Unit tests run in parallel, one per core; the tests of one Wine session
+# (its display, clipboard and foreground) hold its lock and run one by one.
+CORES := $(shell nproc)
+TIMEOUT_SCALE ?= $(or $(GLIMMET_TIMEOUT_SCALE),$(shell n=$(CORES); if [ $$n -ge 8 ]; then echo 1; elif [ $$n -ge 4 ]; then echo 2; else echo 3; fi))
+
 test: build
-	ctest --test-dir $(NATIVE_DIR) --output-on-failure -j $(JOBS)
+	GLIMMET_TIMEOUT_SCALE=$(TIMEOUT_SCALE) ctest --test-dir $(NATIVE_DIR) --output-on-failure -j $(CORES)
 
 # Every fuzz target at once for FUZZ_SECONDS each; crash inputs are kept in build/fuzz/long/NAME/crashes.
 fuzz: fuzzers

@@ -274,6 +274,7 @@ void TScreenCroper::screenImageMouseDown(int x, int y) {
         cropRegionImage = FrameBounds{x - 1, y - 1, 0, 0};
     }
     buttonDown = true;
+    lastDragPoint = Point{x, y};
     SetCapture(Handle());
 }
 
@@ -283,14 +284,24 @@ void TScreenCroper::screenImageMouseMove(int x, int y) {
         overHandle = hover.overHandle;
         handleCode = hover.handleCode;
         SetOverlayCursor(hover.cursor);
-    } else if (resizing) {
-        DrawSelection(ResizeSelection(selection, handleCode, x, y));
     } else {
-        DrawSelection(DrawnSelection(selection.left, selection.top, x, y));
+        FollowPointer(x, y);
     }
 }
 
+void TScreenCroper::FollowPointer(int x, int y) {
+    lastDragPoint = Point{x, y};
+    if (resizing)
+        DrawSelection(ResizeSelection(selection, handleCode, x, y));
+    else
+        DrawSelection(DrawnSelection(selection.left, selection.top, x, y));
+}
+
 void TScreenCroper::screenImageMouseUp(int x, int y) {
+    // The release point ends the drag even when the last move before it was not handled (a move coalesced, or
+    // reported late by a busy system); a release where the last move was changes nothing.
+    if (!(lastDragPoint == Point{x, y}))
+        FollowPointer(x, y);
     buttonDown = false;
     resizing = false;
     if (GetCapture() == Handle())

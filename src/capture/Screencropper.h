@@ -72,6 +72,7 @@ private:
     void screenImageMouseDown(int x, int y);
     void screenImageMouseMove(int x, int y);
     void screenImageMouseUp(int x, int y);
+    void FollowPointer(int x, int y); // the drawn or resized selection follows the pointer to x, y
     void DrawSelection(const Selection& drawn);
     void ShowConfirmPanel(int x, int y);
     void HideConfirmPanel();
@@ -94,6 +95,7 @@ private:
     int pngCompression = 7;
     bool cancelled = false;
     bool buttonDown = false;
+    Point lastDragPoint{}; // where the selection last followed the pointer while the button was down
     Selection selection;
     bool overHandle = false;
     bool resizing = false;

@@ -2,8 +2,8 @@
 
 #include <shellapi.h>
 
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/Functions.h"
@@ -52,8 +52,21 @@ bool StartedWithInstallParameter() {
 } // namespace
 
 void TUpThread::Start(TUpMode mode, HWND parent) {
-    // The thread owns its launch object and lets it go when the launch is done.
-    std::thread([launch = TUpThread(mode, parent)]() mutable { launch.Execute(); }).detach();
+    // The thread owns its launch object and lets it go when the launch is done. A plain Win32 thread: under Wine a
+    // detached std::thread started while another one was ending now and then never ran (a launch lost), tested
+    // under Wine on two busy cores.
+    auto* launch = new TUpThread(mode, parent);
+    HANDLE thread = CreateThread(nullptr, 0, &TUpThread::Run, launch, 0, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    else
+        delete launch;
+}
+
+DWORD WINAPI TUpThread::Run(LPVOID launch) {
+    std::unique_ptr<TUpThread> owned(static_cast<TUpThread*>(launch));
+    owned->Execute();
+    return 0;
 }
 
 INT_PTR TUpThread::Exec(const std::wstring& modeText) const {

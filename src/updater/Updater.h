@@ -16,6 +16,7 @@ public:
 
 private:
     TUpThread(TUpMode mode, HWND parent) : fMode(mode), fHWND(parent) {}
+    static DWORD WINAPI Run(LPVOID launch);
     void Execute();
     INT_PTR Exec(const std::wstring& modeText) const;
 

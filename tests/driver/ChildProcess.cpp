@@ -113,7 +113,7 @@ bool ChildProcess::Terminate(UINT exitCode, DWORD timeoutMs) {
     if (IsRunning()) {
         TerminateProcess(process_, exitCode);
     }
-    return WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+    return WaitForSingleObject(process_, Scaled(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 void ChildProcess::Close() {

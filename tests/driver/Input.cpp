@@ -151,12 +151,30 @@ bool MouseUp(MouseButton button) {
     return SendMouse(ButtonFlag(button, false));
 }
 
+// Wine moves the X pointer for every SendInput move, and X reports each move back to the process whose window is
+// under the pointer, which feeds it in again as a move of its own whenever it gets round to its X events: on a busy
+// machine after our next moves, putting the pointer back where it was for a moment. A button event that carries its
+// own position happens where it was meant to, whatever such a late report did just before.
+bool MouseButtonAt(int x, int y, MouseButton button, bool down) {
+    const RECT vd = VirtualDesktop();
+    return SendMouse(ButtonFlag(button, down) | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK,
+                     ToAbsolute(x, vd.left, vd.right - vd.left), ToAbsolute(y, vd.top, vd.bottom - vd.top));
+}
+
+bool MouseDownAt(int x, int y, MouseButton button) {
+    return MouseButtonAt(x, y, button, true);
+}
+
+bool MouseUpAt(int x, int y, MouseButton button) {
+    return MouseButtonAt(x, y, button, false);
+}
+
 bool Click(int x, int y, MouseButton button) {
-    return MouseMove(x, y) && MouseDown(button) && MouseUp(button);
+    return MouseMove(x, y) && MouseDownAt(x, y, button) && MouseUpAt(x, y, button);
 }
 
 bool Drag(int fromX, int fromY, int toX, int toY, int steps) {
-    if (!MouseMove(fromX, fromY) || !MouseDown(MouseButton::Left)) {
+    if (!MouseMove(fromX, fromY) || !MouseDownAt(fromX, fromY, MouseButton::Left)) {
         return false;
     }
     bool ok = true;
@@ -165,7 +183,7 @@ bool Drag(int fromX, int fromY, int toX, int toY, int steps) {
     }
     ok = MouseMove(toX, toY) && ok;
     // Release even after a failed move, so that no button stays down for the next test.
-    return MouseUp(MouseButton::Left) && ok;
+    return MouseUpAt(toX, toY, MouseButton::Left) && ok;
 }
 
 } // namespace testdriver

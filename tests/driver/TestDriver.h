@@ -12,13 +12,21 @@
 
 namespace testdriver {
 
+// The factor every deadline of the driver is stretched by: GLIMMET_TIMEOUT_SCALE (a positive number, set by the test
+// command from the machine's cores), 1 when unset or unreadable. Deadlines say how long a thing may take on a fast
+// machine; a small one needs more time for the same work, and no test is tuned by hand for either.
+double TimeoutScale();
+// timeoutMs stretched by TimeoutScale(), for deadlines that do not go through the waits below.
+DWORD Scaled(DWORD timeoutMs);
+
 // Runs the calling thread's message loop for up to timeoutMs, so that windows and hooks the test owns keep working.
+// A fixed pause, not a deadline: never scaled.
 void PumpMessages(DWORD timeoutMs);
 
-// Polls condition every ~10 ms until it holds or timeoutMs passes, pumping the calling thread's messages meanwhile.
-// The condition is always checked once more at the deadline.
+// Polls condition every ~10 ms until it holds or the (scaled) timeoutMs passes, pumping the calling thread's messages
+// meanwhile. The condition is always checked once more at the deadline.
 template <class F> bool WaitFor(F condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + Scaled(timeoutMs);
     for (;;) {
         if (condition()) {
             return true;
@@ -31,7 +39,8 @@ template <class F> bool WaitFor(F condition, DWORD timeoutMs) {
     }
 }
 
-// Waits for a kernel object (process, thread, event) to be signalled, pumping the calling thread's messages meanwhile.
+// Waits for a kernel object (process, thread, event) to be signalled, pumping the calling thread's messages meanwhile;
+// the deadline is scaled.
 bool WaitForHandle(HANDLE handle, DWORD timeoutMs);
 
 // ---- Keyboard -------------------------------------------------------------------------------------------------------
@@ -57,6 +66,10 @@ LONG ToAbsolute(int x, int origin, int size);
 [[nodiscard]] bool MouseMove(int x, int y);
 [[nodiscard]] bool MouseDown(MouseButton button);
 [[nodiscard]] bool MouseUp(MouseButton button);
+// A press or release that carries its position (MOUSEEVENTF_MOVE with it): it lands at x, y even when a late
+// report of an earlier pointer move has just put the pointer back somewhere else (Input.cpp says why).
+[[nodiscard]] bool MouseDownAt(int x, int y, MouseButton button = MouseButton::Left);
+[[nodiscard]] bool MouseUpAt(int x, int y, MouseButton button = MouseButton::Left);
 // Moves to the point and waits for the pointer to arrive there, then presses and releases.
 [[nodiscard]] bool Click(int x, int y, MouseButton button = MouseButton::Left);
 // Left-button drag from one point to another through `steps` intermediate moves.
@@ -84,7 +97,7 @@ HWND FindTopLevelWindow(const std::wstring& className, const std::wstring& capti
 bool WaitWindowGone(HWND hwnd, DWORD timeoutMs);
 
 bool Post(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-// SendMessageTimeout, so that a hung target fails the call instead of hanging the test.
+// SendMessageTimeout, so that a hung target fails the call instead of hanging the test (the time-out is scaled).
 std::optional<LRESULT> Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, DWORD timeoutMs = 5000);
 
 // ---- Message boxes --------------------------------------------------------------------------------------------------

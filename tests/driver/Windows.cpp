@@ -1,5 +1,7 @@
 #include "TestDriver.h"
 
+#include <cwchar>
+
 namespace testdriver {
 
 namespace {
@@ -23,6 +25,24 @@ bool Matches(const WindowInfo& w, const std::wstring& className, const std::wstr
 
 } // namespace
 
+double TimeoutScale() {
+    static const double scale = [] {
+        wchar_t text[32] = {};
+        const DWORD length = GetEnvironmentVariableW(L"GLIMMET_TIMEOUT_SCALE", text, 32);
+        if (length == 0 || length >= 32)
+            return 1.0;
+        wchar_t* end = nullptr;
+        const double value = wcstod(text, &end);
+        return end != text && *end == L'\0' && value >= 1.0 && value <= 20.0 ? value : 1.0;
+    }();
+    return scale;
+}
+
+DWORD Scaled(DWORD timeoutMs) {
+    const double scaled = static_cast<double>(timeoutMs) * TimeoutScale();
+    return scaled >= 4.0e9 ? DWORD{4000000000u} : static_cast<DWORD>(scaled);
+}
+
 void PumpMessages(DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
@@ -40,7 +60,7 @@ void PumpMessages(DWORD timeoutMs) {
 }
 
 bool WaitForHandle(HANDLE handle, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + Scaled(timeoutMs);
     for (;;) {
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
@@ -120,7 +140,7 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 std::optional<LRESULT> Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs, &result)) {
+    if (!SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, Scaled(timeoutMs), &result)) {
         return std::nullopt;
     }
     return static_cast<LRESULT>(result);

@@ -81,6 +81,57 @@ TEST_F(Capture, ClipboardDestinationHoldsABitmapOfTheSelection) {
     EXPECT_TRUE(SavedPictures(desktop).empty());
 }
 
+// A busy system can hand the overlay the button's release before (or instead of) the last pointer move: the
+// release point still ends the selection, both while drawing and while resizing by a handle.
+TEST_F(Capture, ReleaseAwayFromTheLastHandledMoveEndsTheSelectionThere) {
+    StoreDword(L"FileSaveLocation", 2);
+    StoreDword(L"FileSaveExtension", 2);
+    StoreString(L"UserDirectory", userFolder);
+    StartWithPattern();
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    const RECT vd = testdriver::VirtualDesktop();
+    // The selection shows the frozen pattern undarkened: once the pixel just inside (x, y) does, the overlay has
+    // followed the pointer there, and a release posted now comes after that move.
+    auto selectionReaches = [&](int x, int y) {
+        return testdriver::WaitFor(
+            [&] {
+                HDC screen = GetDC(nullptr);
+                const COLORREF shown = GetPixel(screen, x - 3, y - 3);
+                ReleaseDC(nullptr, screen);
+                return shown == PatternAt(x - 3 - pattern->Left(), y - 3 - pattern->Top());
+            },
+            kTimeoutMs);
+    };
+    auto releaseAt = [&](int x, int y) {
+        testdriver::Post(overlay, WM_LBUTTONUP, 0, MAKELPARAM(x - vd.left, y - vd.top));
+    };
+    // Drawn from (150,270); the last move the overlay sees is at (250,350), the release comes at (350,450).
+    ASSERT_TRUE(testdriver::MouseMove(150, 270));
+    ASSERT_TRUE(testdriver::MouseDownAt(150, 270));
+    ASSERT_TRUE(testdriver::MouseMove(250, 350));
+    ASSERT_TRUE(selectionReaches(250, 350));
+    releaseAt(350, 450);
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::MouseUpAt(250, 350)); // the real release, after the drag has ended: nothing changes
+    // Then the bottom right corner is dragged from (350,450) to (370,480), released at (400,500).
+    ASSERT_TRUE(testdriver::MouseMove(350, 450));
+    ASSERT_TRUE(testdriver::MouseDownAt(350, 450));
+    ASSERT_TRUE(testdriver::MouseMove(370, 480));
+    ASSERT_TRUE(selectionReaches(370, 480));
+    releaseAt(400, 500);
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::MouseUpAt(370, 480));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    std::optional<std::wstring> name = WaitForPicture(userFolder);
+    ASSERT_TRUE(name);
+    std::optional<Picture> picture = LoadPicture(userFolder + L"\\" + *name);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 250);
+    EXPECT_EQ(picture->height, 230);
+    EXPECT_EQ(picture->At(0, 0), PatternAt(50, 40));
+}
+
 TEST_F(Capture, MissingUserFolderSendsThePictureToTheDesktopForGood) {
     StoreDword(L"FileSaveLocation", 2);
     StoreDword(L"FileSaveExtension", 1);

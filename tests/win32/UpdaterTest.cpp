@@ -54,6 +54,12 @@ protected:
             5000);
         return seen;
     }
+    static std::string Describe(const std::vector<Launch>& seen) {
+        std::string text;
+        for (const Launch& l : seen)
+            text += std::string(l.parameters.begin(), l.parameters.end()) + "; ";
+        return text;
+    }
 
     std::mutex lock;
     std::vector<Launch> launches;
@@ -65,10 +71,10 @@ TEST_F(UpdaterTest, StartChecksAndTheCommandsLaunchTheUpdaterBesideTheProgram) {
     ASSERT_NE(form.Handle(), nullptr);
     ASSERT_EQ(WaitForLaunches(1).size(), 1u);
     form.OnCommand(ApplicationUpdateCommand);
-    ASSERT_EQ(WaitForLaunches(2).size(), 2u);
+    ASSERT_EQ(WaitForLaunches(2).size(), 2u) << Describe(WaitForLaunches(2));
     form.OnCommand(SupportCommand);
     std::vector<Launch> seen = WaitForLaunches(3);
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 3u) << Describe(seen);
     const std::wstring updater = Folder(GetExecutablePath()) + L"Updater.exe";
     struct Expected {
         HWND parent;

@@ -2,8 +2,8 @@
 # Registers every TEST/TEST_F/TEST_P of the cross-built GoogleTest binary TARGET as its own ctest test, named
 # LABEL.Suite.Name and labelled LABEL, that runs under Wine through run.sh in the session of the glimmet_wine fixture.
 # The tests share one display and one prefix, so they hold the glimmet_wine lock and run one at a time; native tests
-# stay parallel. run.sh ends a test after TIME_LIMIT seconds (default GLIMMET_WINE_TIME_LIMIT); ctest's own timeout
-# is a margin above that. SESSION NAME runs the tests in another session (fixture glimmet_wine_NAME, state folder
+# stay parallel. run.sh ends a test after TIME_LIMIT seconds (default GLIMMET_WINE_TIME_LIMIT) times the
+# GLIMMET_TIMEOUT_SCALE of the run; ctest's own timeout is a backstop above that for a scale up to 5. SESSION NAME runs the tests in another session (fixture glimmet_wine_NAME, state folder
 # wine-NAME), such as the two-monitor one.
 include_guard(GLOBAL)
 include(GoogleTest)
@@ -19,7 +19,7 @@ function(glimmet_wine_test target label)
     if(NOT arg_TIME_LIMIT)
         set(arg_TIME_LIMIT ${GLIMMET_WINE_TIME_LIMIT})
     endif()
-    math(EXPR ctest_timeout "${arg_TIME_LIMIT} + 30")
+    math(EXPR ctest_timeout "${arg_TIME_LIMIT} * 5 + 30")
     set(state_dir ${GLIMMET_WINE_STATE_DIR})
     set(fixture glimmet_wine)
     if(arg_SESSION)

@@ -26,6 +26,17 @@ now_ms() {
     echo $((t / 1000))
 }
 
+# scaled_seconds N: N stretched by GLIMMET_TIMEOUT_SCALE (the factor the test command sets from the machine's cores;
+# the test programs read it too), rounded up; N itself when the factor is unset or not a number from 1 to 20.
+scaled_seconds() {
+    local scale=${GLIMMET_TIMEOUT_SCALE:-1}
+    if [[ $scale =~ ^[0-9]+(\.[0-9]+)?$ ]] && awk -v s="$scale" 'BEGIN { exit !(s >= 1 && s <= 20) }'; then
+        awk -v n="$1" -v s="$scale" 'BEGIN { v = n * s; r = int(v); if (r < v) r++; print r }'
+    else
+        echo "$1"
+    fi
+}
+
 say() {
     echo "${0##*/}: $*" >&2
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Windows program in the session that setup.sh started and returns its exit code. Used as the tests'
 # CROSSCOMPILING_EMULATOR, and by hand: tests/wine/run.sh build/win32/wine 600 build/win32/bin/gdriver.exe list-windows
-# Past TIME_LIMIT seconds the program is ended (exit code 124); if the prefix still has programs running then, it is
+# Past TIME_LIMIT seconds (stretched by GLIMMET_TIMEOUT_SCALE, as the tests' own deadlines are) the program is ended (exit code 124); if the prefix still has programs running then, it is
 # reset with `wineserver -k` (the prefix is ours) and its persistent server started again. Programs started during
 # the run and left running in the prefix are ended after it, so that none of them can disturb the next test.
 # Usage: run.sh STATE_DIR TIME_LIMIT EXE [ARGS...]
@@ -14,7 +14,7 @@ if [[ $# -lt 3 || ! $2 =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 init_state "$1"
-limit=$2
+limit=$(scaled_seconds "$2")
 shift 2
 if [[ ! -r $state/env ]]; then
     say "no Wine session in $state: run the wine.setup test (or tests/wine/setup.sh $state) first"
