@@ -10,14 +10,15 @@ HANDLE instanceMutex = nullptr;
 }
 
 bool ClaimSingleInstance() {
-    HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, MutexNameString.c_str());
-    if (existing == nullptr && GetLastError() == ERROR_FILE_NOT_FOUND) {
-        instanceMutex = CreateMutexA(nullptr, FALSE, MutexNameString.c_str());
+    // Creating is the test: two starts in the same instant both find no mutex to open, but only one creates it.
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, MutexNameString.c_str());
+    if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) {
+        instanceMutex = mutex;
         return true;
     }
     // The mutex exists, or cannot be opened (access denied, say): another instance runs.
-    if (existing)
-        CloseHandle(existing);
+    if (mutex)
+        CloseHandle(mutex);
     HWND running = FindWindowW(L"TMainForm", MainWindowCaptionString.c_str());
     PostMessageW(running, ShowTrayMenuMessage, 0, 0);
     return false;

@@ -108,6 +108,7 @@ extern const std::wstring CareLeftOrRightString;
 extern const std::wstring ApplyButtonString;
 extern const std::wstring HotKeySaveErrorCaptionString;
 extern const std::wstring HotKeysNotUniqueString;
+extern const std::wstring HotKeyMissingString;
 
 // About window
 extern const std::wstring AboutCaptionString;

@@ -148,11 +148,17 @@ void THotKeyEditForm::applyButtonClick() {
     std::vector<KBDHK> combinations(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
         combinations[i].FromText(rows_[i]->GetFullText());
-    if (AreCombinationsDistinct(combinations.data(), static_cast<int>(combinations.size()), IsCareLeftOrRight())) {
+    const int count = static_cast<int>(combinations.size());
+    const std::wstring* refusal = nullptr;
+    if (!HaveEveryCombinationAKey(combinations.data(), count))
+        refusal = &HotKeyMissingString;
+    else if (!AreCombinationsDistinct(combinations.data(), count, IsCareLeftOrRight()))
+        refusal = &HotKeysNotUniqueString;
+    if (!refusal) {
         modalResult_ = kConfirmed;
         return;
     }
-    MessageBoxW(Handle(), HotKeysNotUniqueString.c_str(), HotKeySaveErrorCaptionString.c_str(),
+    MessageBoxW(Handle(), refusal->c_str(), HotKeySaveErrorCaptionString.c_str(),
                 MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     FocusSelectedRow();
 }

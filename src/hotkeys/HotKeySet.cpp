@@ -60,6 +60,16 @@ bool AreCombinationsDistinct(const KBDHK* combinations, int count, bool careLeft
     return true;
 }
 
+bool HaveEveryCombinationAKey(const KBDHK* combinations, int count) {
+    for (int i = 0; i < count; ++i) {
+        // A key of no name and no character (code 255 of some laptops' Fn key, say) leaves the text empty, which the
+        // next start would read back as the default.
+        if (combinations[i].ToText(true).empty())
+            return false;
+    }
+    return true;
+}
+
 void HotKeySet::Load(int action, const std::wstring& storedText) {
     Combination(action).FromText(storedText.empty() ? std::wstring(DefaultHotKeyText(action)) : storedText);
 }

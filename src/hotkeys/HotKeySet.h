@@ -28,6 +28,8 @@ bool IsHotKeyPress(std::int32_t hookCode, std::uint32_t message);
 
 // True when no two of the combinations match each other under the left/right rule.
 bool AreCombinationsDistinct(const KBDHK* combinations, int count, bool careLeftOrRight);
+// True when every combination holds a key it can be stored and matched by (its text is not empty).
+bool HaveEveryCombinationAKey(const KBDHK* combinations, int count);
 
 class HotKeySet {
 public:

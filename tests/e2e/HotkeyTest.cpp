@@ -287,6 +287,28 @@ TEST_F(Hotkeys, ClashingRowsShowTheErrorBoxAndStoreNothing) {
     EXPECT_FALSE(HotKeysKeyExists());
 }
 
+TEST_F(Hotkeys, RowWithoutAUsableKeyShowsTheErrorBoxAndStoresNothing) {
+    StartHooked();
+    HWND editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<EditorRow> rows = RowsOf(editor);
+    ASSERT_EQ(rows.size(), 3u);
+    // Code 255, which some keyboards send for their Fn key, has neither a name nor a character.
+    ASSERT_TRUE(testdriver::KeyPress(0xFF));
+    ASSERT_TRUE(RowShows(rows[0], L""));
+    Apply(editor);
+
+    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка сохранения сочетаний \"горячих\" клавиш", kTimeoutMs,
+                                          program->Pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не для всех действий задано сочетание горячих клавиш! Выберите "
+                                               L"пустую строку и нажмите нужную комбинацию");
+    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+    ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+    EXPECT_TRUE(IsWindowVisible(editor));
+    EXPECT_FALSE(HotKeysKeyExists());
+}
+
 TEST_F(Hotkeys, ProgramEndsCleanlyWhileTheEditorShows) {
     // The editor's modal loop is on the stack when the request comes: from another process, or "Закрыть".
     struct Case {

@@ -146,6 +146,36 @@ TEST_F(Startup, SecondStartExitsAtOnceAndTheFirstPopsItsTrayMenuAtTheWorkAreaCor
     RequestExit(first, window);
 }
 
+TEST_F(Startup, TwoStartsAtOnceLeaveExactlyOneRunning) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        testdriver::ChildProcess& a = StartGlimmet();
+        testdriver::ChildProcess& b = StartGlimmet();
+        testdriver::ChildProcess* left = nullptr;
+        testdriver::ChildProcess* stays = nullptr;
+        ASSERT_TRUE(testdriver::WaitFor(
+            [&] {
+                if (!a.IsRunning())
+                    left = &a, stays = &b;
+                else if (!b.IsRunning())
+                    left = &b, stays = &a;
+                return left != nullptr;
+            },
+            kStartTimeoutMs))
+            << "both copies still run";
+        EXPECT_EQ(left->WaitForExit(0), std::optional<DWORD>(0));
+        HWND window = MainWindowOf(*stays);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(stays->IsRunning());
+        // The copy that left may have found the other's window in time and popped its tray menu.
+        if (std::optional<testdriver::WindowInfo> menu = OpenMenu(stays->Pid(), 300)) {
+            ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+            EXPECT_TRUE(testdriver::WaitWindowGone(menu->hwnd, 5000));
+        }
+        RequestExit(*stays, window);
+    }
+}
+
 TEST_F(Startup, CloseInTheTrayMenuEndsTheProgram) {
     testdriver::ChildProcess& program = StartGlimmet();
     HWND window = MainWindowOf(program);

@@ -93,6 +93,18 @@ TEST(HotKeySet, CombinationsAreDistinctUnderTheLeftRightRule) {
     }
 }
 
+TEST(HotKeySet, ARowWithoutANamedOrCharacterKeyHasNoKey) {
+    struct Case {
+        KBDHK row;
+        bool hasKey;
+    } cases[] = {{Read(L"PrintScreen"), true}, {Read(L"LCtrl"), true}, {KBDHK('A'), true},
+                 {KBDHK(0xFF), false},         {KBDHK(kNoKey), false}, {Read(L""), false}};
+    for (const Case& c : cases) {
+        const KBDHK rows[] = {Read(L"F1"), c.row};
+        EXPECT_EQ(HaveEveryCombinationAKey(rows, 2), c.hasKey) << c.row.ToText(true);
+    }
+}
+
 TEST(HotKeySet, RowCaptionsNameTheirActions) {
     EXPECT_EQ(HotKeyActionOfCaption(RegionShotActionString), MakeScreenShot);
     EXPECT_EQ(HotKeyActionOfCaption(ActiveWindowShotActionString), MakeActiveWindowScreenShot);
