@@ -14,6 +14,7 @@
 #include "platform/LinkLabel.h"
 #include "platform/Unique.h"
 #include "settings/SettingsStorageBase.h"
+#include "settings/SystemRandom.h"
 #include "settings/UserIdentity.h"
 
 void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {

@@ -3,6 +3,7 @@
 #include "app/Functions.h"
 #include "platform/Registry.h"
 #include "settings/RegistryError.h"
+#include "settings/SystemRandom.h"
 #include "settings/UserIdentity.h"
 
 HKEY SettingsStorageBase::rootKey_ = nullptr;
@@ -38,9 +39,6 @@ template <class T> void Accept(RegistryKey::Read outcome, const T& readValue, T&
 } // namespace
 
 void SettingsStorageBase::Initialize(HKEY root, const std::wstring& keyPath) {
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    SeedRandom((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     rootKey_ = root;
     keyPath_ = keyPath;
     initialized_ = true;

@@ -8,7 +8,7 @@
 // Any registry failure ends in ShowRegistryError.
 class SettingsStorageBase {
 public:
-    // Seeds the process's pseudo-random generator from the clock and records where the key lives.
+    // Records where the key lives.
     static void Initialize(HKEY root, const std::wstring& keyPath);
     static bool IsInitialized();
     static HKEY GetRootKey();

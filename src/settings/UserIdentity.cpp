@@ -1,14 +1,8 @@
 #include "settings/UserIdentity.h"
 
 #include <cstdio>
-#include <random>
 
 namespace {
-std::mt19937& Generator() {
-    static std::mt19937 generator;
-    return generator;
-}
-
 std::wstring Hex8(std::uint32_t value) {
     wchar_t text[9];
     std::swprintf(text, 9, L"%08X", static_cast<unsigned>(value));
@@ -24,11 +18,10 @@ std::wstring BuildUserString(const std::wstring& fileVersion, const std::wstring
     return L"ver=" + fileVersion + L"&UserID=" + userId + L"&" + L"affid=00000000" + L"&" + L"affsid=00000000";
 }
 
-void SeedRandom(std::uint64_t seed) {
-    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
-    Generator().seed(sequence);
-}
-
-std::uint32_t NextRandomKey() {
-    return std::uniform_int_distribution<std::uint32_t>(0, 2147483646u)(Generator());
+std::uint32_t DrawRandomKey(const std::function<std::uint32_t()>& nextWord) {
+    for (;;) {
+        const std::uint32_t key = nextWord() & 0x7FFFFFFFu;
+        if (key != 0x7FFFFFFFu)
+            return key;
+    }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <vector>
 
 #include "settings/UserIdentity.h"
 
@@ -23,15 +23,21 @@ TEST(UserIdentity, UserStringCarriesVersionAndIdEvenWhenEmpty) {
     EXPECT_EQ(BuildUserString(L"", L""), L"ver=&UserID=&affid=00000000&affsid=00000000");
 }
 
-TEST(UserIdentity, RandomKeysStayInRangeAndRepeatForTheSameSeed) {
-    SeedRandom(12345);
-    std::vector<std::uint32_t> first;
-    for (int i = 0; i < 1000; ++i) {
-        first.push_back(NextRandomKey());
-        EXPECT_LE(first.back(), 2147483646u);
+TEST(UserIdentity, KeysAreTheLow31BitsOfEachWordAndAllOnesIsDrawnAgain) {
+    struct Case {
+        std::vector<std::uint32_t> words;
+        std::uint32_t key;
+    } cases[] = {
+        {{0}, 0},
+        {{0x80000000u}, 0},
+        {{2147483646u}, 2147483646u},
+        {{0xFFFFFFFEu}, 2147483646u},
+        {{0x7FFFFFFFu, 5}, 5},
+        {{0xFFFFFFFFu, 0x7FFFFFFFu, 0x12345678u}, 0x12345678u},
+    };
+    for (const Case& c : cases) {
+        std::size_t drawn = 0;
+        EXPECT_EQ(DrawRandomKey([&] { return c.words.at(drawn++); }), c.key);
+        EXPECT_EQ(drawn, c.words.size());
     }
-    EXPECT_GT(std::set<std::uint32_t>(first.begin(), first.end()).size(), 990u);
-    SeedRandom(12345);
-    for (std::uint32_t expected : first)
-        EXPECT_EQ(NextRandomKey(), expected);
 }

@@ -4,11 +4,14 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "app/Texts.h"
 #include "platform/Registry.h"
 #include "settings/AutoStartManager.h"
 #include "settings/RegistryError.h"
 #include "settings/SettingsStorage.h"
+#include "settings/SystemRandom.h"
 
 namespace {
 const std::wstring kKeyPath = L"SOFTWARE\\Glimmet";
@@ -91,6 +94,16 @@ TEST_F(SettingsStorageTest, FirstUseCreatesKeyAndIdentityThatLaterCallsKeep) {
     EXPECT_EQ(SettingsStorageBase::GetUserString(), userString);
     EXPECT_EQ(SettingsStorageBase::GetUserID(), id);
     EXPECT_EQ(registryErrors, 0);
+}
+
+TEST(SystemRandom, KeysStayInRangeAndDoNotRepeat) {
+    std::set<std::uint32_t> keys;
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint32_t key = NextRandomKey();
+        EXPECT_LE(key, 2147483646u);
+        keys.insert(key);
+    }
+    EXPECT_GT(keys.size(), 995u);
 }
 
 TEST_F(SettingsStorageTest, EmptyUserIdIsKeptAsItIs) {
