@@ -16,7 +16,7 @@ HWND MakeLabel(HWND parent, const std::wstring& text, DWORD style) {
 }
 } // namespace
 
-TAboutForm::TAboutForm() : background(CreateSolidBrush(look::kBackground)) {
+TAboutForm::TAboutForm(const std::wstring& siteAddress) : background(CreateSolidBrush(look::kBackground)) {
     ClassOptions options;
     options.background = background.get();
     options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
@@ -24,7 +24,7 @@ TAboutForm::TAboutForm() : background(CreateSolidBrush(look::kBackground)) {
                 options))
         return;
     rights = MakeLabel(Handle(), RightsNoticeString, SS_LEFT);
-    siteLink = std::make_unique<LinkLabel>(Handle(), AboutSiteUrlString, look::kAccent, look::kAccentHover,
+    siteLink = std::make_unique<LinkLabel>(Handle(), siteAddress, look::kAccent, look::kAccentHover,
                                            [this] { siteLinkClick(); });
     nameVersion = MakeLabel(Handle(), VersionPrefixString + GetFileVersionString(), SS_CENTER);
     description = MakeLabel(Handle(), AboutDescriptionString, SS_CENTER);

@@ -11,7 +11,8 @@
 // as a link. Made hidden at start; the tray menu shows it, not modally.
 class TAboutForm : public Window {
 public:
-    TAboutForm();
+    // siteAddress: the service's base address in use (the built-in one or the administrator's "ServiceUrl").
+    explicit TAboutForm(const std::wstring& siteAddress);
     ~TAboutForm() override;
     // Shows the window, or brings the one already showing to the front.
     void ShowAbout();

@@ -23,7 +23,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         if (!mainForm.Handle())
             return 0;
         mainForm.OnCreate();
-        TAboutForm aboutForm;
+        TAboutForm aboutForm(mainForm.ServiceUrl());
         mainForm.SetAboutForm(&aboutForm);
 
         MSG message;

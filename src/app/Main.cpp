@@ -531,7 +531,7 @@ LRESULT TMainForm::OnCommand(WORD id) {
         break;
     case FaqCommand:
         // The identity text as GetUserString stores it at this moment.
-        HelpUp(BuildHelpAddress(SiteUrlString, SettingsStorageBase::GetUserString()));
+        HelpUp(BuildHelpAddress(serviceUrl, SettingsStorageBase::GetUserString()));
         break;
     case CloseCommand:
         PostMessageW(Handle(), WM_CLOSE, 0, 0);

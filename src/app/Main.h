@@ -29,6 +29,8 @@ public:
     void OnCreate();
     // The about window belongs to the process entry, which makes it after this window.
     void SetAboutForm(TAboutForm* about) { aboutForm = about; }
+    // The service's base address every request, the help page and the about window use.
+    const std::wstring& ServiceUrl() const { return serviceUrl; }
 
     void ShowTrayBalloon(const std::wstring& text);
     // Deletes the files left directly inside appDataPath; its subfolders stay.

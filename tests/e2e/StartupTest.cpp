@@ -241,6 +241,9 @@ TEST_F(Startup, ForeignValueTypeShowsTheRegistryErrorAndTheProgramEndsOnceItIsDi
 }
 
 TEST_F(Startup, AboutItemShowsOneAboutWindowWithTheVersion) {
+    // The about window's link is the service in use, here a company's own.
+    const wchar_t kCompanyService[] = L"https://shots.example.test";
+    StoreRaw(L"ServiceUrl", REG_SZ, kCompanyService, sizeof kCompanyService);
     testdriver::ChildProcess& program = StartGlimmet();
     HWND window = MainWindowOf(program);
     ASSERT_NE(window, nullptr);
@@ -268,9 +271,14 @@ TEST_F(Startup, AboutItemShowsOneAboutWindowWithTheVersion) {
 
     HWND about = testdriver::FindTopLevelWindow(L"TAboutForm", L"", 1000, program.Pid());
     bool versionShown = false;
+    bool linkShown = false;
     for (HWND child = FindWindowExW(about, nullptr, nullptr, nullptr); child;
-         child = FindWindowExW(about, child, nullptr, nullptr))
+         child = FindWindowExW(about, child, nullptr, nullptr)) {
         versionShown = versionShown || testdriver::CaptionOf(child) == L"Glimmet. Версия " GLIMMET_FILE_VERSION;
+        linkShown = linkShown || (testdriver::ClassNameOf(child) == L"GlimmetLinkLabel" &&
+                                  testdriver::CaptionOf(child) == kCompanyService);
+    }
     EXPECT_TRUE(versionShown);
+    EXPECT_TRUE(linkShown);
     RequestExit(program, window);
 }

@@ -102,24 +102,38 @@ TEST_F(UpdaterTest, HelpOpensTheBaseAddressWithTheIdentityStoredAtThatMoment) {
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
 
-    TMainForm form;
-    ASSERT_NE(form.Handle(), nullptr);
-    form.OnCommand(FaqCommand);
-    std::wstring opened;
-    testdriver::WaitFor(
-        [&] {
-            std::ifstream file(record.c_str());
-            std::string line;
-            if (!std::getline(file, line))
-                return false;
-            opened.assign(line.begin(), line.end()); // the address is ASCII
-            return true;
-        },
-        10000);
+    // The help page lives on the service in use: the built-in one, or the administrator's "ServiceUrl".
+    struct Case {
+        const wchar_t* stored;
+        std::wstring base;
+    } cases[] = {{nullptr, SiteUrlString}, {L"http://shots.example.test/", L"http://shots.example.test"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? "ServiceUrl stored" : "no ServiceUrl");
+        if (c.stored) {
+            ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Glimmet", L"ServiceUrl", REG_SZ, c.stored,
+                                      static_cast<DWORD>((wcslen(c.stored) + 1) * sizeof(wchar_t))),
+                      ERROR_SUCCESS);
+        }
+        DeleteFileW(record.c_str());
+        TMainForm form;
+        ASSERT_NE(form.Handle(), nullptr);
+        form.OnCommand(FaqCommand);
+        std::wstring opened;
+        testdriver::WaitFor(
+            [&] {
+                std::ifstream file(record.c_str());
+                std::string line;
+                if (!std::getline(file, line))
+                    return false;
+                opened.assign(line.begin(), line.end()); // the address is ASCII
+                return true;
+            },
+            10000);
+        EXPECT_EQ(opened, c.base + L"/help/?" + SettingsStorage::ReadStringValue(L"UserString", L"?"));
+    }
     if (hadPrevious)
         RegSetKeyValueW(HKEY_LOCAL_MACHINE, kHandler, nullptr, REG_SZ, previous, previousSize);
     else
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kHandler, nullptr);
     DeleteFileW(record.c_str());
-    EXPECT_EQ(opened, SiteUrlString + L"/help/?" + SettingsStorage::ReadStringValue(L"UserString", L"?"));
 }
