@@ -18,6 +18,7 @@ struct HttpPost {
 struct HttpAttempt {
     bool completed = false;
     std::string body;
+    std::string contentType; // the reply's Content-Type header, empty when it has none
 };
 
 // The seam between the requests and the system's HTTP stack. Post blocks its caller until the attempt ends.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/WebAddress.h"
+#include "service/ReplyText.h"
 #include "service/Utf8.h"
 
 namespace {
@@ -138,7 +139,7 @@ std::optional<std::wstring> PostWithAttempts(HttpTransport& transport, const std
     for (int attempt = 0; attempt < settings.attempts; ++attempt) {
         HttpAttempt result = transport.Post(post);
         if (result.completed)
-            return FromUtf8(result.body);
+            return ReplyText(result.body, result.contentType);
     }
     return std::nullopt;
 }

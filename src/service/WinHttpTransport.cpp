@@ -9,6 +9,19 @@
 namespace {
 using UniqueInternet = Unique<HINTERNET, &WinHttpCloseHandle>;
 
+// The reply's Content-Type as sent (its value is ASCII by the rules of the header), or empty text.
+std::string ContentTypeOf(HINTERNET request) {
+    wchar_t value[256] = {};
+    DWORD size = sizeof value;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_TYPE, WINHTTP_HEADER_NAME_BY_INDEX, value, &size,
+                             WINHTTP_NO_HEADER_INDEX))
+        return {};
+    std::string text;
+    for (const wchar_t* c = value; *c; ++c)
+        text.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+    return text;
+}
+
 // One attempt, shared by the caller and its worker: the caller may stop waiting, and the worker then frees it.
 struct Exchange {
     HttpPost post;
@@ -91,6 +104,7 @@ HttpAttempt Exchanged(const Exchange& exchange) {
                             WINHTTP_HEADER_NAME_BY_INDEX, &announced, &length, WINHTTP_NO_HEADER_INDEX) != FALSE;
 
     HttpAttempt attempt;
+    attempt.contentType = ContentTypeOf(request.get());
     std::vector<char> chunk(64 * 1024);
     for (;;) {
         DWORD read = 0;

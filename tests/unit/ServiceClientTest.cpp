@@ -29,6 +29,7 @@ public:
     HttpAttempt Post(const HttpPost& post) override;
 
     Script script{std::nullopt};
+    std::string replyContentType = "application/json"; // the Content-Type of every reply
     std::vector<HttpPost> posts;
 
     // The value of one plain field or JSON part of a recorded post, as the service reads it.
@@ -90,7 +91,7 @@ HttpAttempt FakeTransport::Post(const HttpPost& post) {
     posts.push_back(post);
     host_.log.push_back(host_.inProgress ? "post while busy" : "post");
     const std::optional<std::string>& step = script[std::min(posts.size(), script.size()) - 1];
-    return step ? HttpAttempt{true, *step} : HttpAttempt{false, {}};
+    return step ? HttpAttempt{true, *step, replyContentType} : HttpAttempt{false, {}, {}};
 }
 
 // The host's log lines that start with the prefix.
@@ -190,6 +191,31 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
             keys.insert(t.Part(i, "key"));
         const size_t passes = c.posts == 15 ? 5 : c.posts == 3 ? 1 : c.posts;
         EXPECT_EQ(keys.size(), passes);
+    }
+}
+
+TEST_F(Client, ARefusalIsReadInTheCharacterSetItsReplyDeclares) {
+    // "Слишком большой файл" in windows-1251, and in UTF-8.
+    const std::string cp1251 = "{\"error\":{\"text\":\"\xD1\xEB\xE8\xF8\xEA\xEE\xEC \xE1\xEE\xEB\xFC\xF8\xEE\xE9 "
+                               "\xF4\xE0\xE9\xEB\"}}";
+    const std::string utf8 = ToUtf8(L"{\"error\":{\"text\":\"Слишком большой файл\"}}");
+    struct Case {
+        std::string contentType;
+        std::string body;
+    } cases[] = {{"application/json; charset=windows-1251", cp1251},
+                 {"application/json;charset=\"CP1251\"", cp1251},
+                 {"application/json; charset=utf-8", utf8},
+                 {"application/json", utf8},
+                 {"", utf8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        FakeHost h;
+        FakeTransport t(h);
+        t.script = {c.body};
+        t.replyContentType = c.contentType;
+        ServiceClient client(kBase, t, h);
+        EXPECT_FALSE(client.UploadPicture(kPicture));
+        EXPECT_EQ(h.warnings, std::vector<std::wstring>{UploadErrorCaptionString + L"|Слишком большой файл"});
     }
 }
 

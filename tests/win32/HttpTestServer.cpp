@@ -134,9 +134,12 @@ void HttpTestServer::Handle(SOCKET client) {
     ++requests_;
     switch (answer) {
     case Answer::Reply:
-        SendAll(client, "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
-                            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                            "\r\nConnection: close\r\n" + extra + "\r\n" + body);
+        // Extra headers that name a Content-Type replace the default one.
+        SendAll(client,
+                "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
+                    (extra.find("Content-Type:") == std::string::npos ? "\r\nContent-Type: application/json" : "") +
+                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra +
+                    "\r\n" + body);
         break;
     case Answer::Drop:
         SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n"

@@ -25,6 +25,7 @@ public:
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
+    // extraHeaders: whole header lines, each ending in CRLF; a Content-Type among them replaces the default one.
     void Set(Answer answer, int status = 200, std::string body = {}, std::string extraHeaders = {});
     int Port() const { return port_; }
     std::wstring Url(const std::wstring& path = L"/") const;

@@ -12,6 +12,7 @@
 
 #include "TestDriver.h"
 #include "app/Texts.h"
+#include "service/ReplyText.h"
 #include "service/ServiceClient.h"
 #include "service/WinHttpTransport.h"
 
@@ -70,6 +71,24 @@ TEST(HttpTransport, PostsTheBodyAndReturnsTheReplyOfA2xxStatus) {
     EXPECT_EQ(head.find("Cookie"), std::string::npos);
     EXPECT_EQ(received[0].body, *post.body);
     EXPECT_EQ(transport.Running(), 0);
+}
+
+TEST(HttpTransport, TheReplysContentTypeComesWithItsBody) {
+    HttpTestServer server;
+    WinHttpTransport transport(L"Glimmet/test");
+    server.Set(HttpTestServer::Answer::Reply, 200, "{}", "Content-Type: application/json; charset=windows-1251\r\n");
+    EXPECT_EQ(transport.Post(MakePost(server.Url())).contentType, "application/json; charset=windows-1251");
+    server.Set(HttpTestServer::Answer::Reply, 200, "{}");
+    EXPECT_EQ(transport.Post(MakePost(server.Url())).contentType, "application/json");
+}
+
+TEST(ReplyText, WindowsCyrillicReadsAsTheSystemReadsCodePage1251) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const char c = static_cast<char>(byte);
+        wchar_t system = 0;
+        ASSERT_EQ(MultiByteToWideChar(1251, 0, &c, 1, &system, 1), 1) << byte;
+        EXPECT_EQ(ReplyText(std::string(1, c), "text/plain; charset=windows-1251"), std::wstring(1, system)) << byte;
+    }
 }
 
 TEST(HttpTransport, BrokenAnswersAreFailedAttemptsAndOversizedRepliesUnreadable) {
