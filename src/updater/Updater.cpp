@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include <memory>
-#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "app/Functions.h"
@@ -11,11 +11,21 @@
 #include "updater/HelpAddress.h"
 
 namespace {
-std::mutex launcherLock; // launches run on their own threads while a test may swap the launcher
+// Launches run on threads of their own, which may still be running when the process ends: what they use is never
+// destroyed (a lock destroyed under a launch crashed or hung the ending process, tested under Wine).
+SRWLOCK launcherLock = SRWLOCK_INIT; // a test may swap the launcher while launches run
 UpdaterLauncher& CustomLauncher() {
-    static UpdaterLauncher launcher;
-    return launcher;
+    static UpdaterLauncher* launcher = new UpdaterLauncher;
+    return *launcher;
 }
+
+class LauncherGuard {
+public:
+    LauncherGuard() { AcquireSRWLockExclusive(&launcherLock); }
+    ~LauncherGuard() { ReleaseSRWLockExclusive(&launcherLock); }
+    LauncherGuard(const LauncherGuard&) = delete;
+    LauncherGuard& operator=(const LauncherGuard&) = delete;
+};
 
 const wchar_t* ModeText(TUpMode mode) {
     switch (mode) {
@@ -73,7 +83,7 @@ INT_PTR TUpThread::Exec(const std::wstring& modeText) const {
     const std::wstring file = UpdaterPath();
     const std::wstring parameters = L"12 " + modeText;
     {
-        std::lock_guard<std::mutex> guard(launcherLock);
+        LauncherGuard guard;
         if (CustomLauncher())
             return CustomLauncher()(fHWND, file, parameters);
     }
@@ -115,6 +125,9 @@ void HelpUp(const std::wstring& address) {
 }
 
 void SetUpdaterLauncher(UpdaterLauncher launcher) {
-    std::lock_guard<std::mutex> guard(launcherLock);
-    CustomLauncher() = std::move(launcher);
+    UpdaterLauncher previous;
+    {
+        LauncherGuard guard;
+        previous = std::exchange(CustomLauncher(), std::move(launcher));
+    }
 }
