@@ -121,6 +121,8 @@ const std::wstring HotKeySaveErrorCaptionString =
     ProductNameString + L": Ошибка сохранения сочетаний \"горячих\" клавиш";
 const std::wstring HotKeysNotUniqueString =
     L"Сочетания горячих клавиш не уникальны! Проверьте введённые комбинации на совпадение и сделайте их уникальными друг относительно друга";
+const std::wstring UpdaterErrorCaptionString = ProductNameString + L": Ошибка запуска программы обновления";
+const std::wstring UpdaterLaunchFailedString = L"Не удалось запустить программу обновления Updater.exe:";
 const std::wstring HotKeyMissingString =
     L"Не для всех действий задано сочетание горячих клавиш! Выберите пустую строку и нажмите нужную комбинацию";
 

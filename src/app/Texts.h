@@ -110,6 +110,10 @@ extern const std::wstring HotKeySaveErrorCaptionString;
 extern const std::wstring HotKeysNotUniqueString;
 extern const std::wstring HotKeyMissingString;
 
+// Updater
+extern const std::wstring UpdaterErrorCaptionString;
+extern const std::wstring UpdaterLaunchFailedString;
+
 // About window
 extern const std::wstring AboutCaptionString;
 extern const std::wstring VersionPrefixString;

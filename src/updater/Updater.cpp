@@ -8,7 +8,10 @@
 
 #include "app/Functions.h"
 #include "platform/LinkLabel.h"
+#include "app/Texts.h"
+#include "platform/SystemError.h"
 #include "updater/HelpAddress.h"
+#include "updater/UpdaterLaunch.h"
 
 namespace {
 // Launches run on threads of their own, which may still be running when the process ends: what they use is never
@@ -79,7 +82,7 @@ DWORD WINAPI TUpThread::Run(LPVOID launch) {
     return 0;
 }
 
-INT_PTR TUpThread::Exec(const std::wstring& modeText) const {
+DWORD TUpThread::Exec(const std::wstring& modeText) const {
     const std::wstring file = UpdaterPath();
     const std::wstring parameters = L"12 " + modeText;
     {
@@ -87,23 +90,43 @@ INT_PTR TUpThread::Exec(const std::wstring& modeText) const {
         if (CustomLauncher())
             return CustomLauncher()(fHWND, file, parameters);
     }
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(fHWND, L"open", file.c_str(), parameters.c_str(), nullptr, SW_SHOW));
+    SHELLEXECUTEINFOW launch{};
+    launch.cbSize = sizeof launch;
+    // No shell error boxes: what a failure means is decided below.
+    launch.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    launch.hwnd = fHWND;
+    launch.lpVerb = L"open";
+    launch.lpFile = file.c_str();
+    launch.lpParameters = parameters.c_str();
+    launch.nShow = SW_SHOW;
+    if (ShellExecuteExW(&launch))
+        return 0;
+    const DWORD error = GetLastError();
+    return error ? error : ERROR_GEN_FAILURE;
 }
 
 void TUpThread::Execute() {
     const wchar_t* modeText = ModeText(fMode);
     if (!modeText)
         return;
-    if (fMode != umCheck) {
-        Exec(modeText);
+    if (fMode == umCheck && StartedWithInstallParameter())
         return;
-    }
-    if (StartedWithInstallParameter())
+    const DWORD error = Exec(modeText);
+    if (error == 0)
         return;
-    if (Exec(modeText) <= 32) {
+    const DWORD attributes = GetFileAttributesW(UpdaterPath().c_str());
+    const bool updaterExists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    switch (ReactionToFailedLaunch(modeText, updaterExists)) {
+    case UpdaterLaunchFailure::EndWithMissingFileBox:
         MessageBoxW(nullptr, L"File not found: Updater.exe\r\nPlease reinstall program.", L"Error 412",
                     MB_ICONERROR | MB_TOPMOST);
         ExitProcess(0);
+    case UpdaterLaunchFailure::ReasonBox:
+        MessageBoxW(nullptr, (UpdaterLaunchFailedString + L"\r\n" + SystemErrorText(error)).c_str(),
+                    UpdaterErrorCaptionString.c_str(), MB_ICONWARNING | MB_TOPMOST);
+        return;
+    case UpdaterLaunchFailure::Skip:
+        return;
     }
 }
 

@@ -18,13 +18,14 @@ private:
     TUpThread(TUpMode mode, HWND parent) : fMode(mode), fHWND(parent) {}
     static DWORD WINAPI Run(LPVOID launch);
     void Execute();
-    INT_PTR Exec(const std::wstring& modeText) const;
+    DWORD Exec(const std::wstring& modeText) const; // 0 when the updater started, else the Win32 error
 
     TUpMode fMode;
     HWND fHWND;
 };
 
-// The start-up check; ends the process after the "Error 412" box when the updater cannot be launched.
+// The start-up check; ends the process after the "Error 412" box when the updater is missing, and carries on
+// quietly when it is there but does not start (UpdaterLaunch.h).
 void CheckUp();
 void ForceCheckUp(HWND parent);
 void SupportUp();
@@ -33,6 +34,6 @@ void Uninstall();
 void HelpUp(const std::wstring& address);
 
 // Replaces the shell launch of the updater (tests record it instead); an empty function restores it. The launcher
-// gets the parent window, the updater's path and the parameters, and returns what ShellExecuteW would.
-using UpdaterLauncher = std::function<INT_PTR(HWND parent, const std::wstring& file, const std::wstring& parameters)>;
+// gets the parent window, the updater's path and the parameters, and returns 0 for a launch or the Win32 error.
+using UpdaterLauncher = std::function<DWORD(HWND parent, const std::wstring& file, const std::wstring& parameters)>;
 void SetUpdaterLauncher(UpdaterLauncher launcher);

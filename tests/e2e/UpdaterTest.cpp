@@ -83,3 +83,29 @@ TEST_F(Updater, MissingUpdaterShowsError412AndTheProgramEndsWithZero) {
     DeleteFileW((folder + L"HOOKPROC.DLL").c_str());
     RemoveDirectoryW(folder.c_str());
 }
+
+TEST_F(Updater, UpdaterThatDoesNotStartIsSkippedAndTheProgramRuns) {
+    // An Updater.exe that is no program at all stands for one the system refused to start (an elevation prompt
+    // said no, a virus scanner holds it): the start-up check gives no box and the program carries on.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"glimmet-broken-updater\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring source = Folder(e2e::GlimmetExePath());
+    ASSERT_TRUE(CopyFileW(e2e::GlimmetExePath().c_str(), (folder + L"Glimmet.exe").c_str(), FALSE));
+    CopyFileW((source + L"HOOKPROC.DLL").c_str(), (folder + L"HOOKPROC.DLL").c_str(), FALSE);
+    {
+        std::ofstream broken((folder + L"Updater.exe").c_str(), std::ios::binary);
+        broken << "not a program";
+    }
+
+    testdriver::ChildProcess& program = StartProgram(folder + L"Glimmet.exe");
+    ASSERT_NE(testdriver::FindTopLevelWindow(L"TMainForm", kMainCaption, kTimeoutMs, program.Pid()), nullptr);
+    EXPECT_EQ(testdriver::FindMessageBox(L"Error 412", 2000, program.Pid()), nullptr);
+    EXPECT_TRUE(program.IsRunning());
+    Exit(program);
+
+    for (const wchar_t* name : {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+}

@@ -13,6 +13,7 @@
 #include "app/Main.h"
 #include "app/Texts.h"
 #include "app/TrayMenu.h"
+#include "platform/SystemError.h"
 #include "settings/RegistryError.h"
 #include "settings/SettingsStorage.h"
 #include "updater/Updater.h"
@@ -27,6 +28,10 @@ std::wstring Folder(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
+std::wstring BesideThisTest(const std::wstring& name) {
+    return Folder(GetExecutablePath()) + name;
+}
+
 class UpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,7 +40,7 @@ protected:
         SetUpdaterLauncher([this](HWND parent, const std::wstring& file, const std::wstring& parameters) {
             std::lock_guard<std::mutex> guard(lock);
             launches.push_back(Launch{parent, file, parameters});
-            return INT_PTR{42};
+            return failWith;
         });
     }
     void TearDown() override {
@@ -63,6 +68,7 @@ protected:
 
     std::mutex lock;
     std::vector<Launch> launches;
+    DWORD failWith = 0; // what every launch returns: 0 for started, or the Win32 error
 };
 } // namespace
 
@@ -85,6 +91,40 @@ TEST_F(UpdaterTest, StartChecksAndTheCommandsLaunchTheUpdaterBesideTheProgram) {
         EXPECT_EQ(seen[i].parameters, expected[i].parameters) << i;
         EXPECT_EQ(seen[i].file, updater) << i;
     }
+}
+
+// An updater that is there but does not start (the user refused the elevation prompt, say): the start-up check goes
+// on quietly, while the menu's commands name the reason.
+TEST_F(UpdaterTest, ALaunchThatFailsIsSkippedAtStartAndNamedForTheMenusCommands) {
+    failWith = ERROR_CANCELLED;
+    TMainForm form;
+    ASSERT_NE(form.Handle(), nullptr);
+    ASSERT_EQ(WaitForLaunches(1).size(), 1u); // the check; the process is still here to see it
+    EXPECT_EQ(testdriver::FindMessageBox(L"Error 412", 1000, GetCurrentProcessId()), nullptr);
+    const std::wstring reason = UpdaterLaunchFailedString + L"\r\n" + SystemErrorText(ERROR_CANCELLED);
+    for (TrayCommand command : {ApplicationUpdateCommand, SupportCommand}) {
+        SCOPED_TRACE(command);
+        form.OnCommand(command);
+        HWND box = testdriver::FindMessageBox(UpdaterErrorCaptionString, 5000, GetCurrentProcessId());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(testdriver::MessageBoxText(box), reason);
+        ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+        ASSERT_TRUE(testdriver::WaitWindowGone(box, 5000));
+    }
+}
+
+// Windows asks for elevation for an exe without a manifest whose name holds "update"; ours says it runs as invoked.
+TEST(UpdaterExe, CarriesAManifestThatRunsItAsInvoked) {
+    HMODULE updater = LoadLibraryExW(BesideThisTest(L"Updater.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(updater, nullptr);
+    HRSRC found = FindResourceW(updater, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const char* text = static_cast<const char*>(LockResource(LoadResource(updater, found)));
+    ASSERT_NE(text, nullptr);
+    const std::string manifest(text, SizeofResource(updater, found));
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
+        << manifest;
+    FreeLibrary(updater);
 }
 
 TEST_F(UpdaterTest, HelpOpensTheBaseAddressWithTheIdentityStoredAtThatMoment) {
