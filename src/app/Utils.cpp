@@ -7,12 +7,12 @@
 #include "platform/Clipboard.h"
 
 bool CopyTextToClipboard(const std::wstring& text) {
-    return PlaceOnClipboard(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    return PlaceOnClipboardPatiently(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
 void CopyLinkToClipboard(const std::wstring& link) {
     if (!CopyTextToClipboard(link)) {
-        MessageBoxW(nullptr, LinkCopyFailedString.c_str(), ClipboardErrorCaptionString.c_str(),
+        MessageBoxW(nullptr, WithClipboardHolder(LinkCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
                     MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
         return;
     }

@@ -10,6 +10,7 @@
 #include "app/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/Darkening.h"
+#include "platform/Clipboard.h"
 #include "platform/ImageDecoding.h"
 
 namespace {
@@ -383,7 +384,7 @@ std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
     if (saveLocation != 3) {
         result = SavePictureToFile(picture);
     } else if (!CopyBitmapToClipboard(picture)) {
-        MessageBoxW(nullptr, ImageCopyFailedString.c_str(), ClipboardErrorCaptionString.c_str(),
+        MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
                     MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     }
     return result;

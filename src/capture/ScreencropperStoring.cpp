@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kFileAttempts = 3;
-constexpr int kClipboardAttempts = 5;
 
 // The part of `source` under the selection, clipped to the picture; empty when nothing of it lies inside.
 Bitmap CutOut(const Bitmap& source, const Selection& selection) {
@@ -39,7 +38,7 @@ std::wstring TScreenCroper::SaveSelection() {
     if (saveLocation != 3) {
         path = SavePictureToFile(picture);
     } else if (!CopyBitmapToClipboard(picture)) {
-        MessageBoxW(nullptr, ImageCopyFailedString.c_str(), ClipboardErrorCaptionString.c_str(),
+        MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
                     MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     }
     return path;
@@ -96,9 +95,5 @@ bool TScreenCroper::CopyBitmapToClipboard(const Bitmap& bitmap) {
     const EncodedImage dib = EncodePackedDib24(bitmap.View());
     if (dib.empty())
         return false;
-    for (int attempt = 0; attempt < kClipboardAttempts; ++attempt) {
-        if (PlaceOnClipboard(CF_DIB, dib.data(), dib.size()))
-            return true;
-    }
-    return false;
+    return PlaceOnClipboardPatiently(CF_DIB, dib.data(), dib.size());
 }

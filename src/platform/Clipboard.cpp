@@ -10,6 +10,63 @@ HWND ClipboardOwnerWindow() {
     return owner;
 }
 
+namespace {
+constexpr int kClipboardAttempts = 10;
+constexpr DWORD kClipboardRetryMs = 50;
+
+// Handles this thread's messages for up to waitMs; false once the program is ending (the quit is passed on).
+bool PumpFor(DWORD waitMs) {
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return false;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return true;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+} // namespace
+
+bool PlaceOnClipboardPatiently(UINT format, const void* data, std::size_t size) {
+    for (int attempt = 0; attempt < kClipboardAttempts; ++attempt) {
+        if (PlaceOnClipboard(format, data, size))
+            return true;
+        if (attempt + 1 < kClipboardAttempts && !PumpFor(kClipboardRetryMs))
+            return false;
+    }
+    return false;
+}
+
+std::wstring ClipboardHolderName() {
+    HWND holder = GetOpenClipboardWindow();
+    DWORD pid = 0;
+    if (!holder || !GetWindowThreadProcessId(holder, &pid) || pid == 0)
+        return {};
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process)
+        return {};
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    if (!QueryFullProcessImageNameW(process.get(), 0, path, &length))
+        return {};
+    const std::wstring full(path, length);
+    const std::size_t slash = full.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? full : full.substr(slash + 1);
+}
+
+std::wstring WithClipboardHolder(const std::wstring& text) {
+    const std::wstring holder = ClipboardHolderName();
+    return holder.empty() ? text : text + L"\r\nБуфер обмена занят программой «" + holder + L"»";
+}
+
 bool PlaceOnClipboard(UINT format, const void* data, std::size_t size) {
     ScopedClipboard clipboard(ClipboardOwnerWindow());
     if (!clipboard.IsOpen() || !EmptyClipboard())

@@ -279,8 +279,31 @@ TEST_F(Capture, ClipboardHeldByAnotherProgramGivesTheErrorBox) {
     HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs, program->Pid());
     CloseClipboard();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не удалось скопировать изображение в буффер обмена");
+    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не удалось скопировать изображение в буффер обмена\r\n"
+                                               L"Буфер обмена занят программой «glimmet_e2e_tests.exe»");
     ASSERT_TRUE(testdriver::PressButton(box, IDOK));
     EXPECT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
     EXPECT_TRUE(program->IsRunning());
+}
+
+TEST_F(Capture, ClipboardHeldForAMomentStillTakesThePicture) {
+    // Clipboard history and clipboard managers hold the clipboard for a moment after every change.
+    StoreDword(L"FileSaveLocation", 3);
+    StartWithPattern();
+    ASSERT_TRUE(testdriver::EmptyClipboardContents());
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(150, 270, 250, 370));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(OpenClipboard(pattern->hwnd));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    testdriver::PumpMessages(150); // the moment: the program's first attempts meet a held clipboard
+    CloseClipboard();
+    EXPECT_TRUE(testdriver::WaitFor(
+        [&] {
+            std::optional<testdriver::Bitmap> bitmap = testdriver::ReadClipboardBitmap(200);
+            return bitmap && bitmap->width == 100 && bitmap->height == 100;
+        },
+        kTimeoutMs));
+    EXPECT_EQ(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", 500, program->Pid()), nullptr);
 }

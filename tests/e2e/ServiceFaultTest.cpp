@@ -179,7 +179,8 @@ TEST_F(ServiceFault, LinkCopyWhileAnotherProgramHoldsTheClipboardGivesTheWarning
     HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs, program->Pid());
     CloseClipboard();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не удалось скопировать ссылку в буффер обмена");
+    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не удалось скопировать ссылку в буффер обмена\r\n"
+                                               L"Буфер обмена занят программой «glimmet_e2e_tests.exe»");
     ASSERT_TRUE(testdriver::PressButton(box, IDOK));
     EXPECT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
     EXPECT_TRUE(Responsive());

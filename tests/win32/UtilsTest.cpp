@@ -84,7 +84,8 @@ TEST(Clipboard, RefusedLinkShowsTheWarningBoxAndNoBalloon) {
     std::thread copier([] { CopyLinkToClipboard(L"http://127.0.0.1:8765/file/8"); });
     HWND box = testdriver::FindMessageBox(ClipboardErrorCaptionString, 5000);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(testdriver::MessageBoxText(box), LinkCopyFailedString);
+    EXPECT_EQ(testdriver::MessageBoxText(box),
+              LinkCopyFailedString + L"\r\nБуфер обмена занят программой «glimmet_win32_tests.exe»");
     testdriver::PressButton(box, IDOK);
     copier.join();
     CloseClipboard();
