@@ -432,6 +432,36 @@ TEST_F(HistoryWindow, CommentIsPublishedAndOneThatFailedIsOfferedAgain) {
     ASSERT_TRUE(testdriver::PressButton(dialog, IDCANCEL));
 }
 
+TEST_F(HistoryWindow, CyrillicCommentKeepsEveryCharacterOnASystemOfAnotherCodePage) {
+    ASSERT_NE(GetACP(), 1251u) << "the prefix's code page holds Cyrillic: this test shows nothing here";
+    const std::vector<Record> records = Seed(1);
+    const std::wstring id = records[0].imageId;
+    const std::wstring comment = L"Снимок для отчёта, ёжик №5";
+    Start();
+    HWND form = OpenHistory();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(ClickPart(form, 0, kCommentButton));
+    HWND dialog = CommentDialog(id);
+    ASSERT_NE(dialog, nullptr);
+    testdriver::Send(GetDlgItem(dialog, kTextDialogEditId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(comment.c_str()));
+    ASSERT_TRUE(testdriver::PressButton(dialog, IDOK));
+    ASSERT_TRUE(WaitForRequests("comment", 1));
+    ASSERT_TRUE(testdriver::WaitFor([&] { return FileThere(id + L".cmnt"); }, kTimeoutMs));
+
+    // After a restart the comment comes from its file alone.
+    testdriver::Post(window, kExitRequestMessage);
+    ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+    window = nullptr;
+    Start();
+    form = OpenHistory();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(ClickPart(form, 0, kCommentButton));
+    dialog = CommentDialog(id);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(DialogText(dialog), comment + L"\r\n");
+    ASSERT_TRUE(testdriver::PressButton(dialog, IDCANCEL));
+}
+
 TEST_F(HistoryWindow, EntryWhoseWindowClosedWhileItsDeletionWaitedIsLeftAlone) {
     const std::vector<Record> records = Seed(2);
     Start();

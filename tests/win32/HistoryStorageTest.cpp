@@ -216,7 +216,7 @@ TEST_F(HistoryStorageTest, CommentFileIsOneZlibStreamOfTheAnsiText) {
     Initialize();
     ASSERT_TRUE(HistoryStorage::AddItem(Record(41600.5, L"abc", L"abc")));
     std::vector<std::uint8_t> file = ReadBytes(File(L"abc.cmnt"));
-    unsigned char inflated[16];
+    unsigned char inflated[64];
     uLongf size = sizeof inflated;
     ASSERT_EQ(uncompress(inflated, &size, file.data(), static_cast<uLong>(file.size())), Z_OK);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(inflated), size), "abc");
@@ -230,13 +230,24 @@ TEST_F(HistoryStorageTest, CommentFileIsOneZlibStreamOfTheAnsiText) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(inflated), size), "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n");
     EXPECT_EQ(DecodeCommentFile(file, 1251), cyrillic);
 
-    // Through the storage in the prefix's own code page: replaced, then read back as stored.
+    // A code page that lacks a character: the whole text as UTF-8 after a byte order mark, and back unchanged.
+    file = EncodeCommentFile(cyrillic, 1252);
+    size = sizeof inflated;
+    ASSERT_EQ(uncompress(inflated, &size, file.data(), static_cast<uLong>(file.size())), Z_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inflated), 5), "\xEF\xBB\xBF\xD0\x9F");
+    EXPECT_EQ(DecodeCommentFile(file, 1252), cyrillic);
+    EXPECT_EQ(DecodeCommentFile(file, 1251), cyrillic);
+    // A text the code page holds stays in it, as files of earlier versions are.
+    file = EncodeCommentFile(L"café", 1252);
+    size = sizeof inflated;
+    ASSERT_EQ(uncompress(inflated, &size, file.data(), static_cast<uLong>(file.size())), Z_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inflated), size), "caf\xE9");
+
+    // Through the storage in the prefix's own code page: replaced, then read back as stored, whatever it holds.
     ASSERT_TRUE(HistoryStorage::SaveComment(L"abc", L"second\r\n"));
     EXPECT_EQ(HistoryStorage::LoadComment(L"abc"), L"second\r\n");
-    if (GetACP() == 1251) {
-        ASSERT_TRUE(HistoryStorage::SaveComment(L"abc", cyrillic));
-        EXPECT_EQ(HistoryStorage::LoadComment(L"abc"), cyrillic);
-    }
+    ASSERT_TRUE(HistoryStorage::SaveComment(L"abc", cyrillic));
+    EXPECT_EQ(HistoryStorage::LoadComment(L"abc"), cyrillic);
     EXPECT_EQ(HistoryStorage::LoadComment(L"none"), L"");
 }
 
