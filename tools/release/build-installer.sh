@@ -36,3 +36,11 @@ makensis "${args[@]}" "$root/installer/Glimmet.nsi" >"$stage/makensis.log" 2>&1 
     cat "$stage/makensis.log" >&2
     exit 1
 }
+# makensis runs the signing command for each uninstaller it packs; an installer without that line would carry an
+# unsigned uninstaller.
+if [[ -n ${GLIMMET_SIGN_PFX:-} ]] && ! grep -q '^sign.sh: signed and verified' "$stage/makensis.log"; then
+    echo "build-installer.sh: the uninstaller was not signed:" >&2
+    cat "$stage/makensis.log" >&2
+    rm -f "$out"
+    exit 1
+fi

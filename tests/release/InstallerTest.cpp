@@ -1,0 +1,191 @@
+// The installer and the uninstaller as an administrator meets them, run for real under Wine: a silent install with
+// everything Windows shows of it, an upgrade over a running older build, and the two ways out (silent, and the user
+// declining to keep the history).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ReleaseSupport.h"
+#include "TestDriver.h"
+
+namespace {
+using namespace release;
+
+constexpr DWORD kUninstallTimeoutMs = 60000;
+constexpr DWORD kWindowTimeoutMs = 15000;
+const std::wstring kVersion = L"" GLIMMET_RELEASE_VERSION;
+const std::wstring kOldVersion = L"" GLIMMET_RELEASE_OLD_VERSION;
+const std::vector<std::wstring> kInstalledFiles = {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe"};
+
+std::optional<std::wstring> RunValue(const std::wstring& name = L"Glimmet") {
+    return ReadString(HKEY_CURRENT_USER, kRunKey, name);
+}
+
+class Installer : public InstallerTest {
+protected:
+    // What the uninstaller must leave: the folder gone unless other files are in it, the shortcut, this copy's
+    // start-with-Windows value and the Uninstall key gone.
+    static void ExpectUninstalled() {
+        for (const std::wstring& name : kInstalledFiles)
+            EXPECT_FALSE(FileExists(InstallFolder() + L"\\" + name)) << std::string(name.begin(), name.end());
+        EXPECT_FALSE(FileExists(InstallFolder() + L"\\Uninstall.exe"));
+        EXPECT_FALSE(FileExists(StartMenuShortcut()));
+        EXPECT_EQ(RunValue(), std::nullopt);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    }
+};
+
+TEST_F(Installer, SilentInstallPlacesFilesShortcutAndUninstallEntryAndTheInstalledProgramRuns) {
+    InstallSilently(L"Glimmet-setup.exe", {L"/AUTOSTART=1"});
+
+    for (const std::wstring& name : kInstalledFiles)
+        EXPECT_EQ(FileBytes(InstallFolder() + L"\\" + name), FileBytes(testdriver::BesideThisExe(name)))
+            << std::string(name.begin(), name.end()) << " is not the build's";
+    const std::wstring uninstaller = InstallFolder() + L"\\Uninstall.exe";
+    EXPECT_TRUE(FileExists(uninstaller));
+    EXPECT_EQ(ShortcutTarget(StartMenuShortcut()), InstalledExe());
+    // The same value the program's own menu item writes: the path, unquoted.
+    EXPECT_EQ(RunValue(), InstalledExe());
+
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+    } strings[] = {
+        {L"DisplayName", L"Glimmet"},
+        {L"DisplayVersion", kVersion},
+        {L"Publisher", L"Glimmet"},
+        {L"DisplayIcon", InstalledExe() + L",0"},
+        {L"InstallLocation", InstallFolder()},
+        {L"UninstallString", L"\"" + uninstaller + L"\""},
+        {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
+    };
+    for (const auto& expected : strings)
+        EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, expected.name), expected.value)
+            << std::string(expected.name, expected.name + wcslen(expected.name));
+    unsigned long long bytes = 0;
+    for (const wchar_t* name : {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe", L"Uninstall.exe"})
+        bytes += FileBytes(InstallFolder() + L"\\" + name).value_or(std::string()).size();
+    const std::optional<DWORD> size = ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize");
+    ASSERT_TRUE(size.has_value());
+    EXPECT_NEAR(static_cast<double>(*size), static_cast<double>(bytes) / 1024, 8) << "EstimatedSize is in KiB";
+
+    HWND window = nullptr;
+    testdriver::ChildProcess& program = StartInstalled(&window);
+    ASSERT_NE(window, nullptr);
+    RequestExit(program, window);
+}
+
+TEST_F(Installer, UpgradeEndsTheRunningOlderBuildReplacesItsFilesAndKeepsSettingsHistoryAndStartChoice) {
+    InstallSilently(L"Glimmet-old-setup.exe", {L"/AUTOSTART=1"});
+    ASSERT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), kOldVersion);
+    ASSERT_EQ(FileBytes(InstalledExe()), FileBytes(PackagePath(L"old-bin\\Glimmet.exe")));
+    StoreSettingAndHistory();
+    HWND window = nullptr;
+    testdriver::ChildProcess& older = StartInstalled(&window);
+    ASSERT_NE(window, nullptr);
+
+    // No /AUTOSTART: an upgrade keeps the choice made before.
+    InstallSilently(L"Glimmet-setup.exe");
+
+    EXPECT_EQ(older.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0)) << "the older build was not ended";
+    EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(testdriver::BesideThisExe(L"Glimmet.exe")));
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), kVersion);
+    EXPECT_EQ(RunValue(), InstalledExe());
+    ExpectSettingAndHistoryKept();
+}
+
+TEST_F(Installer, SilentUninstallEndsTheProgramRemovesWhatWasInstalledAndNothingElse) {
+    InstallSilently(L"Glimmet-setup.exe", {L"/AUTOSTART=1"});
+    StoreSettingAndHistory();
+    WriteString(HKEY_CURRENT_USER, kRunKey, L"OtherTool", L"C:\\Tools\\other.exe");
+    const std::wstring usersFile = InstallFolder() + L"\\notes.txt";
+    WriteFileBytes(usersFile, "the user's own file");
+    HWND window = nullptr;
+    testdriver::ChildProcess& program = StartInstalled(&window);
+    ASSERT_NE(window, nullptr);
+
+    const std::optional<std::wstring> quiet = ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
+    ASSERT_TRUE(quiet.has_value());
+    const std::vector<std::wstring> command = SplitCommandLine(*quiet);
+    ASSERT_GE(command.size(), 2u);
+    EXPECT_EQ(RunToEnd(command[0], {command.begin() + 1, command.end()}, kUninstallTimeoutMs),
+              std::optional<DWORD>(0));
+
+    EXPECT_EQ(program.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0)) << "the program was not ended";
+    ExpectUninstalled();
+    EXPECT_TRUE(FileExists(usersFile)) << "the uninstaller removed a file it had not installed";
+    EXPECT_EQ(RunValue(L"OtherTool"), std::optional<std::wstring>(L"C:\\Tools\\other.exe"));
+    ExpectSettingAndHistoryKept();
+}
+
+TEST_F(Installer, UninstallWhoseUserDeclinesToKeepTheHistoryRemovesItAndKeepsTheSettings) {
+    InstallSilently(L"Glimmet-setup.exe");
+    StoreSettingAndHistory();
+
+    testdriver::ChildProcess starter;
+    ASSERT_TRUE(starter.Start(InstallFolder() + L"\\Uninstall.exe"));
+    ASSERT_TRUE(starter.WaitForExit(kWindowTimeoutMs).has_value());
+    // The uninstaller hands over to its copy in the temporary folder, which shows the pages.
+    std::vector<HANDLE> copies = ChildrenOf(starter.Pid());
+    ASSERT_EQ(copies.size(), 1u);
+    const DWORD copyPid = GetProcessId(copies[0]);
+    auto endCopy = [&] {
+        if (WaitForSingleObject(copies[0], 0) == WAIT_TIMEOUT)
+            TerminateProcess(copies[0], 1);
+        CloseHandle(copies[0]);
+    };
+
+    auto buttonText = [](HWND dialog) {
+        wchar_t text[64] = {};
+        GetDlgItemTextW(dialog, IDOK, text, 64);
+        std::wstring plain;
+        for (const wchar_t* c = text; *c; ++c)
+            if (*c != L'&')
+                plain += *c;
+        return plain;
+    };
+    HWND pages = nullptr;
+    ASSERT_TRUE(testdriver::WaitFor(
+        [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(copyPid))
+                if (w.className == L"#32770" && w.visible && buttonText(w.hwnd) == L"Удалить")
+                    pages = w.hwnd;
+            return pages != nullptr;
+        },
+        kWindowTimeoutMs))
+        << "no confirmation page";
+    ASSERT_TRUE(testdriver::PressButton(pages, IDOK));
+
+    HWND question = nullptr;
+    const bool asked = testdriver::WaitFor(
+        [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(copyPid))
+                if (w.className == L"#32770" && w.hwnd != pages &&
+                    testdriver::MessageBoxText(w.hwnd).rfind(L"Сохранить историю", 0) == 0)
+                    question = w.hwnd;
+            return question != nullptr;
+        },
+        kWindowTimeoutMs);
+    if (!asked)
+        endCopy();
+    ASSERT_TRUE(asked) << "the uninstaller did not ask about the history";
+    ASSERT_TRUE(testdriver::PressButton(question, IDNO));
+    const bool finished = testdriver::WaitFor([&] { return buttonText(pages) == L"Готово"; }, kUninstallTimeoutMs);
+    if (finished)
+        testdriver::PressButton(pages, IDOK);
+    const bool ended = finished && testdriver::WaitForHandle(copies[0], kWindowTimeoutMs);
+    endCopy();
+    ASSERT_TRUE(ended) << "the uninstaller did not finish";
+
+    ExpectUninstalled();
+    EXPECT_FALSE(FileExists(InstallFolder())) << "the emptied install folder is left";
+    EXPECT_FALSE(FileExists(AppDataFolder() + L"\\History"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::wstring(kProductKey) + L"\\History"));
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kProductKey, L"JPEGQuality"), std::optional<DWORD>(77));
+}
+
+} // namespace
