@@ -15,6 +15,7 @@
 namespace {
 using namespace release;
 
+constexpr UINT kExitRequestMessage = WM_USER + 11;
 constexpr DWORD kUninstallTimeoutMs = 60000;
 constexpr DWORD kWindowTimeoutMs = 15000;
 const std::wstring kVersion = L"" GLIMMET_RELEASE_VERSION;
@@ -23,6 +24,68 @@ const std::vector<std::wstring> kInstalledFiles = {L"Glimmet.exe", L"HOOKPROC.DL
 
 std::optional<std::wstring> RunValue(const std::wstring& name = L"Glimmet") {
     return ReadString(HKEY_CURRENT_USER, kRunKey, name);
+}
+
+// The text of a wizard's Next/Install/Finish button without its access-key marks.
+std::wstring NextButtonText(HWND wizard) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(wizard, IDOK, text, 64);
+    std::wstring plain;
+    for (const wchar_t* c = text; *c; ++c)
+        if (*c != L'&')
+            plain += *c;
+    return plain;
+}
+
+struct ControlSearch {
+    const std::wstring& prefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM data) {
+    auto& search = *reinterpret_cast<ControlSearch*>(data);
+    // WM_GETTEXT: GetWindowText of another process's edit control reads no text.
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, &copied);
+    if (std::wstring(text).rfind(search.prefix, 0) == 0) {
+        search.found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The first control anywhere inside the window whose text starts with `prefix`.
+HWND FindControl(HWND window, const std::wstring& prefix) {
+    ControlSearch search{prefix, nullptr};
+    EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The visible wizard window of the process whose Next button reads `button`.
+HWND FindWizard(DWORD pid, const std::wstring& button, DWORD timeoutMs) {
+    HWND wizard = nullptr;
+    testdriver::WaitFor(
+        [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid))
+                if (w.className == L"#32770" && w.visible && NextButtonText(w.hwnd) == button)
+                    wizard = w.hwnd;
+            return wizard != nullptr;
+        },
+        timeoutMs);
+    return wizard;
+}
+
+// Waits for the wizard's page that shows a control starting with `text`, then presses the enabled Next button
+// when it reads `button`.
+bool Advance(HWND wizard, const std::wstring& text, const std::wstring& button, DWORD timeoutMs) {
+    const bool ready = testdriver::WaitFor(
+        [&] {
+            return FindControl(wizard, text) != nullptr && NextButtonText(wizard) == button &&
+                   IsWindowEnabled(GetDlgItem(wizard, IDOK));
+        },
+        timeoutMs);
+    return ready && testdriver::PressButton(wizard, IDOK);
 }
 
 class Installer : public InstallerTest {
@@ -77,6 +140,48 @@ TEST_F(Installer, SilentInstallPlacesFilesShortcutAndUninstallEntryAndTheInstall
     testdriver::ChildProcess& program = StartInstalled(&window);
     ASSERT_NE(window, nullptr);
     RequestExit(program, window);
+}
+
+TEST_F(Installer, WizardOffersStartWithWindowsAndStartsTheInstalledProgramAtTheEnd) {
+    testdriver::ChildProcess setup;
+    ASSERT_TRUE(setup.Start(PackagePath(L"Glimmet-setup.exe")));
+    HWND wizard = FindWizard(setup.Pid(), L"Далее >", kWindowTimeoutMs);
+    ASSERT_NE(wizard, nullptr) << "no installer window";
+    ASSERT_TRUE(Advance(wizard, L"Вас приветствует мастер установки Glimmet", L"Далее >", kWindowTimeoutMs));
+    ASSERT_TRUE(Advance(wizard, InstallFolder(), L"Далее >", kWindowTimeoutMs)) << "no folder page";
+    HWND autoStart = nullptr;
+    ASSERT_TRUE(testdriver::WaitFor(
+        [&] { return (autoStart = FindControl(wizard, L"Запускать Glimmet при входе в Windows")) != nullptr; },
+        kWindowTimeoutMs))
+        << "no start-with-Windows page";
+    EXPECT_EQ(SendMessageW(autoStart, BM_GETCHECK, 0, 0), BST_CHECKED) << "a new install offers it switched on";
+    ASSERT_TRUE(Advance(wizard, L"Запускать Glimmet", L"Установить", kWindowTimeoutMs));
+    HWND run = nullptr;
+    ASSERT_TRUE(testdriver::WaitFor([&] { return (run = FindControl(wizard, L"Запустить Glimmet")) != nullptr; },
+                                    kUninstallTimeoutMs))
+        << "no finish page";
+    EXPECT_EQ(SendMessageW(run, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_TRUE(Advance(wizard, L"Запустить Glimmet", L"Готово", kWindowTimeoutMs));
+    EXPECT_EQ(setup.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0));
+
+    EXPECT_EQ(RunValue(), InstalledExe());
+    // Explorer starts the program, so it is no child of the test: find it by its window and end it by its id.
+    HWND window = testdriver::FindTopLevelWindow(L"TMainForm", L"", kWindowTimeoutMs);
+    ASSERT_NE(window, nullptr) << "the installer did not start the program";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE program = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    ASSERT_NE(program, nullptr);
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    QueryFullProcessImageNameW(program, 0, image, &length);
+    EXPECT_EQ(lstrcmpiW(image, InstalledExe().c_str()), 0) << "another program was started";
+    testdriver::Post(window, kExitRequestMessage);
+    if (!testdriver::WaitForHandle(program, kWindowTimeoutMs)) {
+        TerminateProcess(program, 1);
+        ADD_FAILURE() << "the started program did not end on request";
+    }
+    CloseHandle(program);
 }
 
 TEST_F(Installer, UpgradeEndsTheRunningOlderBuildReplacesItsFilesAndKeepsSettingsHistoryAndStartChoice) {
@@ -139,25 +244,10 @@ TEST_F(Installer, UninstallWhoseUserDeclinesToKeepTheHistoryRemovesItAndKeepsThe
         CloseHandle(copies[0]);
     };
 
-    auto buttonText = [](HWND dialog) {
-        wchar_t text[64] = {};
-        GetDlgItemTextW(dialog, IDOK, text, 64);
-        std::wstring plain;
-        for (const wchar_t* c = text; *c; ++c)
-            if (*c != L'&')
-                plain += *c;
-        return plain;
-    };
-    HWND pages = nullptr;
-    ASSERT_TRUE(testdriver::WaitFor(
-        [&] {
-            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(copyPid))
-                if (w.className == L"#32770" && w.visible && buttonText(w.hwnd) == L"Удалить")
-                    pages = w.hwnd;
-            return pages != nullptr;
-        },
-        kWindowTimeoutMs))
-        << "no confirmation page";
+    HWND pages = FindWizard(copyPid, L"Удалить", kWindowTimeoutMs);
+    if (!pages)
+        endCopy();
+    ASSERT_NE(pages, nullptr) << "no confirmation page";
     ASSERT_TRUE(testdriver::PressButton(pages, IDOK));
 
     HWND question = nullptr;
@@ -174,7 +264,7 @@ TEST_F(Installer, UninstallWhoseUserDeclinesToKeepTheHistoryRemovesItAndKeepsThe
         endCopy();
     ASSERT_TRUE(asked) << "the uninstaller did not ask about the history";
     ASSERT_TRUE(testdriver::PressButton(question, IDNO));
-    const bool finished = testdriver::WaitFor([&] { return buttonText(pages) == L"Готово"; }, kUninstallTimeoutMs);
+    const bool finished = testdriver::WaitFor([&] { return NextButtonText(pages) == L"Готово"; }, kUninstallTimeoutMs);
     if (finished)
         testdriver::PressButton(pages, IDOK);
     const bool ended = finished && testdriver::WaitForHandle(copies[0], kWindowTimeoutMs);
