@@ -47,6 +47,7 @@ if [[ -n ${GLIMMET_SIGN_PFX:-} || -n ${GLIMMET_SIGN_PASS:-} ]]; then
 fi
 
 rm -rf "$tree" "$out"
+mkdir -p "$tree"
 site_args=()
 [[ -n ${GLIMMET_SITE_URL:-} ]] && site_args=("-DGLIMMET_SITE_URL=$GLIMMET_SITE_URL")
 prefix_map="-ffile-prefix-map=$root=."
@@ -55,12 +56,12 @@ cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DGLIMMET_BUILD_TESTS=OFF -DGLIMMET_BUILD_NUMBER="$build_number" "${site_args[@]}" \
     -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
     -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp \
-    >"$root/$tree.configure.log" 2>&1 || {
-    cat "$root/$tree.configure.log" >&2
+    >"$tree/configure.log" 2>&1 || {
+    cat "$tree/configure.log" >&2
     exit 1
 }
-cmake --build "$tree" -j "$jobs" --target Glimmet HOOKPROC Updater >"$root/$tree.build.log" 2>&1 || {
-    tail -50 "$root/$tree.build.log" >&2
+cmake --build "$tree" -j "$jobs" --target Glimmet HOOKPROC Updater >"$tree/build.log" 2>&1 || {
+    tail -50 "$tree/build.log" >&2
     exit 1
 }
 
