@@ -7,7 +7,7 @@
 ;   ICON          the program's icon, also the installer's
 ;   SIGN_COMMAND  (optional) a command that signs the file %1 in place; run on the uninstaller before it is packed
 ; Command line of the installer: /S silent, /D=FOLDER the install folder (last, unquoted), /AUTOSTART=1 or 0 to set
-; the start-with-Windows choice of a silent install (without it a new install leaves it off and an upgrade keeps it).
+; the start-with-Windows choice (without it a silent install leaves the value as it is: none on a new machine).
 ; The uninstaller takes /S; a silent uninstall keeps the history.
 
 Unicode true
@@ -26,7 +26,9 @@ SetDateSave on
 
 !define PRODUCT "Glimmet"
 !define PUBLISHER "Glimmet"
+; The program's main window, by class and caption: other programs may well name a window class "TMainForm".
 !define MAIN_WINDOW_CLASS "TMainForm"
+!define MAIN_WINDOW_CAPTION "Glimmet: программа для создания снимков экрана"
 ; The program's ExitRequestMessage (WM_USER + 11): it releases what it holds and ends.
 !define EXIT_REQUEST_MESSAGE 1035
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
@@ -63,7 +65,7 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 Glimmet"
 !define MUI_FINISHPAGE_RUN_TEXT "Запустить ${PRODUCT}"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgramAsUser
 
-Var AutoStart
+Var AutoStart ; BST_CHECKED, BST_UNCHECKED, or empty: leave the Run value as it is
 Var AutoStartBox
 
 !insertmacro MUI_PAGE_WELCOME
@@ -90,7 +92,7 @@ Function ${un}EndRunningProgram
     StrCpy $4 0
     ClearErrors
     ${Do}
-        FindWindow $0 "${MAIN_WINDOW_CLASS}" ""
+        FindWindow $0 "${MAIN_WINDOW_CLASS}" "${MAIN_WINDOW_CAPTION}"
         ${If} $0 == 0
             ${Break}
         ${EndIf}
@@ -143,14 +145,17 @@ Function .onInit
         SetErrorLevel 740
         Quit
     ${EndIf}
-    ; An upgrade keeps the user's choice; a new install offers start with Windows, but a silent one leaves it off.
+    ; The page shows the current choice on an upgrade and offers start with Windows on a new install; a silent
+    ; install changes it only when told to.
     ReadRegStr $0 HKCU "${RUN_KEY}" "${PRODUCT}"
-    ${If} $0 != ""
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    ${If} ${Silent}
+        StrCpy $AutoStart ""
+    ${ElseIf} $0 != ""
+    ${OrIf} $1 == ""
         StrCpy $AutoStart ${BST_CHECKED}
-    ${ElseIf} ${Silent}
-        StrCpy $AutoStart ${BST_UNCHECKED}
     ${Else}
-        StrCpy $AutoStart ${BST_CHECKED}
+        StrCpy $AutoStart ${BST_UNCHECKED}
     ${EndIf}
     ${GetParameters} $0
     ClearErrors
@@ -213,7 +218,7 @@ Section "Glimmet" SecMain
     ; The same value the program's own menu item writes: the full path, unquoted, no arguments.
     ${If} $AutoStart == ${BST_CHECKED}
         WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" "$INSTDIR\Glimmet.exe"
-    ${Else}
+    ${ElseIf} $AutoStart == ${BST_UNCHECKED}
         DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
     ${EndIf}
 

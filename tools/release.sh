@@ -4,7 +4,7 @@
 #   Glimmet-<version>-portable.zip  the folder of `make dist`, as a zip
 #   SHA256SUMS                      the checksums of both
 # Two runs from the same commit give the same bytes: SOURCE_DATE_EPOCH is the commit's time (unless set), the PE
-# headers carry no link time, the build folder's path is mapped away, and the installer and the zip take their time
+# headers carry no link time, the binaries are stripped and the build folder's path is mapped away, and the installer and the zip take their time
 # stamps from SOURCE_DATE_EPOCH.
 # Signing: with GLIMMET_SIGN_PFX and GLIMMET_SIGN_PASS set (GLIMMET_SIGN_TS, GLIMMET_SIGN_CA optional; see
 # tools/release/sign.sh) the three binaries, the uninstaller and the installer are signed and verified.
@@ -51,11 +51,13 @@ mkdir -p "$tree"
 site_args=()
 [[ -n ${GLIMMET_SITE_URL:-} ]] && site_args=("-DGLIMMET_SITE_URL=$GLIMMET_SITE_URL")
 prefix_map="-ffile-prefix-map=$root=."
+# No link time in the PE headers; no symbol table, which would also name the assembler's source files by their path.
+link_flags="-Wl,--no-insert-timestamp -s"
 cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DGLIMMET_BUILD_TESTS=OFF -DGLIMMET_BUILD_NUMBER="$build_number" "${site_args[@]}" \
     -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
-    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp \
+    -DCMAKE_EXE_LINKER_FLAGS="$link_flags" -DCMAKE_SHARED_LINKER_FLAGS="$link_flags" \
     >"$tree/configure.log" 2>&1 || {
     cat "$tree/configure.log" >&2
     exit 1

@@ -192,9 +192,24 @@ TEST_F(Installer, UpgradeEndsTheRunningOlderBuildReplacesItsFilesAndKeepsSetting
     HWND window = nullptr;
     testdriver::ChildProcess& older = StartInstalled(&window);
     ASSERT_NE(window, nullptr);
+    // Another program's main window of the same class, which the installer must leave alone.
+    WNDCLASSW decoyClass{};
+    decoyClass.lpfnWndProc = DefWindowProcW;
+    decoyClass.hInstance = GetModuleHandleW(nullptr);
+    decoyClass.lpszClassName = L"TMainForm";
+    RegisterClassW(&decoyClass);
+    HWND decoy = CreateWindowExW(0, L"TMainForm", L"Another program", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                                 nullptr, decoyClass.hInstance, nullptr);
+    ASSERT_NE(decoy, nullptr);
 
     // No /AUTOSTART: an upgrade keeps the choice made before.
     InstallSilently(L"Glimmet-setup.exe");
+
+    MSG message{};
+    EXPECT_FALSE(PeekMessageW(&message, decoy, kExitRequestMessage, kExitRequestMessage, PM_REMOVE))
+        << "the installer asked another program to end";
+    DestroyWindow(decoy);
+    UnregisterClassW(L"TMainForm", decoyClass.hInstance);
 
     EXPECT_EQ(older.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0)) << "the older build was not ended";
     EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(testdriver::BesideThisExe(L"Glimmet.exe")));
