@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 180
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps native win32 fuzzers build test fuzz dist run bench format clean
+.PHONY: all deps native win32 fuzzers build test fuzz dist release run bench format clean
 
 all: build
 
@@ -48,6 +48,10 @@ dist: win32
 	@rm -rf dist/Glimmet && mkdir -p dist/Glimmet
 	@cp $(WIN32_DIR)/bin/Glimmet.exe $(WIN32_DIR)/bin/HOOKPROC.DLL $(WIN32_DIR)/bin/Updater.exe dist/Glimmet/
 	@echo "dist/Glimmet: $$(ls dist/Glimmet | tr '\n' ' ')"
+
+# The installer, the portable zip and their checksums in dist/release/, reproducibly (tools/release.sh).
+release: deps
+	@JOBS=$(JOBS) tools/release.sh
 
 run: dist native
 	@tools/run.sh dist/Glimmet/Glimmet.exe $(NATIVE_DIR)/bin/glimmet-service

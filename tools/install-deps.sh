@@ -12,6 +12,7 @@ native_pkgs=(
     clang libclang-rt-dev
     xvfb x11-xserver-utils x11-utils imagemagick xserver-xorg-core xserver-xorg-video-dummy
     wine wine64
+    nsis osslsigncode openssl python3
 )
 i386_pkgs=(
     wine32:i386 libxrandr2:i386 libxinerama1:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386
@@ -55,8 +56,10 @@ if [ $need_src = 1 ]; then
     fi
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
+# Another apt run may hold the dpkg lock for a while: wait for it instead of failing.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${apt_wait[@]}" update -qq
 if [ -n "$todo" ]; then
     # shellcheck disable=SC2086
-    $SUDO apt-get install -y -qq --no-install-recommends $todo
+    $SUDO apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends $todo
 fi

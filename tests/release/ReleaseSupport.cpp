@@ -1,0 +1,261 @@
+#include "ReleaseSupport.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace release {
+
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Glimmet";
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kProductKey[] = L"SOFTWARE\\Glimmet";
+
+namespace {
+
+constexpr UINT kExitRequestMessage = WM_USER + 11;
+constexpr DWORD kStartTimeoutMs = 15000;
+constexpr DWORD kInstallTimeoutMs = 60000;
+const std::wstring kMainClass = L"TMainForm";
+
+// The record the tests store: an upload at noon on 2 March 2026, keyed by the bits of its time as the program does.
+constexpr double kUploadTime = 46083.5;
+const std::wstring kImageId = L"rel0001";
+const std::string kPreviewBytes = "preview of rel0001";
+
+std::wstring SpecialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : L"";
+}
+
+std::wstring RecordKey() {
+    unsigned long long bits = 0;
+    std::memcpy(&bits, &kUploadTime, sizeof bits);
+    return std::wstring(kProductKey) + L"\\History\\" + std::to_wstring(bits);
+}
+
+std::wstring PreviewPath() {
+    return AppDataFolder() + L"\\History\\" + kImageId + L".jpg";
+}
+
+// Removes what an installer leaves: the install folder, the shortcut, the Uninstall key and the test's other Run
+// value. The product's own state goes through e2e::ResetProductState.
+void RemoveInstallation() {
+    std::error_code error;
+    std::filesystem::remove_all(InstallFolder(), error);
+    DeleteFileW(StartMenuShortcut().c_str());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallKey);
+    HKEY run = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
+        RegDeleteValueW(run, L"OtherTool");
+        RegCloseKey(run);
+    }
+}
+
+} // namespace
+
+std::wstring PackagePath(const std::wstring& name) {
+    const std::string unixPath = GLIMMET_RELEASE_PACKAGES; // the build tree's path is ASCII
+    std::wstring path = L"Z:" + std::wstring(unixPath.begin(), unixPath.end()) + L"\\" + name;
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+
+std::wstring InstallFolder() {
+    return SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\Glimmet";
+}
+
+std::wstring InstalledExe() {
+    return InstallFolder() + L"\\Glimmet.exe";
+}
+
+std::wstring StartMenuShortcut() {
+    return SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Glimmet.lnk";
+}
+
+std::wstring AppDataFolder() {
+    return SpecialFolder(CSIDL_APPDATA) + L"\\Glimmet";
+}
+
+std::optional<std::wstring> ReadString(HKEY root, const std::wstring& key, const std::wstring& name) {
+    wchar_t buffer[1024] = {};
+    DWORD size = sizeof buffer - sizeof(wchar_t);
+    if (RegGetValueW(root, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(buffer);
+}
+
+std::optional<DWORD> ReadDword(HKEY root, const std::wstring& key, const std::wstring& name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+bool KeyExists(HKEY root, const std::wstring& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+void WriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    ASSERT_EQ(RegSetKeyValueW(root, key.c_str(), name.c_str(), REG_SZ, value.c_str(),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::string> FileBytes(const std::wstring& path) {
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    std::ofstream file(std::filesystem::path(path), std::ios::binary);
+    file << bytes;
+    ASSERT_TRUE(file.good()) << "cannot write a file of the test";
+}
+
+std::wstring ShortcutTarget(const std::wstring& link) {
+    std::wstring target;
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* shellLink = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&shellLink)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            wchar_t path[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+                SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH)))
+                target = path;
+            file->Release();
+        }
+        shellLink->Release();
+    }
+    if (SUCCEEDED(init))
+        CoUninitialize();
+    return target;
+}
+
+std::vector<HANDLE> ChildrenOf(DWORD pid) {
+    std::vector<HANDLE> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != pid || entry.th32ProcessID == pid)
+            continue;
+        if (HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                       entry.th32ProcessID))
+            children.push_back(child);
+    }
+    CloseHandle(snapshot);
+    return children;
+}
+
+std::optional<DWORD> RunToEnd(const std::wstring& exe, const std::vector<std::wstring>& args, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    testdriver::ChildProcess process;
+    if (!process.Start(exe, args))
+        return std::nullopt;
+    const std::optional<DWORD> code = process.WaitForExit(timeoutMs);
+    if (!code)
+        return std::nullopt;
+    bool allEnded = true;
+    for (HANDLE child : ChildrenOf(process.Pid())) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        if (!testdriver::WaitForHandle(child, left)) {
+            TerminateProcess(child, 1);
+            allEnded = false;
+        }
+        CloseHandle(child);
+    }
+    return allEnded ? code : std::nullopt;
+}
+
+std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine) {
+    std::vector<std::wstring> parts;
+    int count = 0;
+    if (LPWSTR* argv = CommandLineToArgvW(commandLine.c_str(), &count)) {
+        parts.assign(argv, argv + count);
+        LocalFree(argv);
+    }
+    return parts;
+}
+
+void InstallerTest::SetUp() {
+    e2e::ProductTest::SetUp();
+    RemoveInstallation();
+    ASSERT_FALSE(FileExists(InstallFolder())) << "a Glimmet installation is left from elsewhere";
+}
+
+void InstallerTest::TearDown() {
+    e2e::ProductTest::TearDown();
+    RemoveInstallation();
+}
+
+void InstallerTest::InstallSilently(const std::wstring& package, const std::vector<std::wstring>& args) {
+    std::vector<std::wstring> all{L"/S"};
+    all.insert(all.end(), args.begin(), args.end());
+    EXPECT_EQ(RunToEnd(PackagePath(package), all, kInstallTimeoutMs), std::optional<DWORD>(0)) << "installer run";
+}
+
+testdriver::ChildProcess& InstallerTest::StartInstalled(HWND* mainWindow) {
+    testdriver::ChildProcess& program = StartProgram(InstalledExe());
+    *mainWindow = testdriver::FindTopLevelWindow(kMainClass, L"", kStartTimeoutMs, program.Pid());
+    EXPECT_NE(*mainWindow, nullptr) << "the installed program shows no main window";
+    return program;
+}
+
+void InstallerTest::RequestExit(testdriver::ChildProcess& program, HWND mainWindow) {
+    ASSERT_TRUE(testdriver::Post(mainWindow, kExitRequestMessage));
+    EXPECT_EQ(program.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
+}
+
+void InstallerTest::StoreSettingAndHistory() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD quality = 77;
+    RegSetValueExW(key, L"JPEGQuality", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&quality), sizeof quality);
+    RegCloseKey(key);
+    const std::wstring record = RecordKey();
+    WriteString(HKEY_LOCAL_MACHINE, record, L"ImageID", kImageId);
+    WriteString(HKEY_LOCAL_MACHINE, record, L"URL", L"http://127.0.0.1:8765/file/" + kImageId);
+    WriteString(HKEY_LOCAL_MACHINE, record, L"Key", L"1234");
+    WriteString(HKEY_LOCAL_MACHINE, record, L"PreviewPicturePath", PreviewPath());
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, record.c_str(), L"UploadTime", REG_BINARY, &kUploadTime,
+                              sizeof kUploadTime),
+              ERROR_SUCCESS);
+    WriteFileBytes(PreviewPath(), kPreviewBytes);
+}
+
+void InstallerTest::ExpectSettingAndHistoryKept() {
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kProductKey, L"JPEGQuality"), std::optional<DWORD>(77));
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, RecordKey(), L"ImageID"), std::optional<std::wstring>(kImageId));
+    EXPECT_EQ(FileBytes(PreviewPath()), std::optional<std::string>(kPreviewBytes));
+}
+
+} // namespace release
