@@ -17,6 +17,7 @@
 #include "service/Viewer.h"
 #include "settings/AutoStartManager.h"
 #include "settings/SettingsStorage.h"
+#include "settings/StorageLocation.h"
 #include "updater/HelpAddress.h"
 #include "updater/Updater.h"
 #include "ResourceIds.h"
@@ -52,10 +53,10 @@ TMainForm::TMainForm() {
     taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
     CheckUp();
-    SettingsStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
+    SettingsStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
     SettingsStorageBase::GetUserString();
     // A company may point its clients at its own service; anything but an http or https address is ignored.
-    serviceUrl = ChooseServiceBaseUrl(SettingsStorageBase::ReadStringValue(L"ServiceUrl", L""), SiteUrlString);
+    serviceUrl = ChooseServiceBaseUrl(ReadServiceUrlSetting(), SiteUrlString);
     uploadUrl = serviceUrl + L"/upload/";
     ReadStoredSettings();
     CleanTempFolder();

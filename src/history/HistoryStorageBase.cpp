@@ -1,6 +1,7 @@
 #include "history/HistoryStorageBase.h"
 
 #include "history/HistoryKeyName.h"
+#include "platform/Registry.h"
 #include "settings/RegistryError.h"
 
 HKEY HistoryStorageBase::rootKey_ = nullptr;
@@ -11,7 +12,7 @@ namespace {
 const std::wstring kHistorySubkey = L"History";
 
 REGSAM Rights(bool full) {
-    return full ? KEY_ALL_ACCESS : KEY_READ;
+    return full ? RegistryKey::kWriteAccess : RegistryKey::kReadAccess;
 }
 
 // Both enumerations read names into one buffer as long as the longest name the key reports.
@@ -93,7 +94,7 @@ HistoryStorageBase::Opened HistoryStorageBase::OpenEntry(const std::wstring& nam
 
 bool HistoryStorageBase::CreateEntry(const std::wstring& name, UniqueHkey& entry) {
     LSTATUS status = RegCreateKeyExW(rootKey_, GetEntryKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                     KEY_ALL_ACCESS, nullptr, entry.put(), nullptr);
+                                     RegistryKey::kWriteAccess, nullptr, entry.put(), nullptr);
     if (status == ERROR_SUCCESS)
         return true;
     entry.release();

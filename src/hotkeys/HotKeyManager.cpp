@@ -5,11 +5,12 @@
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "hotkeys/HotKeyStorage.h"
+#include "settings/StorageLocation.h"
 
 HotKeyManager::HotKeyManager(HWND mainWindow) : mainWindow(mainWindow) {
     hooker = std::make_unique<KeyboardHooker>(std::string(ProductNameString.begin(), ProductNameString.end()));
     editor = std::make_unique<THotKeyEditForm>(mainWindow);
-    HotKeyStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
+    HotKeyStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
     hotKeys.careLeftOrRight = HotKeyStorageBase::ReadCareLeftOrRightServiceKey();
     LoadHotKeys();
 }

@@ -12,7 +12,7 @@ const std::wstring kSubkey = L"HotKeys";
 const std::wstring kCareLeftOrRightValue = L"CareLeftOrRightServiceKey";
 
 bool OpenForWriting(RegistryKey& key) {
-    if (key.Open(HotKeyStorageBase::GetRootKey(), HotKeyStorageBase::GetKeyPath(), true))
+    if (key.Open(HotKeyStorageBase::GetRootKey(), HotKeyStorageBase::GetKeyPath(), RegistryKey::Mode::Create))
         return true;
     HotKeyStorageBase::ShowRegistryError();
     return false;
@@ -57,7 +57,7 @@ bool HotKeyStorageBase::ReadCareLeftOrRightServiceKey() {
     if (!initialized_)
         return false;
     RegistryKey key;
-    if (!key.Open(rootKey_, GetKeyPath(), false))
+    if (!key.Open(rootKey_, GetKeyPath(), RegistryKey::Mode::Read))
         return true;
     DWORD stored = 0;
     DWORD result = 1;
@@ -78,7 +78,7 @@ std::wstring HotKeyStorageBase::ReadStringValue(const std::wstring& name) {
     if (!initialized_)
         return {};
     RegistryKey key;
-    if (!key.Open(rootKey_, GetKeyPath(), false))
+    if (!key.Open(rootKey_, GetKeyPath(), RegistryKey::Mode::Read))
         return {};
     std::wstring stored;
     std::wstring result;

@@ -2,10 +2,11 @@
 
 #include <vector>
 
-bool RegistryKey::Open(HKEY root, const std::wstring& path, bool create) {
-    LSTATUS status = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                              nullptr, key_.put(), nullptr)
-                            : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key_.put());
+bool RegistryKey::Open(HKEY root, const std::wstring& path, Mode mode) {
+    LSTATUS status = mode == Mode::Create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                            kWriteAccess, nullptr, key_.put(), nullptr)
+                                          : RegOpenKeyExW(root, path.c_str(), 0,
+                                                          mode == Mode::Write ? kWriteAccess : kReadAccess, key_.put());
     if (status != ERROR_SUCCESS) {
         key_.release();
         return false;

@@ -15,8 +15,16 @@ public:
         Failed,    // any other registry failure
     };
 
-    // Opens `path` below `root` with full access, creating it when asked.
-    [[nodiscard]] bool Open(HKEY root, const std::wstring& path, bool create);
+    // The rights a key is opened with: no more than its calls need, since a locked-down machine refuses wider ones
+    // even to a program that only reads.
+    enum class Mode {
+        Read,   // query values, list subkeys
+        Write,  // also set and delete values, create subkeys
+        Create, // Write, making the key when it is missing
+    };
+    [[nodiscard]] bool Open(HKEY root, const std::wstring& path, Mode mode);
+    static constexpr REGSAM kReadAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS;
+    static constexpr REGSAM kWriteAccess = KEY_READ | KEY_WRITE;
 
     bool HasValue(const std::wstring& name) const;
     // REG_DWORD only.

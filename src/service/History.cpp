@@ -16,6 +16,7 @@
 #include "settings/SettingsStorageBase.h"
 #include "settings/SystemRandom.h"
 #include "settings/UserIdentity.h"
+#include "settings/StorageLocation.h"
 
 void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
@@ -60,7 +61,7 @@ History::History(const std::wstring& serviceUrl, HWND owner, Shell shell)
     CreateDirectoryW(folder.c_str(), nullptr);
     folder += L"\\History";
     CreateDirectoryW(folder.c_str(), nullptr);
-    HistoryStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
+    HistoryStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
     HistoryStorage::SetPicturesFolder(folder);
     HistoryStorage::ConvertOldHistory(serviceUrl);
     THistoryForm::Actions actions;

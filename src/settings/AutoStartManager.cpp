@@ -8,8 +8,8 @@
 namespace {
 const wchar_t kRunKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-bool OpenRunKey(RegistryKey& key) {
-    if (key.Open(HKEY_CURRENT_USER, kRunKeyPath, false))
+bool OpenRunKey(RegistryKey& key, RegistryKey::Mode mode) {
+    if (key.Open(HKEY_CURRENT_USER, kRunKeyPath, mode))
         return true;
     ReportRegistryError();
     return false;
@@ -18,7 +18,7 @@ bool OpenRunKey(RegistryKey& key) {
 
 bool AutoStartManager::IsAutoStart() {
     RegistryKey key;
-    if (!OpenRunKey(key))
+    if (!OpenRunKey(key, RegistryKey::Mode::Read))
         return false;
     std::wstring path;
     RegistryKey::Read outcome = key.ReadString(ProductNameString, path);
@@ -33,7 +33,7 @@ bool AutoStartManager::IsAutoStart() {
 
 void AutoStartManager::SetAutoStart(bool enable) {
     RegistryKey key;
-    if (!OpenRunKey(key))
+    if (!OpenRunKey(key, RegistryKey::Mode::Write))
         return;
     // Quoted: the system reads the value as a command line, and an unquoted path with a blank in it would first be
     // tried as a shorter program ("C:\My Tools\Glimmet.exe" as "C:\My.exe"), which anyone may be able to plant.

@@ -16,14 +16,14 @@ const std::wstring kUserIdValue = L"UserID";
 
 // Reads do not create the key: a missing key is a registry error and the default stands.
 bool OpenForReading(RegistryKey& key) {
-    if (key.Open(SettingsStorageBase::GetRootKey(), SettingsStorageBase::GetKeyPath(), false))
+    if (key.Open(SettingsStorageBase::GetRootKey(), SettingsStorageBase::GetKeyPath(), RegistryKey::Mode::Read))
         return true;
     SettingsStorageBase::ShowRegistryError();
     return false;
 }
 
 bool OpenForWriting(RegistryKey& key) {
-    if (key.Open(SettingsStorageBase::GetRootKey(), SettingsStorageBase::GetKeyPath(), true))
+    if (key.Open(SettingsStorageBase::GetRootKey(), SettingsStorageBase::GetKeyPath(), RegistryKey::Mode::Create))
         return true;
     SettingsStorageBase::ShowRegistryError();
     return false;

@@ -1,5 +1,6 @@
 #include "E2eSupport.h"
 
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@ namespace e2e {
 namespace {
 
 const wchar_t kProductKey[] = L"SOFTWARE\\Glimmet";
+const wchar_t kUserProductKey[] = L"Software\\Glimmet";
+const wchar_t kPoliciesKey[] = L"SOFTWARE\\Policies";
 const wchar_t kVirtualStoreKey[] = L"Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\Glimmet";
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kRunValue[] = L"Glimmet";
@@ -21,6 +24,29 @@ bool Absent(LSTATUS status) {
 std::wstring DeleteTree(HKEY root, const wchar_t* path, const wchar_t* name) {
     const LSTATUS status = RegDeleteTreeW(root, path);
     return Absent(status) ? std::wstring() : std::wstring(name) + L": error " + std::to_wstring(status) + L"; ";
+}
+
+// A test may have locked the machine key (LockMachineKey); its owner can always hand the rights back.
+void UnlockMachineKey() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, WRITE_DAC, &key) != ERROR_SUCCESS)
+        return;
+    SECURITY_DESCRIPTOR open{};
+    InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE); // no DACL: everyone may do everything
+    RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &open);
+    RegCloseKey(key);
+}
+
+// The administrators' policy key lives in the 64-bit view, which a 32-bit program must ask for.
+std::wstring DeletePolicyKey() {
+    HKEY policies = nullptr;
+    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPoliciesKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &policies);
+    if (status == ERROR_SUCCESS) {
+        status = RegDeleteTreeW(policies, L"Glimmet");
+        RegCloseKey(policies);
+    }
+    return Absent(status) ? std::wstring() : L"policy key: error " + std::to_wstring(status) + L"; ";
 }
 
 std::wstring DeleteRunValue() {
@@ -61,8 +87,25 @@ bool GlimmetExeExists() {
     return GetFileAttributesW(GlimmetExePath().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool LockMachineKey() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    // Everyone may read (query and list), nobody write; not inherited from above.
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    bool locked =
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr) &&
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+    LocalFree(readOnly);
+    RegCloseKey(key);
+    return locked;
+}
+
 std::wstring ResetProductState() {
+    UnlockMachineKey();
     return DeleteTree(HKEY_LOCAL_MACHINE, kProductKey, L"HKLM\\SOFTWARE\\Glimmet") +
+           DeleteTree(HKEY_CURRENT_USER, kUserProductKey, L"HKCU\\Software\\Glimmet") + DeletePolicyKey() +
            DeleteTree(HKEY_CURRENT_USER, kVirtualStoreKey, L"VirtualStore copy") + DeleteRunValue() +
            DeleteAppDataFolder();
 }

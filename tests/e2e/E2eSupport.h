@@ -20,6 +20,9 @@ bool GlimmetExeExists();
 // virtualisation keeps under HKCU), the "Glimmet" start-with-Windows value, and %APPDATA%\Glimmet.
 // Returns what went wrong, or an empty text.
 std::wstring ResetProductState();
+// Leaves HKLM\SOFTWARE\Glimmet (made when missing) readable by everyone and writable by nobody, as a locked-down
+// machine has it; ResetProductState hands the rights back. False when it could not.
+bool LockMachineKey();
 
 class ProductTest : public ::testing::Test {
 protected:

@@ -176,6 +176,31 @@ TEST_F(Startup, TwoStartsAtOnceLeaveExactlyOneRunning) {
     }
 }
 
+TEST_F(Startup, MachineKeyThatCannotBeWrittenIsCarriedIntoTheUsersKey) {
+    const DWORD folderDestination = 1;
+    StoreRaw(L"FileSaveLocation", REG_DWORD, &folderDestination, sizeof folderDestination);
+    ASSERT_TRUE(e2e::LockMachineKey());
+    testdriver::ChildProcess& program = StartGlimmet();
+    HWND window = MainWindowOf(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", 1500, program.Pid()), nullptr);
+    EXPECT_TRUE(program.IsRunning());
+    // The user's key took the machine key's values and the identity made at this start.
+    HKEY user = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Glimmet", 0, KEY_QUERY_VALUE, &user), ERROR_SUCCESS);
+    DWORD destination = 0, size = sizeof destination;
+    EXPECT_EQ(RegGetValueW(user, nullptr, L"FileSaveLocation", RRF_RT_REG_DWORD, nullptr, &destination, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(destination, folderDestination);
+    wchar_t id[64] = {};
+    size = sizeof id;
+    EXPECT_EQ(RegGetValueW(user, nullptr, L"UserID", RRF_RT_REG_SZ, nullptr, id, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(id).size(), 16u);
+    RegCloseKey(user);
+    EXPECT_FALSE(StoredString(L"UserID").has_value()); // nothing was written to the machine key
+    RequestExit(program, window);
+}
+
 TEST_F(Startup, CloseInTheTrayMenuEndsTheProgram) {
     testdriver::ChildProcess& program = StartGlimmet();
     HWND window = MainWindowOf(program);

@@ -69,7 +69,8 @@ void Press(HotKeyManager& manager, std::set<unsigned> held, unsigned key) {
 std::wstring Stored(const std::wstring& name) {
     RegistryKey key;
     std::wstring value;
-    if (!key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, false) || key.ReadString(name, value) != RegistryKey::Read::Ok)
+    if (!key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, RegistryKey::Mode::Write) ||
+        key.ReadString(name, value) != RegistryKey::Read::Ok)
         return L"(missing)";
     return value;
 }
@@ -248,7 +249,7 @@ TEST_F(HotkeyEditTest, ClosingWithoutApplyingRestoresTheStoredCombinationsAndSto
     EXPECT_EQ(manager.HotKeys().Combination(MakeScreenShot).ToText(true), L"PrintScreen");
     EXPECT_TRUE(manager.HotKeys().careLeftOrRight);
     RegistryKey key;
-    EXPECT_FALSE(key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, false));
+    EXPECT_FALSE(key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, RegistryKey::Mode::Write));
 
     // The next showing starts again from three rows, the first selected, the check box as stored.
     RunInsideModal({[&] {

@@ -37,7 +37,7 @@ protected:
     static void Initialize() { HotKeyStorageBase::Initialize(HKEY_LOCAL_MACHINE, kKeyPath); }
     static void PutRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
         RegistryKey key;
-        ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, true));
+        ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, RegistryKey::Mode::Create));
         ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
                   ERROR_SUCCESS);
     }
@@ -47,7 +47,7 @@ protected:
     static void PutDword(const std::wstring& name, DWORD value) { PutRaw(name, REG_DWORD, &value, sizeof value); }
     static bool SubkeyExists() {
         RegistryKey key;
-        return key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, false);
+        return key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, RegistryKey::Mode::Write);
     }
 
     int registryErrors = 0;
@@ -100,7 +100,7 @@ TEST_F(HotkeyStorageTest, FreshInstallationGivesTheDefaultsAndLeavesTheRegistryA
     EXPECT_TRUE(manager.HotKeys().careLeftOrRight);
     EXPECT_FALSE(SubkeyExists());
     RegistryKey settings;
-    EXPECT_FALSE(settings.Open(HKEY_LOCAL_MACHINE, kKeyPath, false));
+    EXPECT_FALSE(settings.Open(HKEY_LOCAL_MACHINE, kKeyPath, RegistryKey::Mode::Write));
     EXPECT_EQ(registryErrors, 0);
     DestroyWindow(sink);
 }
@@ -116,7 +116,7 @@ TEST_F(HotkeyStorageTest, WritesCreateTheSubkeyAndReadBack) {
     EXPECT_EQ(HotKeyStorage::GetCancelScreenShotHotKey(), L"Tab");
     EXPECT_FALSE(HotKeyStorageBase::ReadCareLeftOrRightServiceKey());
     RegistryKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, false));
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, RegistryKey::Mode::Write));
     DWORD stored = 7;
     EXPECT_EQ(key.ReadDword(L"CareLeftOrRightServiceKey", stored), RegistryKey::Read::Ok);
     EXPECT_EQ(stored, 0u);

@@ -11,6 +11,7 @@
 #include "settings/AutoStartManager.h"
 #include "settings/RegistryError.h"
 #include "settings/SettingsStorage.h"
+#include "settings/StorageLocation.h"
 #include "settings/SystemRandom.h"
 
 namespace {
@@ -30,7 +31,7 @@ protected:
 
     static RegistryKey OpenKey() {
         RegistryKey key;
-        EXPECT_TRUE(key.Open(HKEY_LOCAL_MACHINE, kKeyPath, true));
+        EXPECT_TRUE(key.Open(HKEY_LOCAL_MACHINE, kKeyPath, RegistryKey::Mode::Create));
         return key;
     }
     static void PutRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
@@ -50,7 +51,7 @@ protected:
     }
     static bool KeyExists() {
         RegistryKey key;
-        return key.Open(HKEY_LOCAL_MACHINE, kKeyPath, false);
+        return key.Open(HKEY_LOCAL_MACHINE, kKeyPath, RegistryKey::Mode::Write);
     }
 
     int registryErrors = 0;
@@ -104,6 +105,53 @@ TEST(SystemRandom, KeysStayInRangeAndDoNotRepeat) {
         keys.insert(key);
     }
     EXPECT_GT(keys.size(), 995u);
+}
+
+// The administrators' policy value, written in the 64-bit view, comes before the program key's own.
+TEST_F(SettingsStorageTest, ServiceUrlOfThePolicyKeyWinsWhenItIsAWebAddress) {
+    const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Glimmet";
+    auto putPolicy = [&](DWORD type, const void* data, DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, L"ServiceUrl", 0, type, static_cast<const BYTE*>(data), size);
+        RegCloseKey(key);
+    };
+    auto dropPolicy = [&] { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, KEY_WOW64_64KEY, 0); };
+    Initialize();
+    PutString(L"ServiceUrl", L"http://key.example.test");
+    const std::wstring policy = L"https://policy.example.test/";
+    const std::wstring ftp = L"ftp://policy.example.test";
+    const DWORD number = 7;
+    struct Case {
+        const char* what;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        std::wstring expected;
+    } cases[] = {
+        {"a web address", REG_SZ, policy.c_str(), static_cast<DWORD>((policy.size() + 1) * 2), policy},
+        {"another kind of address", REG_SZ, ftp.c_str(), static_cast<DWORD>((ftp.size() + 1) * 2),
+         L"http://key.example.test"},
+        {"a number", REG_DWORD, &number, sizeof number, L"http://key.example.test"},
+        {"no policy", REG_NONE, nullptr, 0, L"http://key.example.test"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dropPolicy();
+        if (c.type != REG_NONE)
+            putPolicy(c.type, c.data, c.size);
+        EXPECT_EQ(ReadServiceUrlSetting(), c.expected);
+    }
+    dropPolicy();
+    EXPECT_EQ(registryErrors, 0);
+}
+
+TEST(StorageLocation, OnlyARefusedMachineKeyMovesTheProgramToTheUsersKey) {
+    EXPECT_FALSE(UseUserKey(MachineKeyAccess::Writable));
+    EXPECT_TRUE(UseUserKey(MachineKeyAccess::Refused));
+    EXPECT_FALSE(UseUserKey(MachineKeyAccess::OtherFailure)); // the registry error box as before
 }
 
 TEST_F(SettingsStorageTest, EmptyUserIdIsKeptAsItIs) {
@@ -239,7 +287,7 @@ TEST_F(AutoStartTest, EnablingTwiceLeavesOneValueWithThisExecutable) {
     EXPECT_TRUE(AutoStartManager::IsAutoStart());
     EXPECT_EQ(ValueCount(), before + 1);
     RegistryKey key;
-    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, kRunKey, false));
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, kRunKey, RegistryKey::Mode::Write));
     std::wstring path;
     EXPECT_EQ(key.ReadString(ProductNameString, path), RegistryKey::Read::Ok);
     EXPECT_EQ(path, L"\"" + ModulePath() + L"\""); // quoted, no arguments
