@@ -159,8 +159,8 @@ bool OnPostgres() {
     return file && *file;
 }
 
-bool TestDatabase::Administer(const std::string& sql) {
-    PGconn* connection = PQconnectdb((PostgresServer() + "/postgres").c_str());
+bool TestDatabase::Administer(const std::string& sql, const std::string& database) {
+    PGconn* connection = PQconnectdb((PostgresServer() + "/" + database).c_str());
     bool ok = PQstatus(connection) == CONNECTION_OK;
     if (ok) {
         PGresult* result = PQexec(connection, sql.c_str());

@@ -75,8 +75,9 @@ public:
     const std::string& Name() const { return name_; }
     // postgresql://USER@HOST:PORT/NAME, or with `password` put in as the user's password.
     std::string Url(const std::string& password = {}) const;
-    // Runs statements on the fixture's maintenance database (as the superuser); false with a failure recorded.
-    static bool Administer(const std::string& sql);
+    // Runs statements as the fixture's superuser on its maintenance database or on `database`; false with a failure
+    // recorded.
+    static bool Administer(const std::string& sql, const std::string& database = "postgres");
 
 private:
     std::string name_;
