@@ -5,7 +5,7 @@
 #include <chrono>
 #include <regex>
 
-#include "ChildService.h"
+#include "ChildProcess.h"
 #include "ServiceTestSupport.h"
 
 TEST(Process, ServesUntilTerminatedEvenWithARequestStalled) {

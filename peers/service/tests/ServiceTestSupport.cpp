@@ -173,6 +173,19 @@ bool TestDatabase::Administer(const std::string& sql, const std::string& databas
     return ok;
 }
 
+std::string TestDatabase::Query(const std::string& sql) const {
+    PGconn* connection = PQconnectdb(Url().c_str());
+    PGresult* result = PQexec(connection, sql.c_str());
+    std::string value;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+        value = PQgetvalue(result, 0, 0);
+    else
+        ADD_FAILURE() << sql << ": " << PQerrorMessage(connection);
+    PQclear(result);
+    PQfinish(connection);
+    return value;
+}
+
 TestDatabase::TestDatabase() : name_("glimmet_test_" + NewImageId()) {
     // The name is ours (lower-case letters and digits), the only text that goes into these statements.
     if (!Administer("CREATE DATABASE " + name_))

@@ -78,6 +78,8 @@ public:
     // Runs statements as the fixture's superuser on its maintenance database or on `database`; false with a failure
     // recorded.
     static bool Administer(const std::string& sql, const std::string& database = "postgres");
+    // The first value of a query's first row in this database, empty with a failure recorded when there is none.
+    std::string Query(const std::string& sql) const;
 
 private:
     std::string name_;

@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "ChildService.h"
+#include "ChildProcess.h"
 #include "ServiceTestSupport.h"
 
 TEST(Storage, AnUploadSentAgainIsStoredOnce) {

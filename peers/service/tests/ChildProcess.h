@@ -13,14 +13,15 @@
 
 extern char** environ;
 
-// The service executable (GLIMMET_SERVICE_EXE) as a child process with its stdout and stderr on pipes. The destructor kills it if it
+// A program as a child process with its stdout and stderr on pipes. The destructor kills it if it
 // still runs, so that a failing test leaves nothing behind. With `logFile` its stderr goes to that file instead (a
 // long run's request log would fill a pipe nobody reads until the end).
-class ChildService {
+class ChildProcess {
     using Clock = std::chrono::steady_clock;
 
 public:
-    explicit ChildService(const std::vector<std::string>& arguments, const std::string& logFile = {}) {
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& logFile = {}) {
         int out[2], err[2];
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
@@ -31,23 +32,26 @@ public:
             posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         else
             posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        std::vector<std::string> all = {GLIMMET_SERVICE_EXE};
+        std::vector<std::string> all = {program};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& argument : all)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        int failed = posix_spawn(&pid_, GLIMMET_SERVICE_EXE, &actions, nullptr, argv.data(), environ);
+        int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         close(err[1]);
         out_ = out[0];
         err_ = err[0];
         if (failed)
-            throw std::runtime_error("cannot start " GLIMMET_SERVICE_EXE);
+            throw std::runtime_error("cannot start " + program);
     }
 
-    ~ChildService() {
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    ~ChildProcess() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -110,4 +114,11 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
+};
+
+// The service executable of this build as a child process.
+class ChildService : public ChildProcess {
+public:
+    explicit ChildService(const std::vector<std::string>& arguments, const std::string& logFile = {})
+        : ChildProcess(GLIMMET_SERVICE_EXE, arguments, logFile) {}
 };
