@@ -41,6 +41,8 @@ PGconn* PostgresPool::Connect(std::string& error) {
         error = "out of memory";
         return nullptr;
     }
+    // The server's notices ("already exists, skipping") are no part of the service's log.
+    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
     if (PQstatus(connection) != CONNECTION_OK) {
         error = PQerrorMessage(connection);
         while (!error.empty() && (error.back() == '\n' || error.back() == ' '))

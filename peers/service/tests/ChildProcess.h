@@ -116,9 +116,11 @@ private:
     int err_ = -1;
 };
 
+#ifdef GLIMMET_SERVICE_EXE
 // The service executable of this build as a child process.
 class ChildService : public ChildProcess {
 public:
     explicit ChildService(const std::vector<std::string>& arguments, const std::string& logFile = {})
         : ChildProcess(GLIMMET_SERVICE_EXE, arguments, logFile) {}
 };
+#endif

@@ -3,9 +3,6 @@
 // is there, byte for byte, the history check names none gone, and the database holds one record per upload.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -15,6 +12,8 @@
 #include <set>
 
 #include "ChildProcess.h"
+#include "FreePort.h"
+#include "ProxyConfig.h"
 #include "ServiceTestSupport.h"
 
 namespace {
@@ -22,19 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPictures = 2000;
 constexpr int kClients = 8;
 constexpr int kKillAfter = kPictures / 2;
-
-// A loopback port nothing listens on now: the kernel's pick for a socket bound to port 0.
-int FreePort() {
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(sock, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &size);
-    close(sock);
-    return ntohs(address.sin_port);
-}
 
 // Picture i: a small JPEG whose comment segment names it, so that no two are alike.
 std::string ScalePicture(int i) {
@@ -50,25 +36,6 @@ std::string UserOf(int client) {
     char id[17];
     std::snprintf(id, sizeof id, "00000000000000%02X", client);
     return id;
-}
-
-std::string ProxyConfig(const std::string& dir, int proxyPort, const std::vector<int>& servicePorts) {
-    std::string upstream;
-    for (int port : servicePorts)
-        upstream += "        server 127.0.0.1:" + std::to_string(port) + " max_fails=1 fail_timeout=1s;\n";
-    // Uploads may go to the next instance also after they were sent (non_idempotent): the service stores an upload
-    // sent again once.
-    return "daemon off;\nworker_processes 1;\npid " + dir + "/nginx.pid;\nerror_log " + dir +
-           "/error.log warn;\nevents { worker_connections 512; }\nhttp {\n    access_log off;\n"
-           "    client_body_temp_path " + dir + "/body;\n    proxy_temp_path " + dir + "/proxy;\n"
-           "    fastcgi_temp_path " + dir + "/fastcgi;\n    uwsgi_temp_path " + dir + "/uwsgi;\n"
-           "    scgi_temp_path " + dir + "/scgi;\n    client_max_body_size 32m;\n    client_body_buffer_size 1m;\n"
-           "    upstream glimmet {\n" + upstream + "        keepalive 16;\n    }\n"
-           "    server {\n        listen 127.0.0.1:" + std::to_string(proxyPort) + ";\n"
-           "        location / {\n            proxy_pass http://glimmet;\n            proxy_http_version 1.1;\n"
-           "            proxy_set_header Connection \"\";\n"
-           "            proxy_next_upstream error timeout http_502 http_503 non_idempotent;\n"
-           "            proxy_connect_timeout 2s;\n            proxy_read_timeout 30s;\n        }\n    }\n}\n";
 }
 
 bool WaitUntil(Clock::duration timeout, const std::function<bool()>& done) {
