@@ -118,18 +118,22 @@ std::string SqlitePictureStore::PathOf(const std::string& fileName) const {
     return pictureDir_ + "/" + fileName;
 }
 
+bool SqlitePictureStore::WriteFileAs(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool SqlitePictureStore::WriteFile(const std::string& fileName, const std::string& bytes) {
     // Write aside and rename, so that a reader never sees half a picture.
     std::string path = PathOf(fileName);
     std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
+    if (!WriteFileAs(temporary, bytes))
+        return false;
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
@@ -150,10 +154,17 @@ bool SqlitePictureStore::ReadFile(const std::string& fileName, std::string& byte
 StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string& key, const std::string& jpeg,
                                     const JpegInfo& info, std::string& id, bool& replayed) {
     replayed = false;
-    // One transaction under the lock, the file included: a repeat of this upload waits and then finds it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!Execute("BEGIN IMMEDIATE"))
+    // The bytes go to a file aside first, outside the lock; under it the row is inserted and the file renamed into
+    // place in one transaction, so that readers and a repeat of this upload see both or neither.
+    std::string candidate = NewImageId();
+    std::string aside = PathOf(candidate + ".jpg.part");
+    if (!WriteFileAs(aside, jpeg))
         return StoreResult::NotDone;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!Execute("BEGIN IMMEDIATE")) {
+        std::remove(aside.c_str());
+        return StoreResult::NotDone;
+    }
     std::vector<std::pair<std::string, std::string>> earlier; // id, file name
     {
         Statement select(db_, "SELECT id, file_name FROM pictures WHERE user_id = ? AND upload_key = ?"
@@ -165,14 +176,14 @@ StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string
     for (const auto& [earlierId, fileName] : earlier) {
         std::string bytes;
         if (ReadFile(fileName, bytes) && bytes == jpeg) {
+            std::remove(aside.c_str());
             id = earlierId;
             replayed = true;
             return DoneIf(Execute("COMMIT"));
         }
     }
-    // The row claims the id (the primary key refuses a repeat), then the file is written.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::string candidate = NewImageId();
+    // The primary key refuses an id that is taken; then another is drawn.
+    for (int attempt = 0; attempt < 5; ++attempt, candidate = NewImageId()) {
         std::string fileName = candidate + ".jpg";
         Statement insert(db_, "INSERT INTO pictures (id, user_id, upload_key, created, file_name, width, height,"
                               " bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -182,7 +193,7 @@ StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string
         int result = insert.Step();
         if (result == SQLITE_CONSTRAINT)
             continue;
-        if (result != SQLITE_DONE || !WriteFile(fileName, jpeg))
+        if (result != SQLITE_DONE || std::rename(aside.c_str(), PathOf(fileName).c_str()) != 0)
             break;
         if (!Execute("COMMIT")) {
             std::remove(PathOf(fileName).c_str());
@@ -191,6 +202,7 @@ StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string
         id = candidate;
         return StoreResult::Done;
     }
+    std::remove(aside.c_str());
     Execute("ROLLBACK");
     return StoreResult::NotDone;
 }

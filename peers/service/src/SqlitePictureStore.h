@@ -33,6 +33,7 @@ public:
 
 private:
     bool Execute(const char* sql);
+    bool WriteFileAs(const std::string& path, const std::string& bytes);
     bool WriteFile(const std::string& fileName, const std::string& bytes);
     bool ReadFile(const std::string& fileName, std::string& bytes) const;
     std::string PathOf(const std::string& fileName) const;
