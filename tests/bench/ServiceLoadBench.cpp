@@ -111,7 +111,7 @@ public:
         for (ServiceOptions& o : options) {
             o.port = 0;
             services_.push_back(std::make_unique<Service>(o, [](const std::string&) {})); // no request log: it
-            std::string error;                                                           // costs more than a request
+            std::string error;                                                            // costs more than a request
             if (!services_.back()->Bind(error)) {
                 std::fprintf(stderr, "the service did not start: %s\n", error.c_str());
                 std::exit(1);

@@ -86,7 +86,8 @@ StoreResult PostgresPictureStore::Add(const std::string& userId, const std::stri
     replayed = false;
     return Run(true, [&](PGconn* connection) {
         // Repeats of one upload wait for each other here, so that the second finds what the first stored.
-        Result lock = PostgresQuery("SELECT pg_advisory_xact_lock(1, hashtext($1))").Text(userId + "/" + key).Run(connection);
+        Result lock =
+            PostgresQuery("SELECT pg_advisory_xact_lock(1, hashtext($1))").Text(userId + "/" + key).Run(connection);
         if (!Succeeded(lock))
             return Failure(connection, lock);
         Result earlier = PostgresQuery("SELECT id, image FROM pictures WHERE user_id = $1 AND upload_key = $2"
@@ -107,17 +108,18 @@ StoreResult PostgresPictureStore::Add(const std::string& userId, const std::stri
         }
         for (int attempt = 0; attempt < 5; ++attempt) {
             std::string candidate = NewImageId();
-            Result insert = PostgresQuery("INSERT INTO pictures (id, user_id, upload_key, created, width, height, bytes,"
-                                          " image) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (id) DO NOTHING")
-                                .Text(candidate)
-                                .Text(userId)
-                                .Text(key)
-                                .Int(static_cast<std::int64_t>(std::time(nullptr)))
-                                .Int(info.width)
-                                .Int(info.height)
-                                .Int(static_cast<std::int64_t>(jpeg.size()))
-                                .Bytes(jpeg)
-                                .Run(connection);
+            Result insert =
+                PostgresQuery("INSERT INTO pictures (id, user_id, upload_key, created, width, height, bytes,"
+                              " image) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (id) DO NOTHING")
+                    .Text(candidate)
+                    .Text(userId)
+                    .Text(key)
+                    .Int(static_cast<std::int64_t>(std::time(nullptr)))
+                    .Int(info.width)
+                    .Int(info.height)
+                    .Int(static_cast<std::int64_t>(jpeg.size()))
+                    .Bytes(jpeg)
+                    .Run(connection);
             if (!Succeeded(insert))
                 return Failure(connection, insert);
             if (ChangedRows(insert) == 1) {
@@ -241,8 +243,8 @@ StoreResult PostgresPictureStore::AddEditSecret(const std::string& secret, const
     });
 }
 
-StoreResult PostgresPictureStore::IsEditSecretValid(const std::string& secret, const std::string& id,
-                                                    std::int64_t now, bool& valid) {
+StoreResult PostgresPictureStore::IsEditSecretValid(const std::string& secret, const std::string& id, std::int64_t now,
+                                                    bool& valid) {
     return Run(false, [&](PGconn* connection) {
         Result select = PostgresQuery("SELECT 1 FROM edit_secrets WHERE secret = $1 AND picture_id = $2"
                                       " AND expires >= $3")

@@ -32,17 +32,18 @@ PGconn* PostgresPool::Connect(std::string& error) {
     std::string connectSeconds = std::to_string(std::max<long long>(1, settings_.wait.count() / 1000));
     std::string userTimeout = std::to_string(settings_.statementTimeout.count());
     // Keywords are read in order and later ones win: these are defaults that the address may override.
-    const char* keywords[] = {"connect_timeout", "tcp_user_timeout", "client_encoding", "application_name",
-                              "dbname", nullptr};
-    const char* values[] = {connectSeconds.c_str(), userTimeout.c_str(), "UTF8", "glimmet-service",
-                            settings_.uri.c_str(), nullptr};
+    const char* keywords[] = {"connect_timeout",  "tcp_user_timeout", "client_encoding",
+                              "application_name", "dbname",           nullptr};
+    const char* values[] = {connectSeconds.c_str(), userTimeout.c_str(),   "UTF8",
+                            "glimmet-service",      settings_.uri.c_str(), nullptr};
     PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection) {
         error = "out of memory";
         return nullptr;
     }
     // The server's notices ("already exists, skipping") are no part of the service's log.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     if (PQstatus(connection) != CONNECTION_OK) {
         error = PQerrorMessage(connection);
         while (!error.empty() && (error.back() == '\n' || error.back() == ' '))

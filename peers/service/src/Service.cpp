@@ -528,9 +528,8 @@ ServiceReply Service::Upload(const std::vector<MultipartPart>& parts) {
     Json success;
     success["image_id"] = id;
     success["text"] = publicUrl_ + "/file/" + id;
-    return Success(success, (replayed ? "accepted again " : "accepted ") + id + " " + std::to_string(info.width) +
-                                "x" + std::to_string(info.height) + " " + std::to_string(img->content.size()) +
-                                " bytes");
+    return Success(success, (replayed ? "accepted again " : "accepted ") + id + " " + std::to_string(info.width) + "x" +
+                                std::to_string(info.height) + " " + std::to_string(img->content.size()) + " bytes");
 }
 
 ServiceReply Service::HistoryCheck(const std::vector<MultipartPart>& parts) {

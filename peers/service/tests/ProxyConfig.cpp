@@ -8,11 +8,21 @@ std::string ProxyConfig(const std::string& dir, int proxyPort, const std::vector
     // sent again once.
     return "daemon off;\nworker_processes 1;\npid " + dir + "/nginx.pid;\nerror_log " + dir +
            "/error.log warn;\nevents { worker_connections 512; }\nhttp {\n    access_log off;\n"
-           "    client_body_temp_path " + dir + "/body;\n    proxy_temp_path " + dir + "/proxy;\n"
-           "    fastcgi_temp_path " + dir + "/fastcgi;\n    uwsgi_temp_path " + dir + "/uwsgi;\n"
-           "    scgi_temp_path " + dir + "/scgi;\n    client_max_body_size 32m;\n    client_body_buffer_size 1m;\n"
-           "    upstream glimmet {\n" + upstream + "        keepalive 16;\n    }\n"
-           "    server {\n        listen 127.0.0.1:" + std::to_string(proxyPort) + ";\n"
+           "    client_body_temp_path " +
+           dir + "/body;\n    proxy_temp_path " + dir +
+           "/proxy;\n"
+           "    fastcgi_temp_path " +
+           dir + "/fastcgi;\n    uwsgi_temp_path " + dir +
+           "/uwsgi;\n"
+           "    scgi_temp_path " +
+           dir +
+           "/scgi;\n    client_max_body_size 32m;\n    client_body_buffer_size 1m;\n"
+           "    upstream glimmet {\n" +
+           upstream +
+           "        keepalive 16;\n    }\n"
+           "    server {\n        listen 127.0.0.1:" +
+           std::to_string(proxyPort) +
+           ";\n"
            "        location / {\n            proxy_pass http://glimmet;\n            proxy_http_version 1.1;\n"
            "            proxy_set_header Connection \"\";\n"
            "            proxy_next_upstream error timeout http_502 http_503 non_idempotent;\n"

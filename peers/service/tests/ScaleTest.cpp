@@ -72,10 +72,10 @@ TEST(Scale, TwoInstancesBehindAProxyLoseNothingWhenOneDies) {
     std::vector<int> ports = {*port++, *port};
     std::string publicUrl = "http://127.0.0.1:" + std::to_string(proxyPort);
     auto startInstance = [&](size_t n) {
-        auto child = std::make_unique<ChildService>(
-            std::vector<std::string>{"--port", std::to_string(ports[n]), "--db", database.Url(), "--db-connections",
-                                     "6", "--public-url", publicUrl},
-            dir.Path() + "/service" + std::to_string(n) + ".log");
+        auto child = std::make_unique<ChildService>(std::vector<std::string>{"--port", std::to_string(ports[n]), "--db",
+                                                                             database.Url(), "--db-connections", "6",
+                                                                             "--public-url", publicUrl},
+                                                    dir.Path() + "/service" + std::to_string(n) + ".log");
         return child;
     };
     // Both at once: they migrate the new database together.
@@ -85,11 +85,9 @@ TEST(Scale, TwoInstancesBehindAProxyLoseNothingWhenOneDies) {
     for (auto& instance : instances)
         ASSERT_NE(instance->FirstLine(std::chrono::seconds(30)).find("listening on"), std::string::npos);
 
-    {
-        std::ofstream(dir.Path() + "/nginx.conf") << ProxyConfig(dir.Path(), proxyPort, ports);
-    }
-    ChildProcess proxy("/usr/sbin/nginx", {"-p", dir.Path(), "-c", dir.Path() + "/nginx.conf", "-e",
-                                           dir.Path() + "/error.log"});
+    std::ofstream(dir.Path() + "/nginx.conf") << ProxyConfig(dir.Path(), proxyPort, ports);
+    ChildProcess proxy("/usr/sbin/nginx",
+                       {"-p", dir.Path(), "-c", dir.Path() + "/nginx.conf", "-e", dir.Path() + "/error.log"});
     httplib::Client client("127.0.0.1", proxyPort);
     client.set_connection_timeout(std::chrono::seconds(2));
     client.set_read_timeout(std::chrono::seconds(10));
@@ -162,8 +160,8 @@ TEST(Scale, TwoInstancesBehindAProxyLoseNothingWhenOneDies) {
         for (int i = 0; i < kPictures; ++i)
             if (!ids[i].empty() && owner[i] == c)
                 own.push_back(ids[i]);
-        auto check = client.Post("/upload/history/", HistoryForm(UserOf(c), own).Body(),
-                                 ClientForm::ContentType().c_str());
+        auto check =
+            client.Post("/upload/history/", HistoryForm(UserOf(c), own).Body(), ClientForm::ContentType().c_str());
         ASSERT_TRUE(check);
         EXPECT_EQ(check->body, "{\"image\":[]}") << UserOf(c);
     }

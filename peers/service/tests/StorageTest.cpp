@@ -58,8 +58,8 @@ TEST(Postgres, DatabaseOutOfReachAnswers503AndStoresNothing) {
     ASSERT_FALSE(kept.empty());
     std::string name = service.DatabaseName();
     ASSERT_TRUE(TestDatabase::Administer("ALTER DATABASE " + name + " ALLOW_CONNECTIONS false"));
-    ASSERT_TRUE(TestDatabase::Administer(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + "'"));
+    ASSERT_TRUE(TestDatabase::Administer("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                         name + "'"));
 
     struct Case {
         const char* what;
@@ -106,7 +106,8 @@ TEST(Postgres, ServiceStartsOnAReachableDatabaseOfItsVersionAndShowsNoPassword) 
 
     TestDatabase newer;
     ASSERT_TRUE(TestDatabase::Administer(
-        "CREATE TABLE glimmet_schema (version integer NOT NULL); INSERT INTO glimmet_schema VALUES (99)", newer.Name()));
+        "CREATE TABLE glimmet_schema (version integer NOT NULL); INSERT INTO glimmet_schema VALUES (99)",
+        newer.Name()));
     struct Case {
         const char* what;
         std::string url;
