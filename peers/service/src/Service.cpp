@@ -167,9 +167,7 @@ struct ServiceReply {
 namespace {
 void SendReply(httplib::Response& res, const ServiceReply& reply, bool pretty);
 void SendUnavailablePage(httplib::Response& res);
-} // namespace
 
-namespace {
 Service::LogSink StderrSink() {
     auto mutex = std::make_shared<std::mutex>();
     return [mutex](const std::string& line) {
