@@ -8,7 +8,7 @@ native_pkgs=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
     zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev
     libgtest-dev googletest
-    libcpp-httplib-dev libsqlite3-dev
+    libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql nginx
     clang libclang-rt-dev
     xvfb x11-xserver-utils x11-utils imagemagick xserver-xorg-core xserver-xorg-video-dummy
     wine wine64
@@ -56,10 +56,23 @@ if [ $need_src = 1 ]; then
     fi
 fi
 export DEBIAN_FRONTEND=noninteractive
-# Another apt run may hold the dpkg lock for a while: wait for it instead of failing.
-apt_wait=(-o DPkg::Lock::Timeout=600)
-$SUDO apt-get "${apt_wait[@]}" update -qq
+# Another apt may hold the lock for a while (unattended upgrades, a second build): wait for it.
+apt_get() {
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+apt_get update -qq
 if [ -n "$todo" ]; then
+    # The postgresql and nginx packages start a system server (port 5432, port 80) on install; the tests start their
+    # own on free loopback ports, so none is started here: a policy-rc.d refuses it while this install runs.
+    policy=/usr/sbin/policy-rc.d
+    added_policy=0
+    if [ ! -e $policy ]; then
+        printf '#!/bin/sh\nexit 101\n' | $SUDO tee $policy >/dev/null
+        $SUDO chmod 755 $policy
+        added_policy=1
+    fi
     # shellcheck disable=SC2086
-    $SUDO apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends $todo
+    apt_get install -y -qq --no-install-recommends $todo || status=$?
+    [ $added_policy = 0 ] || $SUDO rm -f $policy
+    exit "${status:-0}"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The upload benchmarks: the GUI thread's delays while a request stalls, the client's 4K upload against curl posting
-# the same file to the same service in the same run, and the service's upload rate from 8 concurrent clients.
+# the same file to the same service in the same run, and the service's upload rate from 8 concurrent clients (on
+# SQLite, and on a PostgreSQL server of its own with one instance and with two behind nginx).
 # Prints figures and ratios; fails on nothing. Builds release trees (NATIVE_DIR, WIN32_DIR) and runs the Windows
 # program under Wine in a session of its own, the service by its pid.
 # Usage: tests/bench/upload-bench.sh [RUNS]
@@ -24,7 +25,14 @@ build cmake --build "$win32" -j "$jobs" --target glimmet_upload_bench gdriver
 
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 echo
-"$native/bin/glimmet_service_load_bench"
+postgres_state=$top/build/bench-postgres
+if bash peers/service/tests/postgres.sh start "$postgres_state"; then
+    GLIMMET_BENCH_POSTGRES=$postgres_state/url "$native/bin/glimmet_service_load_bench"
+else
+    echo "bench: no PostgreSQL server: the service's figures on SQLite only" >&2
+    "$native/bin/glimmet_service_load_bench"
+fi
+bash peers/service/tests/postgres.sh stop "$postgres_state" >/dev/null
 echo
 
 work=$(mktemp -d)

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -42,9 +43,11 @@ inline std::wstring Widen(const std::string& text) {
     return out;
 }
 
-// The address the harness's service fixture wrote (tests/wine/service.sh), or empty text without one.
+// The address the harness's service fixture wrote (tests/wine/service.sh), or empty text without one. The environment
+// variable GLIMMET_SERVICE_URL_FILE names another fixture's file (the service on PostgreSQL).
 inline std::wstring ServiceAddress() {
-    std::wstring path = L"Z:" + Widen(GLIMMET_SERVICE_URL_FILE);
+    const char* chosen = std::getenv("GLIMMET_SERVICE_URL_FILE");
+    std::wstring path = L"Z:" + Widen(chosen && *chosen ? chosen : GLIMMET_SERVICE_URL_FILE);
     for (wchar_t& c : path)
         if (c == L'/')
             c = L'\\';

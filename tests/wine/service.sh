@@ -4,19 +4,28 @@
 # process handle and no pid back, so it could neither wait for it nor end it. So the harness runs it, once per ctest
 # run, on a free loopback port with its /admin/ endpoints; the tests read its address from STATE_DIR/service/url
 # and switch its replies through /admin/fail and /admin/reset.
-# Usage: service.sh start STATE_DIR SERVICE_EXE | service.sh stop STATE_DIR
+# With --db URL_FILE (the file in which peers/service/tests/postgres.sh wrote its server's address) a second service,
+# kept in a database of that server, runs beside the first with its files in STATE_DIR/service-postgresql.
+# Usage: service.sh start STATE_DIR SERVICE_EXE [--db URL_FILE] | service.sh stop STATE_DIR [--db]
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/common.sh"
 
 usage() {
-    echo "usage: $0 start STATE_DIR SERVICE_EXE | $0 stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR SERVICE_EXE [--db URL_FILE] | $0 stop STATE_DIR [--db]" >&2
     exit 2
 }
 [[ $# -ge 2 ]] || usage
 action=$1
 init_state "$2"
 dir=$state/service
+db_server=
+if [[ ${3:-} == --db || ${4:-} == --db ]]; then
+    dir=$state/service-postgresql
+fi
+if [[ $action == start && ${4:-} == --db ]]; then
+    db_server=$(cat "${5:-}" 2>/dev/null) || db_server=
+fi
 
 # Ends the service this state folder recorded, by its pid, if that process is still the service.
 stop_service() {
@@ -31,7 +40,7 @@ stop_service() {
 
 case $action in
 start)
-    [[ $# -eq 3 ]] || usage
+    [[ $# -eq 3 || ($# -eq 5 && $4 == --db) ]] || usage
     stop_service # what an interrupted run left
     rm -rf "$dir"
     mkdir -p "$dir/data"
@@ -41,9 +50,21 @@ start)
         exit 0
     fi
     exe=$(realpath "$exe")
+    store=(--data "$dir/data")
+    if [[ $# -eq 5 ]]; then
+        if [[ -z $db_server ]]; then
+            say "no PostgreSQL server address in $5 (the postgres.setup fixture): the tests on PostgreSQL skip"
+            exit 0
+        fi
+        # A database of its own on the tests' server, which postgres.cleanup removes with everything in it.
+        database=glimmet_e2e_$$
+        psql -q -v ON_ERROR_STOP=1 "$db_server/postgres" -c "CREATE DATABASE $database" >"$dir/log" 2>&1 ||
+            { say "cannot create the database; see $dir/log"; exit 1; }
+        store=(--db "$db_server/$database")
+    fi
     # Stalls end after 20 s at the latest, so that no test waits on the service's default minute.
-    setsid "$exe" --host 127.0.0.1 --port 0 --admin --stall-limit 20 --data "$dir/data" \
-        </dev/null >"$dir/out" 2>"$dir/log" &
+    setsid "$exe" --host 127.0.0.1 --port 0 --admin --stall-limit 20 "${store[@]}" \
+        </dev/null >"$dir/out" 2>>"$dir/log" &
     pid=$!
     echo "$pid" >"$dir/pid"
     echo "$exe" >"$dir/exe"

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         sigwait(&stopSignals, &received);
         service.Stop();
     });
-    std::printf("glimmet-service: listening on %s (data: %s)\n", service.PublicUrl().c_str(), options.dataDir.c_str());
+    std::printf("glimmet-service: listening on %s (%s)\n", service.PublicUrl().c_str(),
+                service.StorageDescription().c_str());
     std::fflush(stdout);
     bool ok = service.Run();
     // Run also returns when listening fails; wake the waiter so that it can end.

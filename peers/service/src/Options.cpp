@@ -7,6 +7,8 @@ const char* const kUsage = R"(Usage: glimmet-service [switches]
   --host HOST            address to listen on (default 127.0.0.1)
   --port PORT            port to listen on, 0 for any free one (default 8765)
   --data DIR             database and pictures (default ./glimmet-service-data)
+  --db ADDRESS           PostgreSQL (postgresql://USER@HOST:PORT/DB) instead of the data folder
+  --db-connections N     connections to it per instance (default 8)
   --public-url URL       base of the links in replies (default http://HOST:PORT)
   --admin                serve the /admin/ control endpoints to loopback peers
   --max-body BYTES       largest request body (default 33554432)
@@ -101,6 +103,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceO
             if (!needValue())
                 return CommandLine::Error;
             options.dataDir = value;
+        } else if (name == "--db") {
+            if (!needValue())
+                return CommandLine::Error;
+            if (value.rfind("postgresql://", 0) != 0 && value.rfind("postgres://", 0) != 0) {
+                message = "--db takes a postgresql:// address";
+                return CommandLine::Error;
+            }
+            options.database = value;
+        } else if (name == "--db-connections") {
+            if (!needValue())
+                return CommandLine::Error;
+            if (!ParseCount(value, 1, 256, number)) {
+                message = "--db-connections takes 1 to 256";
+                return CommandLine::Error;
+            }
+            options.databaseConnections = static_cast<size_t>(number);
         } else if (name == "--public-url") {
             if (!needValue())
                 return CommandLine::Error;

@@ -10,6 +10,8 @@ struct ServiceOptions {
     std::string host = "127.0.0.1";
     int port = 8765; // 0: any free port
     std::string dataDir = "glimmet-service-data";
+    std::string database; // a PostgreSQL address instead of the data folder; it may hold a password: never logged
+    size_t databaseConnections = 8;
     std::string publicUrl; // empty: http://HOST:PORT
     bool admin = false;    // the /admin/ control endpoints, answered to loopback peers only
     size_t maxBodyBytes = 32u << 20;

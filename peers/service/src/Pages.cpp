@@ -94,6 +94,11 @@ std::string NotFoundPage() {
     return Layout("Страница не найдена — Glimmet", "<h1>Страница не найдена</h1><p>По этому адресу ничего нет.</p>");
 }
 
+std::string UnavailablePage() {
+    return Layout("Сервис временно недоступен — Glimmet",
+                  "<h1>Сервис временно недоступен</h1><p>Обновите страницу через несколько секунд.</p>");
+}
+
 std::string EditorRefusedPage() {
     return Layout("Редактор — Glimmet", "<h1>Ссылка на редактор недействительна</h1><p>Откройте редактор заново из "
                                         "программы Glimmet: ссылка действует сутки.</p>");

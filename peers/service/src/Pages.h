@@ -10,6 +10,7 @@ std::string IndexPage();
 std::string PicturePage(const Picture& picture, const std::string& publicUrl);
 std::string GonePage();
 std::string NotFoundPage();
+std::string UnavailablePage();
 // The online editor: a drawing canvas over the picture and the comment, both saved with the editor secret.
 std::string EditorPage(const Picture& picture, const std::string& secret);
 std::string EditorRefusedPage();

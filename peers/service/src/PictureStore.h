@@ -1,12 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Jpeg.h"
-
-struct sqlite3;
 
 struct Picture {
     std::string id;
@@ -14,44 +12,41 @@ struct Picture {
     std::string key;
     std::string comment;
     std::int64_t created = 0; // seconds since 1970, UTC
-    std::string fileName;     // below the picture folder
     unsigned width = 0;
     unsigned height = 0;
     std::uint64_t bytes = 0;
     bool deleted = false;
 };
 
-// The pictures: one SQLite table and one JPEG file per picture under the data folder. Ids handed to it must be safe
-// tokens (Tokens.h); every query is a prepared statement. Safe to use from several threads.
+// What a storage call came to. Unavailable means the storage could not be reached within its bounded wait: the
+// request is answered 503 and nothing of it was stored.
+enum class StoreResult { Done, NotDone, Unavailable };
+
+// Where the pictures, their owners, keys, comments and editor secrets are kept. Ids handed to it must be safe tokens
+// (Tokens.h). Every call is one transaction: it is stored whole or not at all. Safe to use from several threads.
 class PictureStore {
 public:
-    PictureStore();
-    ~PictureStore();
-    PictureStore(const PictureStore&) = delete;
-    PictureStore& operator=(const PictureStore&) = delete;
+    virtual ~PictureStore() = default;
 
-    // Creates the folder, the database and its tables when missing.
-    [[nodiscard]] bool Open(const std::string& dataDir, std::string& error);
+    // Stores a new picture under a fresh id. The same upload sent again (same user id, key and bytes, the picture not
+    // deleted since) is not stored twice: its id is given back and `replayed` is set.
+    virtual StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg,
+                            const JpegInfo& info, std::string& id, bool& replayed) = 0;
+    // Done with an empty `picture` when there is none of that id.
+    virtual StoreResult Find(const std::string& id, std::optional<Picture>& picture) = 0;
+    // Of `ids`, those stored and not deleted.
+    virtual StoreResult Kept(const std::vector<std::string>& ids, std::vector<std::string>& kept) = 0;
+    virtual StoreResult ReadImage(const Picture& picture, std::string& bytes) = 0;
+    // Flags the picture as deleted and drops its bytes; the record stays so that the id is never handed out again.
+    virtual StoreResult MarkDeleted(const std::string& id) = 0;
+    // NotDone when the picture is missing or deleted.
+    virtual StoreResult SetComment(const std::string& id, const std::string& comment) = 0;
+    virtual StoreResult ReplaceImage(const std::string& id, const std::string& jpeg, const JpegInfo& info) = 0;
 
-    // Stores a new picture under a fresh id.
-    [[nodiscard]] bool Add(const std::string& userId, const std::string& key, const std::string& jpeg,
-                           const JpegInfo& info, std::string& id);
-    std::optional<Picture> Find(const std::string& id);
-    [[nodiscard]] bool ReadImage(const Picture& picture, std::string& bytes);
-    // Flags the picture as deleted and removes its file; the row stays so that the id is never handed out again.
-    [[nodiscard]] bool MarkDeleted(const std::string& id);
-    [[nodiscard]] bool SetComment(const std::string& id, const std::string& comment);
-    [[nodiscard]] bool ReplaceImage(const std::string& id, const std::string& jpeg, const JpegInfo& info);
+    virtual StoreResult AddEditSecret(const std::string& secret, const std::string& id, std::int64_t expires) = 0;
+    virtual StoreResult IsEditSecretValid(const std::string& secret, const std::string& id, std::int64_t now,
+                                          bool& valid) = 0;
 
-    [[nodiscard]] bool AddEditSecret(const std::string& secret, const std::string& id, std::int64_t expires);
-    bool IsEditSecretValid(const std::string& secret, const std::string& id, std::int64_t now);
-
-private:
-    bool Execute(const char* sql);
-    bool WriteFile(const std::string& fileName, const std::string& bytes);
-    std::string PathOf(const std::string& fileName) const;
-
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
-    std::string pictureDir_;
+    // Pictures whose bytes are stored (not deleted), for the tests and the admin state.
+    virtual StoreResult CountStored(std::uint64_t& count) = 0;
 };

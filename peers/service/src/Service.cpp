@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "Jpeg.h"
+#include "OpenPictureStore.h"
 #include "Pages.h"
 #include "RequestJson.h"
 #include "Tokens.h"
@@ -155,13 +157,17 @@ private:
 };
 } // namespace
 
-// The JSON reply of a service request; `note` goes to the log line.
+// The JSON reply of a service request; `note` goes to the log line. 503 when the storage was out of reach.
 struct ServiceReply {
     Json json;
     std::string note;
+    int status = 200;
 };
 
 namespace {
+void SendReply(httplib::Response& res, const ServiceReply& reply, bool pretty);
+void SendUnavailablePage(httplib::Response& res);
+
 Service::LogSink StderrSink() {
     auto mutex = std::make_shared<std::mutex>();
     return [mutex](const std::string& line) {
@@ -180,7 +186,8 @@ Service::~Service() {
 }
 
 bool Service::Bind(std::string& error) {
-    if (!store_.Open(options_.dataDir, error))
+    store_ = OpenPictureStore(options_, storageDescription_, error);
+    if (!store_)
         return false;
     for (const FailureSetting& setting : options_.failures)
         modes_.Apply(setting);
@@ -402,8 +409,7 @@ void Service::HandleRequest(Endpoint endpoint, const httplib::Request& req, http
         }
     }
     Note(rule.behaviour == Behaviour::Pretty ? "pretty " + reply.note : reply.note);
-    res.status = 200;
-    res.set_content(Dump(reply.json, rule.behaviour == Behaviour::Pretty), kJsonType);
+    SendReply(res, reply, rule.behaviour == Behaviour::Pretty);
 }
 
 namespace {
@@ -434,6 +440,16 @@ ServiceReply WrongKey() {
 ServiceReply Storage(const std::string& what) {
     return Failed("storage", "Сервису не удалось " + what);
 }
+// The storage did not answer within its bounded wait: an HTTP error, which the client takes as a failed attempt and
+// tries again, instead of a refusal it would show.
+ServiceReply Unavailable() {
+    ServiceReply reply = Failed("unavailable", "Сервис временно недоступен, повторите позднее");
+    reply.status = 503;
+    return reply;
+}
+ServiceReply StorageReply(StoreResult result, const std::string& what) {
+    return result == StoreResult::Unavailable ? Unavailable() : Storage(what);
+}
 ServiceReply BadJson(const std::string& detail) {
     return Failed("bad_json", "Неверные данные запроса", detail);
 }
@@ -448,12 +464,28 @@ ServiceReply CheckPicture(PictureStore& store, const std::string& imageId, const
         return BadImageId();
     if (!IsUserId(userId))
         return BadUserId();
-    picture = store.Find(imageId);
+    if (store.Find(imageId, picture) == StoreResult::Unavailable)
+        return Unavailable();
     if (!picture)
         return NotFound();
     if (!Owns(*picture, userId, key))
         return WrongKey();
     return {};
+}
+ServiceReply Stored(StoreResult result, const std::string& note, const std::string& id, const std::string& what) {
+    return result == StoreResult::Done ? Success(Json{{"image_id", id}}, note) : StorageReply(result, what);
+}
+
+void SendReply(httplib::Response& res, const ServiceReply& reply, bool pretty) {
+    res.status = reply.status;
+    if (reply.status == 503)
+        res.set_header("Retry-After", "1");
+    res.set_content(Dump(reply.json, pretty), kJsonType);
+}
+
+void SendUnavailablePage(httplib::Response& res) {
+    res.set_header("Retry-After", "1");
+    SendPage(res, 503, UnavailablePage());
 }
 } // namespace
 
@@ -487,13 +519,15 @@ ServiceReply Service::Upload(const std::vector<MultipartPart>& parts) {
                           " мегапикселей",
                       std::to_string(info.width) + "x" + std::to_string(info.height));
     std::string id;
-    if (!store_.Add(userId->content, key->content, img->content, info, id))
-        return Storage("сохранить изображение");
+    bool replayed = false;
+    StoreResult stored = store_->Add(userId->content, key->content, img->content, info, id, replayed);
+    if (stored != StoreResult::Done)
+        return StorageReply(stored, "сохранить изображение");
     Json success;
     success["image_id"] = id;
     success["text"] = publicUrl_ + "/file/" + id;
-    return Success(success, "accepted " + id + " " + std::to_string(info.width) + "x" + std::to_string(info.height) +
-                                " " + std::to_string(img->content.size()) + " bytes");
+    return Success(success, (replayed ? "accepted again " : "accepted ") + id + " " + std::to_string(info.width) + "x" +
+                                std::to_string(info.height) + " " + std::to_string(img->content.size()) + " bytes");
 }
 
 ServiceReply Service::HistoryCheck(const std::vector<MultipartPart>& parts) {
@@ -518,16 +552,20 @@ ServiceReply Service::HistoryCheck(const std::vector<MultipartPart>& parts) {
         return BadJson("an image entry without a string id");
     }
 
+    // One look-up for the whole list; a storage out of reach must not report every picture gone.
+    std::vector<std::string> asked;
+    for (const std::string& id : request.imageIds)
+        if (IsSafeToken(id) && !modes_.IsForcedGone(id))
+            asked.push_back(id);
+    std::vector<std::string> keptList;
+    StoreResult looked = store_->Kept(asked, keptList);
+    if (looked != StoreResult::Done)
+        return StorageReply(looked, "проверить историю");
+    std::unordered_set<std::string> kept(keptList.begin(), keptList.end());
     Json gone = Json::array();
-    for (const std::string& id : request.imageIds) {
-        bool isGone = !IsSafeToken(id) || modes_.IsForcedGone(id);
-        if (!isGone) {
-            std::optional<Picture> picture = store_.Find(id);
-            isGone = !picture || picture->deleted;
-        }
-        if (isGone)
+    for (const std::string& id : request.imageIds)
+        if (!kept.count(id))
             gone.push_back(Json{{"id", id}});
-    }
     std::string note = "checked " + std::to_string(request.imageIds.size()) + ", gone " + std::to_string(gone.size());
     return {Json{{"image", gone}}, note};
 }
@@ -548,12 +586,15 @@ ServiceReply Service::Delete(const std::vector<MultipartPart>& parts) {
     if (format->content != "json")
         return Failed("bad_format", "Неподдерживаемый формат ответа", format->content);
     std::optional<Picture> picture;
-    ServiceReply refusal = CheckPicture(store_, image->content, userId->content, key->content, picture);
+    ServiceReply refusal = CheckPicture(*store_, image->content, userId->content, key->content, picture);
     if (!refusal.json.is_null())
         return refusal;
     // Deleting twice confirms again: the client's history and the service agree either way.
-    if (!picture->deleted && !store_.MarkDeleted(picture->id))
-        return Storage("удалить изображение");
+    if (!picture->deleted) {
+        StoreResult deleted = store_->MarkDeleted(picture->id);
+        if (deleted != StoreResult::Done)
+            return StorageReply(deleted, "удалить изображение");
+    }
     return Success(Json{{"image_id", picture->id}}, "deleted " + picture->id);
 }
 
@@ -574,13 +615,14 @@ ServiceReply Service::SetComment(const std::vector<MultipartPart>& parts) {
         return Failed("comment_too_long",
                       "Комментарий слишком длинный: не более " + std::to_string(kCommentLimit) + " байт");
     std::optional<Picture> picture;
-    ServiceReply refusal = CheckPicture(store_, request.pictureId, request.userId, request.key, picture);
+    ServiceReply refusal = CheckPicture(*store_, request.pictureId, request.userId, request.key, picture);
     if (!refusal.json.is_null())
         return refusal;
     if (picture->deleted)
         return Deleted();
-    if (!store_.SetComment(picture->id, request.comment))
-        return Storage("сохранить комментарий");
+    StoreResult stored = store_->SetComment(picture->id, request.comment);
+    if (stored != StoreResult::Done)
+        return StorageReply(stored, "сохранить комментарий");
     return Success(Json{{"image_id", picture->id}},
                    "comment " + picture->id + " " + std::to_string(request.comment.size()) + " bytes");
 }
@@ -596,14 +638,15 @@ ServiceReply Service::EditLink(const std::vector<MultipartPart>& parts) {
     if (!key)
         return Missing("key");
     std::optional<Picture> picture;
-    ServiceReply refusal = CheckPicture(store_, pictureId->content, userId->content, key->content, picture);
+    ServiceReply refusal = CheckPicture(*store_, pictureId->content, userId->content, key->content, picture);
     if (!refusal.json.is_null())
         return refusal;
     if (picture->deleted)
         return Deleted();
     std::string secret = NewSecret();
-    if (!store_.AddEditSecret(secret, picture->id, Now() + kEditSecretSeconds))
-        return Storage("открыть редактор");
+    StoreResult stored = store_->AddEditSecret(secret, picture->id, Now() + kEditSecretSeconds);
+    if (stored != StoreResult::Done)
+        return StorageReply(stored, "открыть редактор");
     return Success(Json{{"link", publicUrl_ + "/edit/" + picture->id + "?secret=" + secret}}, "editor " + picture->id);
 }
 
@@ -663,9 +706,19 @@ void Service::SendFailure(Endpoint endpoint, const FailureRule& rule, httplib::R
     }
 }
 
+StoreResult Service::FindForPage(const std::string& id, std::optional<Picture>& picture, httplib::Response& res) {
+    picture.reset();
+    StoreResult found = IsSafeToken(id) ? store_->Find(id, picture) : StoreResult::Done;
+    if (found == StoreResult::Unavailable)
+        SendUnavailablePage(res);
+    return found;
+}
+
 void Service::PicturePage(const httplib::Request& req, httplib::Response& res) {
     std::string id = req.matches[1];
-    std::optional<Picture> picture = IsSafeToken(id) ? store_.Find(id) : std::nullopt;
+    std::optional<Picture> picture;
+    if (FindForPage(id, picture, res) == StoreResult::Unavailable)
+        return;
     if (!picture)
         return SendPage(res, 404, NotFoundPage());
     if (picture->deleted)
@@ -675,9 +728,14 @@ void Service::PicturePage(const httplib::Request& req, httplib::Response& res) {
 
 void Service::RawImage(const httplib::Request& req, httplib::Response& res) {
     std::string id = req.matches[1];
-    std::optional<Picture> picture = IsSafeToken(id) ? store_.Find(id) : std::nullopt;
+    std::optional<Picture> picture;
+    if (FindForPage(id, picture, res) == StoreResult::Unavailable)
+        return;
     std::string bytes;
-    if (!picture || picture->deleted || !store_.ReadImage(*picture, bytes))
+    StoreResult read = picture && !picture->deleted ? store_->ReadImage(*picture, bytes) : StoreResult::NotDone;
+    if (read == StoreResult::Unavailable)
+        return SendUnavailablePage(res);
+    if (read != StoreResult::Done)
         return SendPage(res, picture && picture->deleted ? 410 : 404, picture ? GonePage() : NotFoundPage());
     // The editor may replace the picture under the same address.
     res.set_header("Cache-Control", "no-cache");
@@ -687,8 +745,14 @@ void Service::RawImage(const httplib::Request& req, httplib::Response& res) {
 void Service::Editor(const httplib::Request& req, httplib::Response& res) {
     std::string id = req.matches[1];
     std::string secret = req.get_param_value("secret");
-    std::optional<Picture> picture = IsSafeToken(id) ? store_.Find(id) : std::nullopt;
-    if (!picture || picture->deleted || !IsSafeToken(secret) || !store_.IsEditSecretValid(secret, id, Now()))
+    std::optional<Picture> picture;
+    if (FindForPage(id, picture, res) == StoreResult::Unavailable)
+        return;
+    bool valid = false;
+    if (picture && !picture->deleted && IsSafeToken(secret) &&
+        store_->IsEditSecretValid(secret, id, Now(), valid) == StoreResult::Unavailable)
+        return SendUnavailablePage(res);
+    if (!valid)
         return SendPage(res, 403, EditorRefusedPage());
     res.set_header("Cache-Control", "no-store");
     SendPage(res, 200, EditorPage(*picture, secret));
@@ -714,28 +778,31 @@ void Service::EditorSave(bool image, const httplib::Request& req, httplib::Respo
         }
     }
     JpegInfo info;
-    std::optional<Picture> picture = IsSafeToken(id) ? store_.Find(id) : std::nullopt;
-    if (status == BodyStatus::TooLarge)
+    std::optional<Picture> picture;
+    StoreResult found = IsSafeToken(id) ? store_->Find(id, picture) : StoreResult::Done;
+    bool valid = false;
+    if (found == StoreResult::Done && picture && !picture->deleted && IsSafeToken(secret))
+        found = store_->IsEditSecretValid(secret, id, Now(), valid);
+    if (found == StoreResult::Unavailable)
+        reply = Unavailable();
+    else if (status == BodyStatus::TooLarge)
         reply = Failed("too_large", "Изображение слишком большое: не более " + MiB(options_.maxBodyBytes) + " МБ");
     else if (status == BodyStatus::Broken)
         reply = Failed("bad_request", "Сервис не смог прочитать запрос");
-    else if (!picture || picture->deleted || !IsSafeToken(secret) || !store_.IsEditSecretValid(secret, id, Now()))
+    else if (!valid)
         reply = Failed("wrong_secret", "Ссылка на редактор недействительна");
     else if (!image && comment.size() > kCommentLimit)
         reply = Failed("comment_too_long", "Комментарий слишком длинный");
     else if (!image)
-        reply = store_.SetComment(id, comment) ? Success(Json{{"image_id", id}}, "editor comment " + id)
-                                               : Storage("сохранить комментарий");
+        reply = Stored(store_->SetComment(id, comment), "editor comment " + id, id, "сохранить комментарий");
     else if (!ProbeJpeg(body, info))
         reply = Failed("not_jpeg", "Файл не является изображением JPEG");
     else if (static_cast<std::uint64_t>(info.width) * info.height > options_.maxPixels)
         reply = Failed("image_too_large", "Изображение слишком большое");
     else
-        reply = store_.ReplaceImage(id, body, info) ? Success(Json{{"image_id", id}}, "editor image " + id)
-                                                    : Storage("сохранить изображение");
+        reply = Stored(store_->ReplaceImage(id, body, info), "editor image " + id, id, "сохранить изображение");
     Note(reply.note);
-    res.status = 200;
-    res.set_content(Dump(reply.json), kJsonType);
+    SendReply(res, reply, false);
 }
 
 void Service::Admin(const std::string& action, const httplib::Request& req, httplib::Response& res,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] bool Bind(std::string& error);
     int Port() const { return port_; }
     const std::string& PublicUrl() const { return publicUrl_; }
+    // Where the pictures are kept, for the start-up line: the data folder or the database, never a password.
+    const std::string& StorageDescription() const { return storageDescription_; }
+    PictureStore& Store() { return *store_; }
     FailureModes& Modes() { return modes_; }
 
     // Serves until Stop; call once, after Bind.
@@ -56,6 +60,8 @@ private:
     ServiceReply EditLink(const std::vector<MultipartPart>& parts);
     void SendFailure(Endpoint endpoint, const FailureRule& rule, httplib::Response& res);
 
+    // Finds the picture a page shows; on Unavailable the 503 page is already sent.
+    StoreResult FindForPage(const std::string& id, std::optional<Picture>& picture, httplib::Response& res);
     void PicturePage(const httplib::Request& req, httplib::Response& res);
     void RawImage(const httplib::Request& req, httplib::Response& res);
     void Editor(const httplib::Request& req, httplib::Response& res);
@@ -70,7 +76,8 @@ private:
     ServiceOptions options_;
     LogSink log_;
     std::unique_ptr<httplib::Server> server_;
-    PictureStore store_;
+    std::unique_ptr<PictureStore> store_;
+    std::string storageDescription_;
     FailureModes modes_;
     int port_ = 0;
     std::string publicUrl_;

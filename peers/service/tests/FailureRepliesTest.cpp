@@ -67,9 +67,10 @@ TEST(FailureReplies, EachReplyIsWhatItsNameSays) {
          }},
     };
     std::string jpeg = MakeJpeg(16, 16);
+    // Each case an upload of its own (its own key): the same upload sent again would be the earlier one.
     for (const Case& c : cases) {
         Apply(service, c.setting);
-        auto result = service.Post("/upload/", UploadForm(kUser, kKey, jpeg));
+        auto result = service.Post("/upload/", UploadForm(kUser, std::to_string(&c - cases + 1), jpeg));
         ASSERT_TRUE(result) << c.setting;
         c.check(result);
         if (::testing::Test::HasFailure())
@@ -80,7 +81,7 @@ TEST(FailureReplies, EachReplyIsWhatItsNameSays) {
     auto dropped = service.Post("/upload/", UploadForm(kUser, kKey, jpeg));
     EXPECT_FALSE(dropped);
     // Only the two real replies stored a picture.
-    EXPECT_EQ(FilesIn(service.DataDir() + "/pictures"), 2u);
+    EXPECT_EQ(service.StoredPictures(), 2u);
 }
 
 TEST(FailureReplies, ApplyPerRequestAndEndAfterTheirCount) {

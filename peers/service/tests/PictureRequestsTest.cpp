@@ -95,7 +95,7 @@ TEST(Delete, NeedsTheOwnersUserIdAndKey) {
     EXPECT_EQ(deleted->body, "{\"success\":{\"image_id\":\"" + id + "\"}}");
     EXPECT_EQ(StatusOf(service, "/file/" + id), 410);
     EXPECT_EQ(StatusOf(service, "/image/" + id + ".jpg"), 410);
-    EXPECT_EQ(FilesIn(service.DataDir() + "/pictures"), 0u);
+    EXPECT_EQ(service.StoredPictures(), 0u);
     // A repeated delete confirms again; nothing else about the picture can change any more.
     EXPECT_TRUE(service.PostJson("/upload/delete/", DeleteForm(kUser, id, kKey)).contains("success"));
     EXPECT_EQ(ErrorCode(service.PostJson("/upload/delete/", DeleteForm(kUser, id, "1"))), "wrong_key");

@@ -5,7 +5,13 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <libpq-fe.h>
+
+#include <fstream>
+
+#include "Tokens.h"
 
 std::string MakeJpeg(unsigned width, unsigned height, int shade) {
     jpeg_compress_struct encoder;
@@ -134,10 +140,77 @@ ServiceOptions TestOptions() {
     return options;
 }
 
+namespace {
+std::string PostgresServer() {
+    const char* file = std::getenv("GLIMMET_TEST_POSTGRES");
+    if (!file || !*file)
+        return {};
+    std::ifstream in(file);
+    std::string url;
+    std::getline(in, url);
+    if (url.empty())
+        throw std::runtime_error(std::string("no PostgreSQL address in ") + file + ": did postgres.setup run?");
+    return url;
+}
+} // namespace
+
+bool OnPostgres() {
+    const char* file = std::getenv("GLIMMET_TEST_POSTGRES");
+    return file && *file;
+}
+
+bool TestDatabase::Administer(const std::string& sql, const std::string& database) {
+    PGconn* connection = PQconnectdb((PostgresServer() + "/" + database).c_str());
+    bool ok = PQstatus(connection) == CONNECTION_OK;
+    if (ok) {
+        PGresult* result = PQexec(connection, sql.c_str());
+        ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+    }
+    if (!ok)
+        ADD_FAILURE() << sql << ": " << PQerrorMessage(connection);
+    PQfinish(connection);
+    return ok;
+}
+
+std::string TestDatabase::Query(const std::string& sql) const {
+    PGconn* connection = PQconnectdb(Url().c_str());
+    PGresult* result = PQexec(connection, sql.c_str());
+    std::string value;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+        value = PQgetvalue(result, 0, 0);
+    else
+        ADD_FAILURE() << sql << ": " << PQerrorMessage(connection);
+    PQclear(result);
+    PQfinish(connection);
+    return value;
+}
+
+TestDatabase::TestDatabase() : name_("glimmet_test_" + NewImageId()) {
+    // The name is ours (lower-case letters and digits), the only text that goes into these statements.
+    if (!Administer("CREATE DATABASE " + name_))
+        throw std::runtime_error("cannot create the test database");
+}
+
+TestDatabase::~TestDatabase() {
+    Administer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+}
+
+std::string TestDatabase::Url(const std::string& password) const {
+    std::string server = PostgresServer();
+    if (!password.empty())
+        server.insert(server.find('@'), ":" + password);
+    return server + "/" + name_;
+}
+
 TestService::TestService(ServiceOptions options) {
     options.host = "127.0.0.1";
     options.port = 0;
     options.dataDir = data_.Path() + "/data";
+    if (OnPostgres() && options.database.empty()) {
+        database_ = std::make_unique<TestDatabase>();
+        options.database = database_->Url();
+    }
     service_ = std::make_unique<Service>(options, [this](const std::string& line) {
         std::lock_guard<std::mutex> lock(logMutex_);
         log_.push_back(line);
@@ -179,6 +252,15 @@ std::string TestService::Upload(const std::string& userId, const std::string& ke
     if (!reply.contains("success"))
         return {};
     return reply["success"].value("image_id", "");
+}
+
+std::uint64_t TestService::StoredPictures() {
+    std::uint64_t count = 0;
+    EXPECT_EQ(service_->Store().CountStored(count), StoreResult::Done);
+    if (!database_) {
+        EXPECT_EQ(FilesIn(DataDir() + "/pictures"), count);
+    }
+    return count;
 }
 
 std::vector<std::string> TestService::LogLines() {

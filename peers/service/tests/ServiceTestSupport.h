@@ -61,8 +61,32 @@ size_t FilesIn(const std::string& folder);
 // The defaults of the service with its admin endpoints on.
 ServiceOptions TestOptions();
 
-// The service in this process on a free loopback port with its own data folder; stopped and removed again by the
-// destructor.
+// The backend the tests run against: PostgreSQL when GLIMMET_TEST_POSTGRES names the file in which the fixture
+// glimmet_postgres (postgres.sh) wrote its server's address, SQLite and a data folder otherwise.
+bool OnPostgres();
+
+// A database of its own on the fixture's server, dropped again by the destructor.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    const std::string& Name() const { return name_; }
+    // postgresql://USER@HOST:PORT/NAME, or with `password` put in as the user's password.
+    std::string Url(const std::string& password = {}) const;
+    // Runs statements as the fixture's superuser on its maintenance database or on `database`; false with a failure
+    // recorded.
+    static bool Administer(const std::string& sql, const std::string& database = "postgres");
+    // The first value of a query's first row in this database, empty with a failure recorded when there is none.
+    std::string Query(const std::string& sql) const;
+
+private:
+    std::string name_;
+};
+
+// The service in this process on a free loopback port with its own data folder or, on PostgreSQL, its own database;
+// stopped and removed again by the destructor.
 class TestService {
 public:
     explicit TestService(ServiceOptions options = TestOptions());
@@ -71,6 +95,10 @@ public:
     Service& Get() { return *service_; }
     const std::string& Url() const { return service_->PublicUrl(); }
     std::string DataDir() const { return data_.Path() + "/data"; }
+    // The database's name on PostgreSQL, empty on SQLite.
+    std::string DatabaseName() const { return database_ ? database_->Name() : std::string(); }
+    // Pictures whose bytes are kept (deleted ones not); on SQLite also checks that just as many files are there.
+    std::uint64_t StoredPictures();
     std::unique_ptr<httplib::Client> Client(std::chrono::milliseconds readTimeout = std::chrono::seconds(10)) const;
 
     httplib::Result Post(const std::string& path, const ClientForm& form) const;
@@ -82,6 +110,7 @@ public:
 
 private:
     TempDir data_;
+    std::unique_ptr<TestDatabase> database_;
     std::mutex logMutex_;
     std::vector<std::string> log_;
     std::unique_ptr<Service> service_;

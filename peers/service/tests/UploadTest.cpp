@@ -115,7 +115,7 @@ TEST(Upload, RefusalsExplainThemselvesAndStoreNothing) {
     ASSERT_TRUE(result);
     EXPECT_EQ(ErrorCode(Json::parse(result->body, nullptr, false)), "too_large") << result->body;
 
-    EXPECT_EQ(FilesIn(service.DataDir() + "/pictures"), 0u);
+    EXPECT_EQ(service.StoredPictures(), 0u);
 }
 
 TEST(Upload, PagesEscapeWhatUsersWroteAndHideWhatIsNotThere) {
