@@ -6,10 +6,15 @@
 #include "settings/SettingsStorageBase.h"
 
 namespace {
+// Asks for the rights without making anything: the program's key for writing when it exists, else its parent for
+// making it (a fresh installation leaves the registry alone until a setting is stored).
 MachineKeyAccess ProbeMachineKey(const std::wstring& path) {
     HKEY key = nullptr;
-    const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                           RegistryKey::kWriteAccess, nullptr, &key, nullptr);
+    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, RegistryKey::kWriteAccess, &key);
+    if (status == ERROR_FILE_NOT_FOUND) {
+        const std::wstring parent = path.substr(0, path.find_last_of(L'\\'));
+        status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_CREATE_SUB_KEY, &key);
+    }
     if (status == ERROR_SUCCESS) {
         RegCloseKey(key);
         return MachineKeyAccess::Writable;

@@ -11,6 +11,31 @@ include(GoogleTest)
 set(GLIMMET_WINE_TIME_LIMIT 60 CACHE STRING "Seconds a test under Wine may run before the harness ends it")
 set(GLIMMET_WINE_STATE_DIR ${CMAKE_BINARY_DIR}/wine CACHE INTERNAL "State folder of the Wine test session")
 
+# glimmet_wine_rerun(TARGET LABEL SESSION NAME [TIME_LIMIT SECONDS] [FIXTURES F...] [LOCKS L...] TESTS Suite.Name...)
+# Registers the named tests of TARGET once more, as LABEL.Suite.Name, in another session (fixture
+# glimmet_wine_NAME, state folder wine-NAME), also requiring FIXTURES and holding LOCKS besides that session's lock.
+function(glimmet_wine_rerun target label)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "SESSION;TIME_LIMIT" "FIXTURES;LOCKS;TESTS")
+    if(arg_UNPARSED_ARGUMENTS OR NOT arg_SESSION OR NOT arg_TESTS)
+        message(FATAL_ERROR "glimmet_wine_rerun: needs SESSION and TESTS")
+    endif()
+    if(NOT arg_TIME_LIMIT)
+        set(arg_TIME_LIMIT ${GLIMMET_WINE_TIME_LIMIT})
+    endif()
+    math(EXPR ctest_timeout "${arg_TIME_LIMIT} * 5 + 30")
+    foreach(test ${arg_TESTS})
+        add_test(NAME ${label}.${test}
+            COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run.sh ${GLIMMET_WINE_STATE_DIR}-${arg_SESSION}
+                    ${arg_TIME_LIMIT} $<TARGET_FILE:${target}> --gtest_filter=${test})
+        set_tests_properties(${label}.${test} PROPERTIES
+            LABELS ${label}
+            FIXTURES_REQUIRED "glimmet_wine_${arg_SESSION};${arg_FIXTURES}"
+            RESOURCE_LOCK "glimmet_wine_${arg_SESSION};${arg_LOCKS}"
+            TIMEOUT ${ctest_timeout}
+            SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    endforeach()
+endfunction()
+
 function(glimmet_wine_test target label)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIME_LIMIT;SESSION" "")
     if(arg_UNPARSED_ARGUMENTS)

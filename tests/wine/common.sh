@@ -122,7 +122,9 @@ leftover_pids() {
 # Exports the session's environment (after setup has written it, run.sh reads it back from the env file).
 session_env() {
     export DISPLAY=":$(<"$state/xvfb.display")"
-    export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=$GLIMMET_DLL_OVERRIDES
+    # GLIMMET_WINEARCH=win64 makes a 64-bit prefix, where the 32-bit programs run under WoW64 and the registry's
+    # WOW6432Node redirection is real.
+    export WINEPREFIX=$prefix WINEARCH=${GLIMMET_WINEARCH:-win32} WINEDEBUG=-all WINEDLLOVERRIDES=$GLIMMET_DLL_OVERRIDES
     export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
     unset WINESERVER WINELOADER
 }

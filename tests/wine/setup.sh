@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the Wine session the Windows tests share: an Xvfb of its own on a free display, a fresh win32 prefix under
+# Starts the Wine session the Windows tests share: an Xvfb of its own on a free display, a fresh win32 prefix (win64
+# with GLIMMET_WINEARCH=win64) under
 # the build tree (exactly one `wineboot -i`) with the headless settings, and a persistent wineserver.
 # Usage: setup.sh STATE_DIR [GDRIVER_EXE]
 #   GDRIVER_EXE runs as the desktop keeper (see start_keeper); GLIMMET_XVFB_SCREEN overrides the default 1280x800x24;
