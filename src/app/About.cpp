@@ -4,6 +4,7 @@
 #include "app/Texts.h"
 #include "platform/Look.h"
 #include "ResourceIds.h"
+#include "platform/Foreground.h"
 
 namespace {
 constexpr int kClientWidth = 690;
@@ -70,7 +71,7 @@ void TAboutForm::Layout(UINT dpi) {
 
 void TAboutForm::ShowAbout() {
     ShowWindow(Handle(), SW_SHOW);
-    SetForegroundWindow(Handle());
+    BringToForeground(Handle());
 }
 
 void TAboutForm::siteLinkClick() {

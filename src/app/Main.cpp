@@ -21,6 +21,7 @@
 #include "updater/HelpAddress.h"
 #include "updater/Updater.h"
 #include "ResourceIds.h"
+#include "platform/Foreground.h"
 
 namespace {
 constexpr UINT TrayIconMessage = WM_APP + 1;
@@ -121,7 +122,7 @@ void TMainForm::OnCreate() {
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
         MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),
-                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     ShowTrayBalloon(ReadyBalloonString);
 }
 
@@ -546,7 +547,7 @@ LRESULT TMainForm::OnCommand(WORD id) {
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
     UniqueMenu menu = trayMenu.Build(menuModel);
     // Without the foreground the menu would not close when the user clicks elsewhere.
-    SetForegroundWindow(Handle());
+    BringToForeground(Handle());
     TrackPopupMenuEx(menu.get(), alignment | TPM_RIGHTBUTTON, at.x, at.y, Handle(), nullptr);
     PostMessageW(Handle(), WM_NULL, 0, 0);
 }

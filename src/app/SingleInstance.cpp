@@ -20,6 +20,11 @@ bool ClaimSingleInstance() {
     if (mutex)
         CloseHandle(mutex);
     HWND running = FindWindowW(L"TMainForm", MainWindowCaptionString.c_str());
+    // This start came from the user and may take the foreground; it hands that right on, so that the running
+    // instance's menu comes to the front instead of flashing in the taskbar.
+    DWORD runningPid = 0;
+    if (running && GetWindowThreadProcessId(running, &runningPid))
+        AllowSetForegroundWindow(runningPid);
     PostMessageW(running, ShowTrayMenuMessage, 0, 0);
     return false;
 }

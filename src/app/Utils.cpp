@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "platform/Clipboard.h"
+#include "platform/Foreground.h"
 
 bool CopyTextToClipboard(const std::wstring& text) {
     return PlaceOnClipboardPatiently(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
@@ -13,7 +14,7 @@ bool CopyTextToClipboard(const std::wstring& text) {
 void CopyLinkToClipboard(const std::wstring& link) {
     if (!CopyTextToClipboard(link)) {
         MessageBoxW(nullptr, WithClipboardHolder(LinkCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
-                    MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
+                    MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
         return;
     }
     if (HWND mainWindow = FindWindowW(nullptr, MainWindowCaptionString.c_str()))
@@ -22,7 +23,7 @@ void CopyLinkToClipboard(const std::wstring& link) {
 
 int ShowSingleMessageBox(const std::wstring& text, const std::wstring& caption, unsigned type) {
     if (HWND shown = FindWindowW(L"#32770", caption.c_str())) {
-        SetForegroundWindow(shown);
+        BringToForeground(shown);
         return -1;
     }
     return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);

@@ -12,6 +12,7 @@
 #include "capture/Darkening.h"
 #include "platform/Clipboard.h"
 #include "platform/ImageDecoding.h"
+#include "platform/Foreground.h"
 
 namespace {
 // Where the selection image rests while no selection exists: 10 pixels below the window, out of reach of the
@@ -183,7 +184,7 @@ void TScreenCroper::RunModal() {
     buttonDown = resizing = overHandle = false;
     SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
                  SWP_SHOWWINDOW);
-    SetForegroundWindow(Handle());
+    BringToForeground(Handle());
     SetFocus(Handle());
     UpdateWindow(Handle());
 
@@ -385,7 +386,7 @@ std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
         result = SavePictureToFile(picture);
     } else if (!CopyBitmapToClipboard(picture)) {
         MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
-                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     }
     return result;
 }

@@ -39,7 +39,7 @@ std::wstring TScreenCroper::SaveSelection() {
         path = SavePictureToFile(picture);
     } else if (!CopyBitmapToClipboard(picture)) {
         MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
-                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     }
     return path;
 }

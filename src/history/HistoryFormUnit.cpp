@@ -7,6 +7,7 @@
 #include "app/Texts.h"
 #include "platform/Look.h"
 #include "platform/Tooltip.h"
+#include "platform/Foreground.h"
 
 namespace {
 constexpr int kClientWidth = 509;
@@ -124,7 +125,7 @@ void THistoryForm::ShowEntries(const HistoryStorageItems& records) {
         ShowWindow(Handle(), SW_SHOW);
     }
     SetFocus(selectAllCheckBox);
-    SetForegroundWindow(Handle());
+    BringToForeground(Handle());
     BringWindowToTop(Handle());
 }
 

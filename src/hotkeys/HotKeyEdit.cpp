@@ -6,6 +6,7 @@
 #include "app/Texts.h"
 #include "hotkeys/HotKeyLook.h"
 #include "hotkeys/HotKeySet.h"
+#include "platform/Foreground.h"
 
 using look::Scale;
 
@@ -159,7 +160,7 @@ void THotKeyEditForm::applyButtonClick() {
         return;
     }
     MessageBoxW(Handle(), refusal->c_str(), HotKeySaveErrorCaptionString.c_str(),
-                MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+                MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     FocusSelectedRow();
 }
 
@@ -170,7 +171,7 @@ int THotKeyEditForm::ShowModal() {
     showing_ = true;
     Layout(GetDpiForWindow(Handle()));
     ShowWindow(Handle(), SW_SHOW);
-    SetForegroundWindow(Handle());
+    BringToForeground(Handle());
     FocusSelectedRow();
 
     MSG message;
@@ -195,7 +196,7 @@ void THotKeyEditForm::BringToFront() {
     if (!Handle())
         return;
     ShowWindow(Handle(), SW_SHOW);
-    SetForegroundWindow(Handle());
+    BringToForeground(Handle());
 }
 
 void THotKeyEditForm::Layout(UINT dpi) {

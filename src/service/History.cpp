@@ -17,9 +17,10 @@
 #include "settings/SystemRandom.h"
 #include "settings/UserIdentity.h"
 #include "settings/StorageLocation.h"
+#include "platform/Foreground.h"
 
 void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 namespace {
@@ -241,7 +242,7 @@ void History::RemoveItemByImageID(const std::wstring& imageId) {
 
 void History::BringToFront() {
     if (form_ && form_->IsShowing())
-        SetForegroundWindow(form_->Handle());
+        BringToForeground(form_->Handle());
 }
 
 void History::ShowSyncError() {
@@ -249,7 +250,7 @@ void History::ShowSyncError() {
         return;
     BringToFront();
     MessageBoxW(nullptr, HistorySyncFailedString.c_str(), HistorySyncErrorCaptionString.c_str(),
-                MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+                MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 bool History::CheckWithServer() {
@@ -265,7 +266,7 @@ void History::ShowHistory() {
     BusyScope busy(busy_);
     if (!cache_.HasItems()) {
         ShowSingleMessageBox(NoHistoryString, HistoryCaptionString + L" " + ProductNameString,
-                             MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+                             MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
         return;
     }
     checking_ = true;

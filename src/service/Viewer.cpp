@@ -7,6 +7,7 @@
 #include "platform/Look.h"
 #include "service/History.h"
 #include "service/ServiceRequests.h"
+#include "platform/Foreground.h"
 
 namespace {
 constexpr int kClientWidth = 584;
@@ -144,7 +145,7 @@ void TViewerForm::ShowUploadResult(const std::wstring& link) {
         ShowWindow(Handle(), SW_SHOW);
     }
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(Handle());
+    BringToForeground(Handle());
     SetFocus(copyLinkToBufferButton);
 }
 

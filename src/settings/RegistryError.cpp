@@ -17,7 +17,7 @@ void ShowErrorAndTerminate() {
         return;
     shown = true;
     MessageBoxW(nullptr, RegistryErrorString.c_str(), RegistryErrorCaptionString.c_str(),
-                MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+                MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     PostQuitMessage(0);
 }
 } // namespace
