@@ -7,6 +7,10 @@
 #include "app/SingleInstance.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Every DLL loaded from here on comes from System32: the delay-loaded system DLLs, and whatever the system loads
+    // on our behalf by name. HOOKPROC.DLL, an import the loader resolved before this line, is the one DLL taken from
+    // the program's folder (the application folder is not added: it is where a planted DLL would lie).
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!ClaimSingleInstance())
         return 0;
 
