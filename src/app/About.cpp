@@ -1,8 +1,9 @@
 #include "app/About.h"
 
-#include "app/Functions.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "platform/Functions.h"
 #include "platform/Look.h"
+#include "platform/Shell.h"
 #include "ResourceIds.h"
 
 namespace {

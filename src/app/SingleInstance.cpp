@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "app/Messages.h"
-#include "app/Texts.h"
+#include "base/Messages.h"
+#include "base/Texts.h"
 
 namespace {
 HANDLE instanceMutex = nullptr;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/Texts.h"
-#include "platform/ImageDecoding.h"
+#include "base/ImageDecoding.h"
+#include "base/Texts.h"
 
 namespace {
 // The images in the order the menu uses them; their resource names in the executable.

@@ -1,6 +1,6 @@
 #include "capture/ConfirmPanel.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Look.h"
 
 namespace {

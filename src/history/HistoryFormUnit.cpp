@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Look.h"
 #include "platform/Tooltip.h"
 

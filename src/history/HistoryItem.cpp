@@ -7,10 +7,10 @@
 #include <atomic>
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "history/HistoryEntryText.h"
-#include "platform/LinkLabel.h"
 #include "platform/Look.h"
+#include "platform/Shell.h"
 #include "platform/Unique.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "history/CommentFile.h"
 #include "history/CommentCodec.h"
+#include "history/CommentFile.h"
+#include "history/ImageId.h"
 #include "history/OldHistoryFormat.h"
 #include "platform/Files.h"
-#include "service/ServiceRequests.h"
 
 std::wstring HistoryStorage::picturesFolder_;
 

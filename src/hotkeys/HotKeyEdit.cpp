@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "hotkeys/HotKeyLook.h"
 #include "hotkeys/HotKeySet.h"
 

@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Utf8.h"
+
 namespace {
 const char kHandlerClass[] = "THookHandlerForm";
-
-std::wstring Widen(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
 } // namespace
 
 KeyboardHooker::KeyboardHooker(const std::string& productName) : windowName_("KeyboardHookHandlerForm_" + productName) {
@@ -26,7 +24,7 @@ bool KeyboardHooker::Start(ClientCallback callback, void* clientData) {
         return false;
     callback_ = callback;
     clientData_ = clientData;
-    handlerForm_ = std::make_unique<THookHandlerForm>(Widen(windowName_), &KeyboardHooker::OnRecord, this);
+    handlerForm_ = std::make_unique<THookHandlerForm>(WidenAscii(windowName_), &KeyboardHooker::OnRecord, this);
     return handlerForm_->Handle() != nullptr;
 }
 

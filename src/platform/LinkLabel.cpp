@@ -1,9 +1,6 @@
 #include "platform/LinkLabel.h"
 
-#include <shellapi.h>
 #include <windowsx.h>
-
-#include "platform/WebAddress.h"
 
 LinkLabel::LinkLabel(HWND parent, std::wstring text, COLORREF normal, COLORREF hover, std::function<void()> onClick)
     : text_(std::move(text)), normal_(normal), hover_(hover), onClick_(std::move(onClick)) {
@@ -63,12 +60,4 @@ LRESULT LinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return Window::HandleMessage(message, wParam, lParam);
     }
-}
-
-bool OpenWebAddress(HWND owner, const std::wstring& address) {
-    if (!IsWebAddress(address))
-        return false;
-    auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
 }

@@ -1,9 +1,9 @@
 #include "service/ServiceClient.h"
 
-#include "app/Texts.h"
-#include "platform/WebAddress.h"
-#include "service/Jsonparser.h"
-#include "service/Paramextracter.h"
+#include "base/Texts.h"
+#include "base/WebAddress.h"
+#include "service/JsonParser.h"
+#include "service/ParamExtracter.h"
 
 namespace {
 constexpr int kUploadPasses = 5;
@@ -67,8 +67,8 @@ bool ServiceClient::HandleUploadReply(const std::wstring& reply, const std::wstr
         if (!ParseJsonObject(value, &success) || !Present(success, L"image_id", upload.imageId) ||
             !Present(success, L"text", upload.link))
             return false;
-        // The id names files and registry entries here: anything but a short safe token makes the reply unreadable.
-        if (!IsSafeImageId(upload.imageId))
+        // The id names files and registry entries here: one the host refuses makes the reply unreadable.
+        if (!host_.AcceptsImageId(upload.imageId))
             return false;
         upload.key = key;
         upload.path = path;

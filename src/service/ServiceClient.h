@@ -13,7 +13,7 @@
 // An upload the service accepted.
 struct AcceptedUpload {
     std::wstring key;     // the pass's upload key, in decimal
-    std::wstring imageId; // a safe token (IsSafeImageId)
+    std::wstring imageId; // one the host accepts (AcceptsImageId)
     std::wstring link;
     std::wstring path; // the uploaded file, deleted once the upload has been handled
 };
@@ -32,6 +32,9 @@ public:
     virtual bool SetUploadInProgress(bool inProgress) = 0;
     virtual void StartUploadAnimation() = 0;
     virtual void StopUploadAnimation() = 0;
+    // The id will name the local record's files and registry entries: a reply with an id the host refuses is
+    // unreadable.
+    virtual bool AcceptsImageId(const std::wstring& imageId) = 0;
     // Records the upload and shows its link; the picture file still exists here.
     virtual void UploadAccepted(const AcceptedUpload& upload) = 0;
     // The key stored with the local record of that image id, or empty text.

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/WebAddress.h"
-#include "service/Utf8.h"
+#include "base/Utf8.h"
+#include "base/WebAddress.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -38,18 +38,6 @@ std::wstring ChooseServiceBaseUrl(const std::wstring& stored, const std::wstring
     while (base.back() == L'/')
         base.pop_back();
     return base;
-}
-
-bool IsSafeImageId(const std::wstring& imageId) {
-    if (imageId.empty() || imageId.size() > 64)
-        return false;
-    for (wchar_t c : imageId) {
-        const bool safe =
-            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
-        if (!safe)
-            return false;
-    }
-    return true;
 }
 
 std::wstring ImageIdFromLink(const std::wstring& link) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/Texts.h"
-#include "app/Utils.h"
+#include "base/Texts.h"
 #include "platform/Look.h"
-#include "service/History.h"
+#include "platform/Shell.h"
+#include "platform/Utils.h"
 #include "service/ServiceRequests.h"
 
 namespace {

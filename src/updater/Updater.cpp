@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/Functions.h"
-#include "platform/LinkLabel.h"
+#include "platform/Functions.h"
+#include "platform/Shell.h"
 #include "updater/HelpAddress.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "BenchLine.h"
 #include "SyntheticScreenshot.h"
+#include "base/ImageCodecs.h"
 #include "capture/Darkening.h"
-#include "capture/Screencropper.h"
+#include "capture/ScreenCropper.h"
 #include "platform/Bitmap.h"
-#include "platform/ImageCodecs.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

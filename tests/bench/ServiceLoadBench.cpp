@@ -17,7 +17,7 @@
 #include "BenchLine.h"
 #include "Service.h"
 #include "SyntheticScreenshot.h"
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 #include "service/ServiceRequests.h"
 
 namespace {

@@ -13,12 +13,13 @@
 #include "Multipart.h"
 #include "RequestJson.h"
 #include "Tokens.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "base/Utf8.h"
+#include "base/WebAddress.h"
 #include "history/HistoryCheck.h"
-#include "platform/WebAddress.h"
-#include "service/Jsonparser.h"
+#include "history/ImageId.h"
+#include "service/JsonParser.h"
 #include "service/ServiceClient.h"
-#include "service/Utf8.h"
 
 namespace {
 const std::wstring kUserId = L"0123456789ABCDEF";
@@ -55,6 +56,7 @@ public:
     }
     void StartUploadAnimation() override { ++animations; }
     void StopUploadAnimation() override { --animations; }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& upload) override { accepted.push_back(upload); }
     std::wstring StoredKey(const std::wstring&) override { return kStoredKey; }
     void CommentStored(const std::wstring& imageId, const std::wstring& comment) override {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "ServiceWire.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "base/Utf8.h"
+#include "history/ImageId.h"
 #include "service/ServiceClient.h"
-#include "service/Utf8.h"
 
 namespace {
 const std::wstring kBase = L"http://127.0.0.1:9";
@@ -61,6 +62,7 @@ public:
     }
     void StartUploadAnimation() override { log.push_back("animate"); }
     void StopUploadAnimation() override { log.push_back("still"); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& u) override {
         log.push_back("accepted " + ToUtf8(u.key) + " " + ToUtf8(u.imageId) + " " + ToUtf8(u.link) + " " +
                       ToUtf8(u.path));

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "TestDriver.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "history/ImageId.h"
 #include "service/ServiceClient.h"
 #include "service/WinHttpTransport.h"
 
@@ -213,6 +214,7 @@ public:
     bool SetUploadInProgress(bool) override { return false; }
     void StartUploadAnimation() override {}
     void StopUploadAnimation() override {}
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
     void UploadAccepted(const AcceptedUpload&) override {}
     std::wstring StoredKey(const std::wstring&) override { return {}; }
     void CommentStored(const std::wstring&, const std::wstring&) override {}

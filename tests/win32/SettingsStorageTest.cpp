@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Registry.h"
 #include "settings/AutoStartManager.h"
 #include "settings/RegistryError.h"

@@ -11,8 +11,8 @@
 #include "history/HistoryCache.h"
 #include "history/HistoryCheck.h"
 #include "history/HistoryFormUnit.h"
-#include "service/ServiceClient.h"
 #include "platform/TextDialog.h"
+#include "service/ServiceClient.h"
 #include "service/WinHttpTransport.h"
 
 // The program's one way to the image-hosting service: the upload of a captured picture and the requests about
@@ -85,6 +85,7 @@ private:
     std::uint32_t NextUploadKey() override;
     std::optional<std::string> ReadPicture(const std::wstring& path) override;
     void DeletePicture(const std::wstring& path) override;
+    bool AcceptsImageId(const std::wstring& imageId) override;
     bool SetUploadInProgress(bool inProgress) override;
     void StartUploadAnimation() override;
     void StopUploadAnimation() override;
@@ -117,6 +118,3 @@ private:
     int busy_ = 0;
     bool checking_ = false;
 };
-
-// A warning box about the service: no owner, task-modal, brought to the foreground.
-void ShowServiceWarning(const std::wstring& caption, const std::wstring& text);

@@ -1,4 +1,4 @@
-#include "capture/Screencropper.h"
+#include "capture/ScreenCropper.h"
 
 #include <windowsx.h>
 #include <dwmapi.h>
@@ -6,11 +6,11 @@
 #include <shellscalingapi.h>
 #include <shlobj.h>
 
-#include "app/Functions.h"
-#include "app/Texts.h"
+#include "base/ImageDecoding.h"
+#include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/Darkening.h"
-#include "platform/ImageDecoding.h"
+#include "platform/Functions.h"
 
 namespace {
 // Where the selection image rests while no selection exists: 10 pixels below the window, out of reach of the

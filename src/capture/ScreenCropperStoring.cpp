@@ -1,13 +1,13 @@
 // The overlay's storing operations: cutting out the selection, naming and writing the file, the clipboard.
-#include "capture/Screencropper.h"
+#include "capture/ScreenCropper.h"
 
 #include <cstring>
 
-#include "app/Texts.h"
+#include "base/ImageCodecs.h"
+#include "base/Texts.h"
 #include "capture/SavedFileName.h"
 #include "platform/Clipboard.h"
 #include "platform/Files.h"
-#include "platform/ImageCodecs.h"
 
 namespace {
 constexpr int kFileAttempts = 3;

@@ -1,24 +1,21 @@
-#include "service/History.h"
+#include "history/History.h"
 
 #include <shlobj.h>
 
 #include <unordered_set>
 
-#include "app/Functions.h"
-#include "app/Texts.h"
-#include "app/Utils.h"
+#include "base/Texts.h"
 #include "history/HistoryEntryText.h"
 #include "history/HistoryStorage.h"
+#include "history/ImageId.h"
 #include "history/PreviewPicture.h"
 #include "platform/Files.h"
-#include "platform/LinkLabel.h"
+#include "platform/Functions.h"
+#include "platform/Shell.h"
 #include "platform/Unique.h"
+#include "platform/Utils.h"
 #include "settings/SettingsStorageBase.h"
 #include "settings/UserIdentity.h"
-
-void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
-}
 
 namespace {
 // Days since 30 December 1899 with the time of day as the fraction, to the millisecond.
@@ -181,6 +178,10 @@ std::optional<std::string> History::ReadPicture(const std::wstring& path) {
 
 void History::DeletePicture(const std::wstring& path) {
     DeleteFileW(path.c_str());
+}
+
+bool History::AcceptsImageId(const std::wstring& imageId) {
+    return IsSafeImageId(imageId);
 }
 
 bool History::SetUploadInProgress(bool inProgress) {
