@@ -38,7 +38,6 @@ HICON LoadTrayIconImage(int id) {
 } // namespace
 
 TMainForm::TMainForm() {
-    uploadUrl = SiteUrlString + L"/upload/";
     ClassOptions options;
     options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
     // A tool window is kept off the taskbar; the window itself is never shown.
@@ -56,7 +55,6 @@ TMainForm::TMainForm() {
     SettingsStorageBase::GetUserString();
     // A company may point its clients at its own service; anything but an http or https address is ignored.
     serviceUrl = ChooseServiceBaseUrl(SettingsStorageBase::ReadStringValue(L"ServiceUrl", L""), SiteUrlString);
-    uploadUrl = serviceUrl + L"/upload/";
     ReadStoredSettings();
     CleanTempFolder();
     SetTimer(Handle(), WatchdogTimerId, WatchdogIntervalMs, nullptr);
@@ -67,13 +65,11 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::ReadStoredSettings() {
-    fileSaveLocation = SettingsStorage::GetFileSaveLocation();
-    ApplyFileSaveLocation(fileSaveLocation);
-    fileSaveExtension = SettingsStorage::GetFileSaveExtension();
-    ApplyFileSaveExtension(fileSaveExtension);
+    ApplyFileSaveLocation(SettingsStorage::GetFileSaveLocation());
+    ApplyFileSaveExtension(SettingsStorage::GetFileSaveExtension());
 
-    menuModel.cameraSound = SettingsStorage::GetCameraSound();
-    menuModel.resizeNeeded = SettingsStorage::GetResizeNeeded();
+    menuModel.cameraSound = captureSettings.cameraSound = SettingsStorage::GetCameraSound();
+    menuModel.resizeNeeded = captureSettings.resizeNeeded = SettingsStorage::GetResizeNeeded();
     menuModel.openFile = SettingsStorage::GetOpenFile();
     menuModel.autoStart = AutoStartManager::IsAutoStart();
     menuModel.SetInstantShot(SettingsStorage::GetInstantShot());
@@ -81,7 +77,6 @@ void TMainForm::ReadStoredSettings() {
     ApplyJpegQuality(SettingsStorage::GetJPEGQuality());
     ApplyPngCompression(SettingsStorage::GetPNGCompression());
 
-    desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
     appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(appDataPath.c_str(), nullptr);
 
@@ -89,20 +84,8 @@ void TMainForm::ReadStoredSettings() {
 }
 
 void TMainForm::OnCreate() {
-    screenCroper = std::make_unique<TScreenCroper>([this](TScreenCroper& overlay) { OnSaveFolderMissing(overlay); });
-    History::Shell shell;
-    shell.setUploadInProgress = [this](bool inProgress) {
-        const bool previous = uploadInProgress;
-        uploadInProgress = inProgress;
-        return previous;
-    };
-    shell.startUploadAnimation = [this] { StartUploadAnimation(); };
-    shell.stopUploadAnimation = [this] { StopUploadAnimation(); };
-    shell.showUploadResult = [this](const std::wstring& link) {
-        if (!menuModel.instantShot && viewerForm)
-            viewerForm->ShowUploadResult(link);
-    };
-    history = std::make_unique<History>(serviceUrl, Handle(), std::move(shell));
+    screenCroper = std::make_unique<TScreenCroper>();
+    history = std::make_unique<History>(serviceUrl, Handle(), static_cast<UploadFeedback&>(*this));
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
         [this](const std::wstring& imageId, const std::wstring& comment) {
@@ -110,13 +93,6 @@ void TMainForm::OnCreate() {
         },
         [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
-    screenCroper->UpdateResizeNeeded(menuModel.resizeNeeded);
-    screenCroper->UpdateCameraSound(menuModel.cameraSound);
-    screenCroper->UpdateSaveLocation(fileSaveLocation);
-    screenCroper->UpdateSaveExtension(fileSaveExtension);
-    screenCroper->UpdateUserDirectory(userDirectory);
-    screenCroper->UpdateJpegQuality(jpegQuality);
-    screenCroper->UpdatePngCompression(pngCompression);
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
         MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),
@@ -153,71 +129,60 @@ void TMainForm::CleanTempFolder() {
 }
 
 void TMainForm::ApplyFileSaveLocation(int location) {
-    if (screenCroper)
-        screenCroper->UpdateSaveLocation(location);
+    captureSettings.destination = static_cast<CaptureDestination>(location);
     const int forcedFormat = menuModel.ApplyDestination(location);
-    if (location == 2) {
-        userDirectory = SettingsStorage::GetUserDirectory();
-        if (screenCroper)
-            screenCroper->UpdateUserDirectory(userDirectory);
-    }
+    if (captureSettings.destination == CaptureDestination::UserFolder)
+        captureSettings.userDirectory = SettingsStorage::GetUserDirectory();
     // The upload always sends JPEG and the clipboard takes a bitmap: their format item is chosen for the user.
     if (forcedFormat != TrayMenuModel::kNoMark)
         ChooseFormat(forcedFormat);
 }
 
 void TMainForm::ApplyFileSaveExtension(int extension) {
-    if (screenCroper)
-        screenCroper->UpdateSaveExtension(extension);
+    captureSettings.format = static_cast<ImageFormat>(extension);
     menuModel.ApplyFormat(extension);
 }
 
 void TMainForm::ApplyJpegQuality(int quality) {
-    jpegQuality = quality == 0 ? 95 : quality;
-    SettingsStorage::SetJPEGQuality(jpegQuality);
-    if (screenCroper)
-        screenCroper->UpdateJpegQuality(jpegQuality);
+    captureSettings.jpegQuality = quality == 0 ? 95 : quality;
+    SettingsStorage::SetJPEGQuality(captureSettings.jpegQuality);
     menuModel.MarkQuality(quality);
 }
 
 void TMainForm::ApplyPngCompression(int compression) {
-    pngCompression = compression == -1 ? 7 : compression;
-    SettingsStorage::SetPNGCompression(pngCompression);
-    if (screenCroper)
-        screenCroper->UpdatePngCompression(pngCompression);
+    captureSettings.pngCompression = compression == -1 ? 7 : compression;
+    SettingsStorage::SetPNGCompression(captureSettings.pngCompression);
     menuModel.MarkCompression(compression);
 }
 
 void TMainForm::ChooseFormat(int format) {
-    fileSaveExtension = format;
-    SettingsStorage::SetFileSaveExtension(fileSaveExtension);
-    ApplyFileSaveExtension(fileSaveExtension);
+    SettingsStorage::SetFileSaveExtension(format);
+    ApplyFileSaveExtension(format);
 }
 
 void TMainForm::ChooseDestination(int destination) {
-    fileSaveLocation = destination;
-    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
-    ApplyFileSaveLocation(fileSaveLocation);
+    SettingsStorage::SetFileSaveLocation(destination);
+    ApplyFileSaveLocation(destination);
 }
 
 void TMainForm::ChooseUserDirectory() {
-    fileSaveLocation = 2;
-    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+    int destination = static_cast<int>(CaptureDestination::UserFolder);
+    SettingsStorage::SetFileSaveLocation(destination);
     std::wstring folder = PickFolder(Handle(), SelectFolderTitleString);
     if (!folder.empty()) {
         SettingsStorage::SetUserDirectory(folder);
     } else {
-        fileSaveLocation = 1;
-        SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+        destination = static_cast<int>(CaptureDestination::Desktop);
+        SettingsStorage::SetFileSaveLocation(destination);
     }
-    ApplyFileSaveLocation(fileSaveLocation);
+    ApplyFileSaveLocation(destination);
 }
 
 void TMainForm::OpenSaveFolder() {
     if (!screenCroper)
         return;
     // The folder comes from the registry: open it only as the folder it claims to be.
-    std::wstring folder = screenCroper->GetSaveFolder();
+    std::wstring folder = screenCroper->GetSaveFolder(captureSettings);
     if (!folder.empty() && DirectoryExists(folder))
         ShellExecuteW(Handle(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -227,7 +192,7 @@ void TMainForm::TakeRegionShot() {
         return;
     if (screenCroper->IsShowing()) {
         // A second request ends the running capture, which then stores the whole frozen desktop.
-        screenCroper->CaptureRegion(menuModel.instantShot);
+        (void)screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
         return;
     }
     if (!captureReady)
@@ -237,35 +202,50 @@ void TMainForm::TakeRegionShot() {
         return;
     }
     captureReady = false;
-    std::wstring path = screenCroper->CaptureRegion(menuModel.instantShot);
-    if (fileSaveLocation != 3 && path.empty())
+    const CaptureResult result = screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
+    if (result.desktopInsteadOfMissingFolder)
+        OnSaveFolderMissing();
+    if (captureSettings.destination != CaptureDestination::Clipboard && result.path.empty())
         return;
-    HandOff(path);
+    HandOff(result.path);
 }
 
 void TMainForm::TakeActiveWindowShot() {
     if (!screenCroper)
         return;
-    std::wstring path = screenCroper->CaptureActiveWindow(!menuModel.clientAreaOnly);
-    if (path.empty())
+    const CaptureResult result = screenCroper->CaptureActiveWindow(captureSettings, !menuModel.clientAreaOnly);
+    if (result.desktopInsteadOfMissingFolder)
+        OnSaveFolderMissing();
+    if (result.path.empty())
         return;
-    HandOff(path);
+    HandOff(result.path);
 }
 
 void TMainForm::HandOff(const std::wstring& path) {
-    switch (fileSaveLocation) {
-    case 1:
-    case 2:
+    switch (captureSettings.destination) {
+    case CaptureDestination::Desktop:
+    case CaptureDestination::UserFolder:
         if (menuModel.openFile)
             ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         break;
-    case 0:
+    case CaptureDestination::Upload:
         if (history)
             history->UploadPicture(path);
         break;
     default: // the clipboard needs nothing more
         break;
     }
+}
+
+bool TMainForm::SetUploadInProgress(bool inProgress) {
+    const bool previous = uploadInProgress;
+    uploadInProgress = inProgress;
+    return previous;
+}
+
+void TMainForm::ShowUploadResult(const std::wstring& link) {
+    if (!menuModel.instantShot && viewerForm)
+        viewerForm->ShowUploadResult(link);
 }
 
 void TMainForm::StartUploadAnimation() {
@@ -291,10 +271,8 @@ void TMainForm::AnimateTrayIcon() {
     trayIcon->SetIcon(busyFrameShown ? trayBusyIconImage.get() : trayIconImage.get());
 }
 
-void TMainForm::OnSaveFolderMissing(TScreenCroper&) {
-    fileSaveLocation = 1;
-    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
-    ApplyFileSaveLocation(fileSaveLocation);
+void TMainForm::OnSaveFolderMissing() {
+    ChooseDestination(static_cast<int>(CaptureDestination::Desktop));
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -488,16 +466,12 @@ LRESULT TMainForm::OnCommand(WORD id) {
         OpenSaveFolder();
         break;
     case CameraSoundCommand:
-        menuModel.cameraSound = !menuModel.cameraSound;
+        menuModel.cameraSound = captureSettings.cameraSound = !menuModel.cameraSound;
         SettingsStorage::SetCameraSound(menuModel.cameraSound);
-        if (screenCroper)
-            screenCroper->UpdateCameraSound(menuModel.cameraSound);
         break;
     case ResizeNeededCommand:
-        menuModel.resizeNeeded = !menuModel.resizeNeeded;
+        menuModel.resizeNeeded = captureSettings.resizeNeeded = !menuModel.resizeNeeded;
         SettingsStorage::SetResizeNeeded(menuModel.resizeNeeded);
-        if (screenCroper)
-            screenCroper->UpdateResizeNeeded(menuModel.resizeNeeded);
         break;
     case OpenFileCommand:
         menuModel.openFile = !menuModel.openFile;

@@ -74,7 +74,7 @@ UINT DpiAt(POINT screenPoint) {
 }
 } // namespace
 
-TScreenCroper::TScreenCroper(SaveFolderMissing onSaveFolderMissing) : captureCallback(std::move(onSaveFolderMissing)) {
+TScreenCroper::TScreenCroper() {
     desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
     tempFolder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(tempFolder.c_str(), nullptr);
@@ -111,7 +111,7 @@ void TScreenCroper::ResetOverlay() {
     HideConfirmPanel();
 }
 
-std::wstring TScreenCroper::CaptureRegion(bool instant) {
+CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool instant) {
     cancelled = false;
     ResetOverlay();
     if (showing) {
@@ -122,7 +122,8 @@ std::wstring TScreenCroper::CaptureRegion(bool instant) {
     }
     if (!FreezeDesktop())
         return {};
-    if (cameraSound)
+    resizeNeeded = settings.resizeNeeded;
+    if (settings.cameraSound)
         PlayShutterSound();
     if (instant) {
         ResetOverlay();
@@ -130,9 +131,9 @@ std::wstring TScreenCroper::CaptureRegion(bool instant) {
         OnShow();
         RunModal();
     }
-    std::wstring result;
+    CaptureResult result;
     if (!cancelled)
-        result = SaveSelection();
+        result = SaveSelection(settings);
     ReleaseFrames();
     return result;
 }
@@ -339,7 +340,7 @@ void TScreenCroper::PlayShutterSound() const {
     PlaySoundW(L"ResourceCameraShot", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
 }
 
-std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
+CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings, bool withFrame) {
     HWND foreground = GetForegroundWindow();
     if (!foreground)
         return {};
@@ -363,19 +364,12 @@ std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
     }
     if (WidthOf(region) <= 0 || HeightOf(region) <= 0)
         return {};
-    if (cameraSound)
+    if (settings.cameraSound)
         PlayShutterSound();
     Bitmap picture = CopyScreenRect(region);
     if (!picture)
         return {};
-    std::wstring result;
-    if (saveLocation != 3) {
-        result = SavePictureToFile(picture);
-    } else if (!CopyBitmapToClipboard(picture)) {
-        MessageBoxW(nullptr, ImageCopyFailedString.c_str(), ClipboardErrorCaptionString.c_str(),
-                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
-    }
-    return result;
+    return StorePicture(picture, settings);
 }
 
 LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

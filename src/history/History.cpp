@@ -49,9 +49,8 @@ std::wstring BaseNameOf(const std::wstring& path) {
 }
 } // namespace
 
-History::History(const std::wstring& serviceUrl, HWND owner, Shell shell)
-    : shell_(std::move(shell)), transport_(ProductNameString + L"/" + GetFileVersionString()),
-      client_(serviceUrl, transport_, *this) {
+History::History(const std::wstring& serviceUrl, HWND owner, UploadFeedback& feedback)
+    : transport_(ProductNameString + L"/" + GetFileVersionString()), client_(serviceUrl, transport_, *this, feedback) {
     std::wstring folder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(folder.c_str(), nullptr);
     folder += L"\\History";
@@ -93,7 +92,7 @@ RequestResult History::RequestEditLink(const std::wstring& imageId) {
 }
 
 void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
-                           const SYSTEMTIME& uploadTime, const std::wstring& comment, const std::wstring& picturePath) {
+                           const SYSTEMTIME& uploadTime, const std::wstring& comment, std::string_view picture) {
     HistoryStorageItem item;
     item.UploadTime = DateTimeOf(uploadTime);
     item.ImageID = imageId;
@@ -104,7 +103,7 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
         sessionKeys_[imageId] = key;
         return;
     }
-    MakePreviewPicture(imageId, picturePath);
+    MakePreviewPicture(imageId, picture);
     // Listed as read back (stored preview path, comment), at the top of an open window.
     cache_.FindItemByTime(item.UploadTime, item);
     if (form_ && form_->IsShowing())
@@ -137,17 +136,14 @@ void History::SweepPicturesFolder() {
             DeleteFileW(file.c_str());
 }
 
-void History::MakePreviewPicture(const std::wstring& imageId, const std::wstring& picturePath) {
+void History::MakePreviewPicture(const std::wstring& imageId, std::string_view picture) {
     const std::wstring target = HistoryStorage::GetPicturesFolder() + L"\\" + imageId + L".jpg";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::optional<std::string> bytes = ReadPicture(picturePath);
-        if (!bytes)
-            continue;
-        const EncodedImage preview =
-            MakePreviewJpeg(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-        if (!preview.empty() && WriteWholeFile(target, preview))
+    const EncodedImage preview = MakePreviewJpeg(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
+    if (preview.empty())
+        return;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (WriteWholeFile(target, preview))
             return;
-    }
 }
 
 std::wstring History::UserId() {
@@ -184,26 +180,10 @@ bool History::AcceptsImageId(const std::wstring& imageId) {
     return IsSafeImageId(imageId);
 }
 
-bool History::SetUploadInProgress(bool inProgress) {
-    return shell_.setUploadInProgress ? shell_.setUploadInProgress(inProgress) : false;
-}
-
-void History::StartUploadAnimation() {
-    if (shell_.startUploadAnimation)
-        shell_.startUploadAnimation();
-}
-
-void History::StopUploadAnimation() {
-    if (shell_.stopUploadAnimation)
-        shell_.stopUploadAnimation();
-}
-
 void History::UploadAccepted(const AcceptedUpload& upload) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    RecordUpload(upload.key, upload.imageId, upload.link, now, std::wstring(), upload.path);
-    if (shell_.showUploadResult && !transport_.Cancelled())
-        shell_.showUploadResult(upload.link);
+    RecordUpload(upload.key, upload.imageId, upload.link, now, std::wstring(), upload.picture);
 }
 
 std::wstring History::StoredKey(const std::wstring& imageId) {

@@ -42,7 +42,7 @@ private:
     std::string reply_;
 };
 
-class Host : public ServiceHost, public HistoryCheckHost {
+class Host : public ServiceHost, public UploadFeedback, public HistoryCheckHost {
 public:
     explicit Host(ServiceClient*& client) : client_(client) {}
     std::wstring UserId() override { return kUserId; }
@@ -58,6 +58,7 @@ public:
     void StopUploadAnimation() override { --animations; }
     bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& upload) override { accepted.push_back(upload); }
+    void ShowUploadResult(const std::wstring&) override {}
     std::wstring StoredKey(const std::wstring&) override { return kStoredKey; }
     void CommentStored(const std::wstring& imageId, const std::wstring& comment) override {
         stored.push_back(imageId + L"|" + comment);
@@ -119,7 +120,7 @@ struct Run {
     ServiceClient* clientPointer = nullptr;
     ReplyTransport transport;
     Host host;
-    ServiceClient client{L"http://127.0.0.1:9", transport, host};
+    ServiceClient client{L"http://127.0.0.1:9", transport, host, host};
 };
 
 void CheckUpload(const std::string& reply) {
