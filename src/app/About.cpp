@@ -88,10 +88,9 @@ void TAboutForm::PaintLogo(HDC dc) {
 LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(Handle(), &paint);
+        ScopedPaint paint(Handle());
+        HDC dc = paint.Dc();
         PaintLogo(dc);
-        EndPaint(Handle(), &paint);
         return 0;
     }
     case WM_CTLCOLORSTATIC: {

@@ -87,13 +87,12 @@ LRESULT ConfirmPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         return reinterpret_cast<LRESULT>(background_.get());
     }
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(Handle(), &paint);
+        ScopedPaint paint(Handle());
+        HDC dc = paint.Dc();
         RECT client;
         GetClientRect(Handle(), &client);
         UniqueGdi<HBRUSH> border(CreateSolidBrush(look::kFrame));
         FrameRect(dc, &client, border.get());
-        EndPaint(Handle(), &paint);
         return 0;
     }
     default:

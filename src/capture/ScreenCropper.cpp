@@ -314,21 +314,22 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
 }
 
 void TScreenCroper::OnPaint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(Handle(), &paint);
-    const RECT& area = paint.rcPaint;
-    if (whiteScreenImageDc)
-        BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left, area.top,
-               SRCCOPY);
-    RECT frame = ToRect(cropRegionImage);
-    RECT visible{};
-    if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
-        IntersectRect(&visible, &frame, &area)) {
-        FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
-               screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
-    }
-    EndPaint(Handle(), &paint);
+    {
+        ScopedPaint paint(Handle());
+        HDC dc = paint.Dc();
+        const RECT& area = paint.Area();
+        if (whiteScreenImageDc)
+            BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left,
+                   area.top, SRCCOPY);
+        RECT frame = ToRect(cropRegionImage);
+        RECT visible{};
+        if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
+            IntersectRect(&visible, &frame, &area)) {
+            FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
+                   screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
+        }
+    } // the observer hears of the paint once it has ended
     if (!overlayPainted && showing) {
         overlayPainted = true;
         if (captureObserver)

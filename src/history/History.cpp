@@ -122,11 +122,12 @@ void History::SweepPicturesFolder() {
     HANDLE found = FindFirstFileW((folder + L"\\*").c_str(), &entry);
     if (found == INVALID_HANDLE_VALUE)
         return;
+    UniqueFind search(found);
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             files.push_back(folder + L"\\" + entry.cFileName);
-    } while (FindNextFileW(found, &entry));
-    FindClose(found);
+    } while (FindNextFileW(search.get(), &entry));
+    search.reset();
     // Two files a record: a set of the ids keeps a long history's start from comparing every file with every record.
     std::unordered_set<std::wstring> recorded;
     for (const HistoryStorageItem& item : items)

@@ -44,7 +44,7 @@ THistoryForm::THistoryForm(HWND owner, Actions actions)
     tool.hwnd = Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(selectAllCheckBox);
     tool.lpszText = const_cast<wchar_t*>(SelectAllString.c_str());
-    tooltip_ = CreateTooltip(Handle(), tool);
+    tooltip_.reset(CreateTooltip(Handle(), tool));
 
     const UINT dpi = GetDpiForWindow(Handle());
     ApplyDpi(dpi ? dpi : 96);
@@ -52,8 +52,7 @@ THistoryForm::THistoryForm(HWND owner, Actions actions)
 }
 
 THistoryForm::~THistoryForm() {
-    if (tooltip_)
-        DestroyWindow(tooltip_);
+    tooltip_.reset();
     scrollBox.reset();
     Destroy();
 }
@@ -305,8 +304,8 @@ LRESULT THistoryForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void THistoryForm::PaintBar() {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(Handle(), &paint);
+    ScopedPaint paint(Handle());
+    HDC dc = paint.Dc();
     RECT client{};
     GetClientRect(Handle(), &client);
     RECT bar{0, 0, client.right, Scale(kBarHeight, dpi_)};
@@ -314,5 +313,4 @@ void THistoryForm::PaintBar() {
     RECT line{0, bar.bottom - 1, client.right, bar.bottom};
     UniqueGdi<HBRUSH> frame(CreateSolidBrush(look::kFrame));
     FillRect(dc, &line, frame.get());
-    EndPaint(Handle(), &paint);
 }

@@ -82,7 +82,7 @@ private:
     HWND selectAllCheckBox = nullptr;
     HWND selectedCountLabel = nullptr;
     HWND deleteSelectedButton = nullptr;
-    HWND tooltip_ = nullptr;
+    UniqueWindow tooltip_;
     UniqueGdi<HFONT> font_;
     UniqueGdi<HBRUSH> barBrush_;
     UINT dpi_ = 96;

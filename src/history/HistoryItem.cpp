@@ -143,10 +143,7 @@ HistoryItemTools::HistoryItemTools(UINT dpi)
       disabledDelete_(CreatePen(PS_SOLID, std::max(1, Scale(2, dpi)), kDisabledColour)),
       theme_(OpenThemeData(nullptr, L"BUTTON")) {}
 
-HistoryItemTools::~HistoryItemTools() {
-    if (theme_)
-        CloseThemeData(theme_);
-}
+HistoryItemTools::~HistoryItemTools() = default;
 
 HBRUSH HistoryItemTools::Background(bool selected, bool hot) const {
     return selected ? selected_.get() : hot ? hot_.get() : background_.get();

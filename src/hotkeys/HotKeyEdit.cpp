@@ -33,13 +33,12 @@ public:
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PAINT) {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(Handle(), &paint);
+            ScopedPaint paint(Handle());
+            HDC dc = paint.Dc();
             RECT client;
             GetClientRect(Handle(), &client);
             UniqueGdi<HBRUSH> frame(CreateSolidBrush(hotkeylook::kRowFrame));
             FrameRect(dc, &client, frame.get());
-            EndPaint(Handle(), &paint);
             return 0;
         }
         return Window::HandleMessage(message, wParam, lParam);

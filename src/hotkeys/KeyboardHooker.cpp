@@ -31,20 +31,20 @@ bool KeyboardHooker::Start(ClientCallback callback, void* clientData) {
 bool KeyboardHooker::Hook() {
     if (hook_)
         return false;
-    hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &hookProc, GetModuleHandleW(L"HOOKProc"), 0);
-    return hook_ != nullptr;
+    hook_.reset(SetWindowsHookExW(WH_KEYBOARD_LL, &hookProc, GetModuleHandleW(L"HOOKProc"), 0));
+    return static_cast<bool>(hook_);
 }
 
 bool KeyboardHooker::Unhook() {
     if (!hook_)
         return true;
-    if (!UnhookWindowsHookEx(hook_)) {
+    if (!UnhookWindowsHookEx(hook_.get())) {
         // The system removes a low-level hook that was too slow, and says nothing: its handle is then no hook any
         // more, and no hook remains. Any other failure keeps the handle for the next try.
         if (GetLastError() != ERROR_INVALID_HOOK_HANDLE)
             return false;
     }
-    hook_ = nullptr;
+    (void)hook_.release(); // removed above
     return true;
 }
 

@@ -19,8 +19,8 @@ void LinkLabel::SetFont(HFONT font) {
 }
 
 void LinkLabel::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(Handle(), &paint);
+    ScopedPaint paint(Handle());
+    HDC dc = paint.Dc();
     RECT client;
     GetClientRect(Handle(), &client);
     HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageW(
@@ -30,7 +30,6 @@ void LinkLabel::Paint() {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, hot_ ? hover_ : normal_);
     DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &client, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
-    EndPaint(Handle(), &paint);
 }
 
 LRESULT LinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
