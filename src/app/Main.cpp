@@ -117,15 +117,8 @@ void TMainForm::ShowTrayBalloon(const std::wstring& text) {
 void TMainForm::CleanTempFolder() {
     if (appDataPath.empty() || !DirectoryExists(appDataPath))
         return;
-    WIN32_FIND_DATAW entry{};
-    HANDLE found = FindFirstFileW((appDataPath + L"\\*").c_str(), &entry);
-    if (found == INVALID_HANDLE_VALUE)
-        return;
-    UniqueFind search(found);
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileW((appDataPath + L"\\" + entry.cFileName).c_str());
-    } while (FindNextFileW(search.get(), &entry));
+    for (const std::wstring& name : ListFiles(appDataPath))
+        DeleteFileW((appDataPath + L"\\" + name).c_str());
 }
 
 void TMainForm::ApplyFileSaveLocation(int location) {

@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "base/DateTime.h"
 #include "base/Texts.h"
 #include "history/HistoryEntryText.h"
 #include "history/HistoryStorage.h"
@@ -18,18 +19,9 @@
 #include "settings/UserIdentity.h"
 
 namespace {
-// Days since 30 December 1899 with the time of day as the fraction, to the millisecond.
 double DateTimeOf(const SYSTEMTIME& time) {
-    FILETIME file{};
-    if (!SystemTimeToFileTime(&time, &file))
-        return 0;
-    const ULONGLONG ticks = (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
-    constexpr ULONGLONG kTicksPerDay = 864000000000ULL; // 100-ns ticks
-    constexpr ULONGLONG kTicksPerMillisecond = 10000ULL;
-    constexpr double kDaysFrom1601To1899 = 109205.0;
-    const double days = static_cast<double>(ticks / kTicksPerDay) - kDaysFrom1601To1899;
-    const double milliseconds = static_cast<double>((ticks % kTicksPerDay) / kTicksPerMillisecond);
-    return days + milliseconds / 86400000.0;
+    return DaysSince1899(CalendarTime{time.wYear, time.wMonth, time.wDayOfWeek, time.wDay, time.wHour, time.wMinute,
+                                      time.wSecond, time.wMilliseconds});
 }
 
 // The record as its entry shows it: the preview is always read from the record's own file in the pictures folder. The
@@ -117,24 +109,14 @@ void History::SweepPicturesFolder() {
     const std::wstring folder = HistoryStorage::GetPicturesFolder();
     if (folder.empty() || !DirectoryExists(folder))
         return;
-    std::vector<std::wstring> files;
-    WIN32_FIND_DATAW entry{};
-    HANDLE found = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (found == INVALID_HANDLE_VALUE)
-        return;
-    UniqueFind search(found);
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files.push_back(folder + L"\\" + entry.cFileName);
-    } while (FindNextFileW(search.get(), &entry));
-    search.reset();
+    const std::vector<std::wstring> files = ListFiles(folder);
     // Two files a record: a set of the ids keeps a long history's start from comparing every file with every record.
     std::unordered_set<std::wstring> recorded;
     for (const HistoryStorageItem& item : items)
         recorded.insert(item.ImageID);
     for (const std::wstring& file : files)
         if (!recorded.count(BaseNameOf(file)))
-            DeleteFileW(file.c_str());
+            DeleteFileW((folder + L"\\" + file).c_str());
 }
 
 void History::MakePreviewPicture(const std::wstring& imageId, std::string_view picture) {
@@ -156,21 +138,11 @@ std::uint32_t History::NextUploadKey() {
 }
 
 std::optional<std::string> History::ReadPicture(const std::wstring& path) {
-    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    // A screenshot is far below 2 GiB; the service refuses anything near it anyway.
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, 0x7FFFFFFF);
+    if (!bytes)
         return std::nullopt;
-    UniqueHandle file(opened);
-    LARGE_INTEGER size{};
-    // A screenshot is far below the 4 GiB a single read can take; the service refuses anything near it anyway.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF)
-        return std::nullopt;
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
-        return std::nullopt;
-    return bytes;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 void History::DeletePicture(const std::wstring& path) {
