@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "platform/Functions.h"
 #include "platform/Look.h"
+#include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "ResourceIds.h"
 
@@ -20,7 +21,7 @@ HWND MakeLabel(HWND parent, const std::wstring& text, DWORD style) {
 TAboutForm::TAboutForm() : background(CreateSolidBrush(look::kBackground)) {
     ClassOptions options;
     options.background = background.get();
-    options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
+    options.icon = LoadClassIconResource(IDI_GLIMMET);
     if (!Create(L"TAboutForm", AboutCaptionString, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, nullptr,
                 options))
         return;
@@ -46,8 +47,7 @@ void TAboutForm::Layout(UINT dpi) {
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     siteLink->SetFont(linkFont.get());
 
-    logo.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET), IMAGE_ICON,
-                                             Scale(193, dpi), Scale(193, dpi), 0)));
+    logo.reset(LoadIconResource(IDI_GLIMMET, Scale(193, dpi), Scale(193, dpi)));
     logoRect = RECT{Scale(8, dpi), Scale(8, dpi), Scale(8 + 193, dpi), Scale(8 + 193, dpi)};
     MoveWindow(nameVersion, Scale(207, dpi), Scale(8, dpi), Scale(475, dpi), Scale(25, dpi), FALSE);
     MoveWindow(description, Scale(207, dpi), Scale(48, dpi), Scale(475, dpi), Scale(113, dpi), FALSE);

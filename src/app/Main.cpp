@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/FolderDialog.h"
 #include "platform/Functions.h"
+#include "platform/Resources.h"
 #include "service/ServiceRequests.h"
 #include "service/Viewer.h"
 #include "settings/AutoStartManager.h"
@@ -32,14 +33,13 @@ constexpr UINT_PTR ExitRetryTimerId = 3;
 constexpr UINT ExitRetryIntervalMs = 100;
 
 HICON LoadTrayIconImage(int id) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    return LoadIconResource(id, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
 }
 } // namespace
 
 TMainForm::TMainForm() {
     ClassOptions options;
-    options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
+    options.icon = LoadClassIconResource(IDI_GLIMMET);
     // A tool window is kept off the taskbar; the window itself is never shown.
     if (!Create(L"TMainForm", MainWindowCaptionString, WS_POPUP, WS_EX_TOOLWINDOW, nullptr, options))
         return;
@@ -84,8 +84,8 @@ void TMainForm::ReadStoredSettings() {
 }
 
 void TMainForm::OnCreate() {
-    screenCroper = std::make_unique<TScreenCroper>();
-    history = std::make_unique<History>(serviceUrl, Handle(), static_cast<UploadFeedback&>(*this));
+    screenCroper = std::make_unique<TScreenCroper>(appDataPath);
+    history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), static_cast<UploadFeedback&>(*this));
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
         [this](const std::wstring& imageId, const std::wstring& comment) {

@@ -100,7 +100,7 @@ private:
     std::unique_ptr<HotKeyManager> hotKeyManager;
     std::wstring serviceUrl;         // SiteUrlString, or the "ServiceUrl" override read once at start
     CaptureSettings captureSettings; // what every capture stores with, kept in step with the tray menu
-    std::wstring appDataPath;
+    std::wstring appDataPath;        // %APPDATA%\Glimmet, made at start and handed to the overlay and the history
     bool uploadInProgress = false;
     bool captureReady = true;
     Watchdog watchdog; // tickCounter and healthCheckPeriod

@@ -2,15 +2,15 @@
 
 #include <windowsx.h>
 #include <dwmapi.h>
-#include <mmsystem.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
 
-#include "base/ImageDecoding.h"
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/Darkening.h"
 #include "platform/Functions.h"
+#include "platform/ModalLoop.h"
+#include "platform/Resources.h"
 
 namespace {
 // Where the selection image rests while no selection exists: 10 pixels below the window, out of reach of the
@@ -36,16 +36,7 @@ RECT ToRect(const FrameBounds& frame) {
 
 // The alpha of the darkening tile compiled into the executable.
 int LoadDarkeningAlpha(int fallback) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, L"blackPNG10px", MAKEINTRESOURCEW(10)); // RT_RCDATA
-    if (!resource)
-        return fallback;
-    HGLOBAL loaded = LoadResource(module, resource);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data)
-        return fallback;
-    std::optional<RgbaImage> tile =
-        DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
+    const std::optional<RgbaImage> tile = LoadPictureResource(L"blackPNG10px");
     return tile && !tile->rgba.empty() ? tile->rgba[3] : fallback;
 }
 
@@ -74,10 +65,8 @@ UINT DpiAt(POINT screenPoint) {
 }
 } // namespace
 
-TScreenCroper::TScreenCroper() {
+TScreenCroper::TScreenCroper(const std::wstring& dataFolder) : tempFolder(dataFolder) {
     desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
-    tempFolder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
-    CreateDirectoryW(tempFolder.c_str(), nullptr);
 
     ClassOptions options;
     options.cursor = LoadCursorW(nullptr, IDC_CROSS);
@@ -187,22 +176,10 @@ void TScreenCroper::RunModal() {
     SetFocus(Handle());
     UpdateWindow(Handle());
 
-    MSG message;
-    while (!closeRequested) {
-        BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The program is ending: leave the quit request for the main loop.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            cancelled = true;
-            break;
-        }
-        if (got < 0)
-            break;
-        if (confirmPannel && IsDialogMessageW(confirmPannel->Handle(), &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    // The program ending stores nothing.
+    if (RunModalLoop([this] { return closeRequested; }, confirmPannel ? confirmPannel->Handle() : nullptr) ==
+        ModalEnd::Quit)
+        cancelled = true;
     if (GetCapture() == Handle())
         ReleaseCapture();
     ShowWindow(Handle(), SW_HIDE);
@@ -338,7 +315,7 @@ void TScreenCroper::OnPaint() {
 }
 
 void TScreenCroper::PlayShutterSound() const {
-    PlaySoundW(L"ResourceCameraShot", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+    PlaySoundResource(L"ResourceCameraShot");
 }
 
 CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings, bool withFrame) {

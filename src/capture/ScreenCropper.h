@@ -29,7 +29,8 @@ Bitmap CopyScreenRect(const RECT& area);
 // settings it stores with and returns what it stored.
 class TScreenCroper : public Window {
 public:
-    TScreenCroper();
+    // Pictures for the upload are written into `dataFolder`, the program's folder of temporary files.
+    explicit TScreenCroper(const std::wstring& dataFolder);
     ~TScreenCroper() override;
 
     // Freezes the desktop, lets the user choose (unless instant) and stores the result. A call while a capture runs

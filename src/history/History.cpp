@@ -1,7 +1,5 @@
 #include "history/History.h"
 
-#include <shlobj.h>
-
 #include <unordered_set>
 
 #include "base/DateTime.h"
@@ -41,11 +39,9 @@ std::wstring BaseNameOf(const std::wstring& path) {
 }
 } // namespace
 
-History::History(const std::wstring& serviceUrl, HWND owner, UploadFeedback& feedback)
+History::History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, UploadFeedback& feedback)
     : transport_(ProductNameString + L"/" + GetFileVersionString()), client_(serviceUrl, transport_, *this, feedback) {
-    std::wstring folder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
-    CreateDirectoryW(folder.c_str(), nullptr);
-    folder += L"\\History";
+    const std::wstring folder = dataFolder + L"\\History";
     CreateDirectoryW(folder.c_str(), nullptr);
     HistoryStorageBase::Initialize(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString);
     HistoryStorage::SetPicturesFolder(folder);

@@ -21,9 +21,10 @@
 // editor requests prove with the upload's key, read from the history, that this client made the upload.
 class History : private ServiceHost, private HistoryCheckHost {
 public:
-    // Prepares the history: the storage, the pictures folder, the conversion of old records, the history window
-    // (owned by `owner`), the sweep of orphan files. An upload's progress and result go to `feedback`.
-    History(const std::wstring& serviceUrl, HWND owner, UploadFeedback& feedback);
+    // Prepares the history: the storage, the pictures folder (made inside `dataFolder`, the program's folder), the
+    // conversion of old records, the history window (owned by `owner`), the sweep of orphan files. An upload's
+    // progress and result go to `feedback`.
+    History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, UploadFeedback& feedback);
     ~History() override;
     History(const History&) = delete;
     History& operator=(const History&) = delete;

@@ -6,6 +6,7 @@
 #include "base/Texts.h"
 #include "hotkeys/HotKeyLook.h"
 #include "hotkeys/HotKeySet.h"
+#include "platform/ModalLoop.h"
 
 using look::Scale;
 
@@ -166,19 +167,7 @@ int THotKeyEditForm::ShowModal() {
     SetForegroundWindow(Handle());
     FocusSelectedRow();
 
-    MSG message;
-    while (modalResult_ == 0) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The program is ending: leave the quit request for the main loop.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got < 0)
-            break;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    (void)RunModalLoop([this] { return modalResult_ != 0; });
     ShowWindow(Handle(), SW_HIDE);
     showing_ = false;
     return modalResult_;

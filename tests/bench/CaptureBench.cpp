@@ -2,6 +2,7 @@
 // against a bare copy of the same virtual desktop, the cost of a selection redraw against a full repaint, and the
 // storing paths of the Windows build. Prints figures and ratios; fails on nothing.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "capture/Darkening.h"
 #include "capture/ScreenCropper.h"
 #include "platform/Bitmap.h"
+#include "platform/Functions.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -134,7 +136,7 @@ int wmain() {
     std::vector<double> bare, freeze, shown, redraw, full;
     for (int run = 0; run < 7; ++run)
         bare.push_back(BareCopyMs());
-    TScreenCroper overlay;
+    TScreenCroper overlay(GetSpecialFolderPath(CSIDL_APPDATA));
     CaptureSettings settings;
     settings.cameraSound = false;
     settings.destination = CaptureDestination::Clipboard;
