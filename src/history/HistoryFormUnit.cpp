@@ -19,23 +19,20 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 
 using look::Scale;
 
-HWND MakeControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style, int id) {
-    return CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
 } // namespace
 
 THistoryForm::THistoryForm(HWND owner, Actions actions)
     : actions_(std::move(actions)), barBrush_(CreateSolidBrush(kBarColour)) {
     ClassOptions options;
     options.background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    if (!Create(L"THistoryForm", HistoryCaptionString, kStyle, kExStyle, owner, options))
+    if (!CreateForm(L"THistoryForm", HistoryCaptionString, kStyle, kExStyle, owner, options))
         return;
-    selectAllCheckBox = MakeControl(Handle(), L"BUTTON", L"", WS_TABSTOP | BS_CHECKBOX, kSelectAllId);
+    selectAllCheckBox = MakeControl(L"BUTTON", L"", WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, kSelectAllId);
     selectedCountLabel =
-        MakeControl(Handle(), L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kSelectedCountId);
+        MakeControl(L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kSelectedCountId);
     deleteSelectedButton =
-        MakeControl(Handle(), L"BUTTON", DeleteSelectedString, WS_TABSTOP | BS_PUSHBUTTON, kDeleteSelectedId);
+        MakeControl(L"BUTTON", DeleteSelectedString, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kDeleteSelectedId);
+    SetHandCursorControls({selectAllCheckBox, deleteSelectedButton});
     const HistoryScrollBoxSource& source = *this;
     scrollBox = std::make_unique<HistoryScrollBox>(Handle(), source);
 
@@ -46,8 +43,7 @@ THistoryForm::THistoryForm(HWND owner, Actions actions)
     tool.lpszText = const_cast<wchar_t*>(SelectAllString.c_str());
     tooltip_.reset(CreateTooltip(Handle(), tool));
 
-    const UINT dpi = GetDpiForWindow(Handle());
-    ApplyDpi(dpi ? dpi : 96);
+    ApplyDpi(WindowDpi());
     list_.UpdateSelectionInfo();
 }
 
@@ -57,15 +53,11 @@ THistoryForm::~THistoryForm() {
     Destroy();
 }
 
-bool THistoryForm::IsShowing() const {
-    return Handle() && IsWindowVisible(Handle());
-}
-
 void THistoryForm::ApplyDpi(UINT dpi) {
     dpi_ = dpi;
-    font_.reset(look::UiFont(11, dpi));
+    HFONT font = UiFontAt(dpi);
     for (HWND control : {selectAllCheckBox, selectedCountLabel, deleteSelectedButton})
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     scrollBox->SetFonts(dpi);
     if (!placed_) {
         RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
@@ -271,14 +263,6 @@ LRESULT THistoryForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         limits->ptMinTrackSize.y = Scale(kMinimumHeight, dpi_);
         return 0;
     }
-    case WM_SETCURSOR: {
-        const HWND over = reinterpret_cast<HWND>(wParam);
-        if ((over == selectAllCheckBox || over == deleteSelectedButton) && IsWindowEnabled(over)) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
-    }
     case WM_MOUSEWHEEL: {
         // The wheel goes to the focus; over the list it scrolls the list wherever the focus is.
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -288,19 +272,18 @@ LRESULT THistoryForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             scrollBox->scrollBoxMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
         return 0;
     }
-    case WM_DPICHANGED: {
-        ApplyDpi(HIWORD(wParam));
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
     case WM_CLOSE:
         FormClose(); // hidden, never destroyed: the window lives as long as the program
         return 0;
     default:
-        return Window::HandleMessage(message, wParam, lParam);
+        return Form::HandleMessage(message, wParam, lParam);
     }
+}
+
+void THistoryForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    ApplyDpi(dpi);
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void THistoryForm::PaintBar() {
