@@ -4,7 +4,7 @@
 set -euo pipefail
 
 native_pkgs=(
-    cmake ninja-build make pkg-config g++ nasm dpkg-dev libpng-dev curl
+    cmake ninja-build make pkg-config g++ nasm dpkg-dev libpng-dev curl python3 clang-format
     g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
     zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev
     libgtest-dev googletest

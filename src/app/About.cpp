@@ -1,8 +1,10 @@
 #include "app/About.h"
 
-#include "app/Functions.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "platform/Functions.h"
 #include "platform/Look.h"
+#include "platform/Resources.h"
+#include "platform/Shell.h"
 #include "ResourceIds.h"
 #include "platform/Foreground.h"
 
@@ -11,24 +13,20 @@ constexpr int kClientWidth = 690;
 constexpr int kClientHeight = 209;
 using look::Scale;
 
-HWND MakeLabel(HWND parent, const std::wstring& text, DWORD style) {
-    return CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | style, 0, 0, 0, 0, parent,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
-}
 } // namespace
 
-TAboutForm::TAboutForm(const std::wstring& siteAddress) : background(CreateSolidBrush(look::kBackground)) {
+TAboutForm::TAboutForm(const std::wstring& siteAddress) {
     ClassOptions options;
-    options.background = background.get();
-    options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
-    if (!Create(L"TAboutForm", AboutCaptionString, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, nullptr,
-                options))
+    options.icon = LoadClassIconResource(IDI_GLIMMET);
+    if (!CreateForm(L"TAboutForm", AboutCaptionString, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, nullptr,
+                    options))
         return;
-    rights = MakeLabel(Handle(), RightsNoticeString, SS_LEFT);
+    constexpr DWORD kLabel = WS_VISIBLE | SS_NOPREFIX;
+    rights = MakeControl(L"STATIC", RightsNoticeString, kLabel | SS_LEFT);
     siteLink = std::make_unique<LinkLabel>(Handle(), siteAddress, look::kAccent, look::kAccentHover,
                                            [this] { siteLinkClick(); });
-    nameVersion = MakeLabel(Handle(), VersionPrefixString + GetFileVersionString(), SS_CENTER);
-    description = MakeLabel(Handle(), AboutDescriptionString, SS_CENTER);
+    nameVersion = MakeControl(L"STATIC", VersionPrefixString + GetFileVersionString(), kLabel | SS_CENTER);
+    description = MakeControl(L"STATIC", AboutDescriptionString, kLabel | SS_CENTER);
     Layout(GetDpiForWindow(Handle()));
 }
 
@@ -40,14 +38,13 @@ TAboutForm::~TAboutForm() {
 void TAboutForm::Layout(UINT dpi) {
     if (dpi == 0)
         dpi = 96;
-    font.reset(look::UiFont(11, dpi));
+    HFONT font = UiFontAt(dpi);
     linkFont.reset(look::UiFont(13, dpi, true));
     for (HWND label : {nameVersion, description, rights})
-        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     siteLink->SetFont(linkFont.get());
 
-    logo.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET), IMAGE_ICON,
-                                             Scale(193, dpi), Scale(193, dpi), 0)));
+    logo.reset(LoadIconResource(IDI_GLIMMET, Scale(193, dpi), Scale(193, dpi)));
     logoRect = RECT{Scale(8, dpi), Scale(8, dpi), Scale(8 + 193, dpi), Scale(8 + 193, dpi)};
     MoveWindow(nameVersion, Scale(207, dpi), Scale(8, dpi), Scale(475, dpi), Scale(25, dpi), FALSE);
     MoveWindow(description, Scale(207, dpi), Scale(48, dpi), Scale(475, dpi), Scale(113, dpi), FALSE);
@@ -88,17 +85,10 @@ void TAboutForm::PaintLogo(HDC dc) {
 LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(Handle(), &paint);
+        ScopedPaint paint(Handle());
+        HDC dc = paint.Dc();
         PaintLogo(dc);
-        EndPaint(Handle(), &paint);
         return 0;
-    }
-    case WM_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, look::kText);
-        SetBkColor(dc, look::kBackground);
-        return reinterpret_cast<LRESULT>(background.get());
     }
     case WM_LBUTTONUP: {
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -114,15 +104,16 @@ LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetCursor(LoadCursorW(nullptr, IDC_HAND));
             return TRUE;
         }
-        return Window::HandleMessage(message, wParam, lParam);
+        return Form::HandleMessage(message, wParam, lParam);
     }
-    case WM_DPICHANGED:
-        Layout(HIWORD(wParam));
-        return 0;
     case WM_CLOSE:
         ShowWindow(Handle(), SW_HIDE); // lives until the program ends
         return 0;
     default:
-        return Window::HandleMessage(message, wParam, lParam);
+        return Form::HandleMessage(message, wParam, lParam);
     }
+}
+
+void TAboutForm::OnDpiChanged(UINT dpi, const RECT&) {
+    Layout(dpi);
 }

@@ -3,13 +3,13 @@
 
 #include <memory>
 
+#include "platform/Form.h"
 #include "platform/LinkLabel.h"
 #include "platform/Unique.h"
-#include "platform/Window.h"
 
 // The about window: the product name with its version, the description, the rights notice and the service's address
 // as a link. Made hidden at start; the tray menu shows it, not modally.
-class TAboutForm : public Window {
+class TAboutForm : public Form {
 public:
     // siteAddress: the service's base address in use (the built-in one or the administrator's "ServiceUrl").
     explicit TAboutForm(const std::wstring& siteAddress);
@@ -20,6 +20,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
 private:
     void Layout(UINT dpi);
@@ -29,9 +30,7 @@ private:
     HWND description = nullptr;
     HWND rights = nullptr;
     std::unique_ptr<LinkLabel> siteLink;
-    UniqueGdi<HFONT> font;
     UniqueGdi<HFONT> linkFont;
     UniqueIcon logo;
     RECT logoRect{};
-    UniqueGdi<HBRUSH> background;
 };

@@ -4,15 +4,16 @@
 #include <shlobj.h>
 
 #include "app/About.h"
-#include "app/Functions.h"
-#include "app/Messages.h"
 #include "app/SingleInstance.h"
-#include "app/Texts.h"
-#include "capture/Screencropper.h"
+#include "base/Messages.h"
+#include "base/Texts.h"
+#include "capture/ScreenCropper.h"
+#include "history/History.h"
 #include "hotkeys/HotKeyManager.h"
 #include "platform/Files.h"
 #include "platform/FolderDialog.h"
-#include "service/History.h"
+#include "platform/Functions.h"
+#include "platform/Resources.h"
 #include "service/ServiceRequests.h"
 #include "service/Viewer.h"
 #include "settings/AutoStartManager.h"
@@ -34,15 +35,13 @@ constexpr UINT_PTR ExitRetryTimerId = 3;
 constexpr UINT ExitRetryIntervalMs = 100;
 
 HICON LoadTrayIconImage(int id) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    return LoadIconResource(id, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
 }
 } // namespace
 
 TMainForm::TMainForm() {
-    uploadUrl = SiteUrlString + L"/upload/";
     ClassOptions options;
-    options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GLIMMET));
+    options.icon = LoadClassIconResource(IDI_GLIMMET);
     // A tool window is kept off the taskbar; the window itself is never shown.
     if (!Create(L"TMainForm", MainWindowCaptionString, WS_POPUP, WS_EX_TOOLWINDOW, nullptr, options))
         return;
@@ -58,7 +57,6 @@ TMainForm::TMainForm() {
     SettingsStorageBase::GetUserString();
     // A company may point its clients at its own service; anything but an http or https address is ignored.
     serviceUrl = ChooseServiceBaseUrl(ReadServiceUrlSetting(), SiteUrlString);
-    uploadUrl = serviceUrl + L"/upload/";
     ReadStoredSettings();
     CleanTempFolder();
     SetTimer(Handle(), WatchdogTimerId, WatchdogIntervalMs, nullptr);
@@ -69,13 +67,11 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::ReadStoredSettings() {
-    fileSaveLocation = SettingsStorage::GetFileSaveLocation();
-    ApplyFileSaveLocation(fileSaveLocation);
-    fileSaveExtension = SettingsStorage::GetFileSaveExtension();
-    ApplyFileSaveExtension(fileSaveExtension);
+    ApplyFileSaveLocation(SettingsStorage::GetFileSaveLocation());
+    ApplyFileSaveExtension(SettingsStorage::GetFileSaveExtension());
 
-    menuModel.cameraSound = SettingsStorage::GetCameraSound();
-    menuModel.resizeNeeded = SettingsStorage::GetResizeNeeded();
+    menuModel.cameraSound = captureSettings.cameraSound = SettingsStorage::GetCameraSound();
+    menuModel.resizeNeeded = captureSettings.resizeNeeded = SettingsStorage::GetResizeNeeded();
     menuModel.openFile = SettingsStorage::GetOpenFile();
     menuModel.autoStart = AutoStartManager::IsAutoStart();
     menuModel.SetInstantShot(SettingsStorage::GetInstantShot());
@@ -83,7 +79,6 @@ void TMainForm::ReadStoredSettings() {
     ApplyJpegQuality(SettingsStorage::GetJPEGQuality());
     ApplyPngCompression(SettingsStorage::GetPNGCompression());
 
-    desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
     appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(appDataPath.c_str(), nullptr);
 
@@ -91,20 +86,8 @@ void TMainForm::ReadStoredSettings() {
 }
 
 void TMainForm::OnCreate() {
-    screenCroper = std::make_unique<TScreenCroper>([this](TScreenCroper& overlay) { OnSaveFolderMissing(overlay); });
-    History::Shell shell;
-    shell.setUploadInProgress = [this](bool inProgress) {
-        const bool previous = uploadInProgress;
-        uploadInProgress = inProgress;
-        return previous;
-    };
-    shell.startUploadAnimation = [this] { StartUploadAnimation(); };
-    shell.stopUploadAnimation = [this] { StopUploadAnimation(); };
-    shell.showUploadResult = [this](const std::wstring& link) {
-        if (!menuModel.instantShot && viewerForm)
-            viewerForm->ShowUploadResult(link);
-    };
-    history = std::make_unique<History>(serviceUrl, Handle(), std::move(shell));
+    screenCroper = std::make_unique<TScreenCroper>(appDataPath);
+    history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), static_cast<UploadFeedback&>(*this));
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
         [this](const std::wstring& imageId, const std::wstring& comment) {
@@ -112,13 +95,6 @@ void TMainForm::OnCreate() {
         },
         [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
-    screenCroper->UpdateResizeNeeded(menuModel.resizeNeeded);
-    screenCroper->UpdateCameraSound(menuModel.cameraSound);
-    screenCroper->UpdateSaveLocation(fileSaveLocation);
-    screenCroper->UpdateSaveExtension(fileSaveExtension);
-    screenCroper->UpdateUserDirectory(userDirectory);
-    screenCroper->UpdateJpegQuality(jpegQuality);
-    screenCroper->UpdatePngCompression(pngCompression);
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
         MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),
@@ -143,83 +119,65 @@ void TMainForm::ShowTrayBalloon(const std::wstring& text) {
 void TMainForm::CleanTempFolder() {
     if (appDataPath.empty() || !DirectoryExists(appDataPath))
         return;
-    WIN32_FIND_DATAW entry{};
-    HANDLE found = FindFirstFileW((appDataPath + L"\\*").c_str(), &entry);
-    if (found == INVALID_HANDLE_VALUE)
-        return;
-    UniqueFind search(found);
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileW((appDataPath + L"\\" + entry.cFileName).c_str());
-    } while (FindNextFileW(search.get(), &entry));
+    for (const std::wstring& name : ListFiles(appDataPath))
+        DeleteFileW((appDataPath + L"\\" + name).c_str());
 }
 
 void TMainForm::ApplyFileSaveLocation(int location) {
-    if (screenCroper)
-        screenCroper->UpdateSaveLocation(location);
+    captureSettings.destination = static_cast<CaptureDestination>(location);
     const int forcedFormat = menuModel.ApplyDestination(location);
-    if (location == 2) {
-        userDirectory = SettingsStorage::GetUserDirectory();
-        if (screenCroper)
-            screenCroper->UpdateUserDirectory(userDirectory);
-    }
+    if (captureSettings.destination == CaptureDestination::UserFolder)
+        captureSettings.userDirectory = SettingsStorage::GetUserDirectory();
     // The upload always sends JPEG and the clipboard takes a bitmap: their format item is chosen for the user.
     if (forcedFormat != TrayMenuModel::kNoMark)
         ChooseFormat(forcedFormat);
 }
 
 void TMainForm::ApplyFileSaveExtension(int extension) {
-    if (screenCroper)
-        screenCroper->UpdateSaveExtension(extension);
+    captureSettings.format = static_cast<ImageFormat>(extension);
     menuModel.ApplyFormat(extension);
 }
 
 void TMainForm::ApplyJpegQuality(int quality) {
-    jpegQuality = quality == 0 ? 95 : quality;
-    SettingsStorage::SetJPEGQuality(jpegQuality);
-    if (screenCroper)
-        screenCroper->UpdateJpegQuality(jpegQuality);
+    captureSettings.jpegQuality = quality == 0 ? 95 : quality;
+    SettingsStorage::SetJPEGQuality(captureSettings.jpegQuality);
     menuModel.MarkQuality(quality);
 }
 
 void TMainForm::ApplyPngCompression(int compression) {
-    pngCompression = compression == -1 ? 7 : compression;
-    SettingsStorage::SetPNGCompression(pngCompression);
-    if (screenCroper)
-        screenCroper->UpdatePngCompression(pngCompression);
+    captureSettings.pngCompression = compression == -1 ? 7 : compression;
+    SettingsStorage::SetPNGCompression(captureSettings.pngCompression);
     menuModel.MarkCompression(compression);
 }
 
 void TMainForm::ChooseFormat(int format) {
-    fileSaveExtension = format;
-    SettingsStorage::SetFileSaveExtension(fileSaveExtension);
-    ApplyFileSaveExtension(fileSaveExtension);
+    SettingsStorage::SetFileSaveExtension(format);
+    ApplyFileSaveExtension(format);
 }
 
 void TMainForm::ChooseDestination(int destination) {
-    fileSaveLocation = destination;
-    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
-    ApplyFileSaveLocation(fileSaveLocation);
+    SettingsStorage::SetFileSaveLocation(destination);
+    ApplyFileSaveLocation(destination);
 }
 
 void TMainForm::ChooseUserDirectory() {
-    fileSaveLocation = 2;
-    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+    int destination = static_cast<int>(CaptureDestination::UserFolder);
+    SettingsStorage::SetFileSaveLocation(destination);
     std::wstring folder = PickFolder(Handle(), SelectFolderTitleString);
     if (!folder.empty()) {
         SettingsStorage::SetUserDirectory(folder);
     } else {
-        fileSaveLocation = 1;
-        SettingsStorage::SetFileSaveLocation(fileSaveLocation);
+        destination = static_cast<int>(CaptureDestination::Desktop);
+        SettingsStorage::SetFileSaveLocation(destination);
     }
-    ApplyFileSaveLocation(fileSaveLocation);
+    ApplyFileSaveLocation(destination);
 }
 
 void TMainForm::OpenSaveFolder() {
     if (!screenCroper)
         return;
     // The folder comes from the registry: open it only as the folder it claims to be.
-    std::wstring folder = screenCroper->GetSaveFolder();
+    std::wstring folder = screenCroper->GetSaveFolder(captureSettings);
     if (!folder.empty() && DirectoryExists(folder))
         ShellExecuteW(Handle(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -229,7 +187,7 @@ void TMainForm::TakeRegionShot() {
         return;
     if (screenCroper->IsShowing()) {
         // A second request ends the running capture, which then stores the whole frozen desktop.
-        screenCroper->CaptureRegion(menuModel.instantShot);
+        (void)screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
         return;
     }
     if (!captureReady)
@@ -239,35 +197,50 @@ void TMainForm::TakeRegionShot() {
         return;
     }
     captureReady = false;
-    std::wstring path = screenCroper->CaptureRegion(menuModel.instantShot);
-    if (fileSaveLocation != 3 && path.empty())
+    const CaptureResult result = screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
+    if (result.desktopInsteadOfMissingFolder)
+        OnSaveFolderMissing();
+    if (captureSettings.destination != CaptureDestination::Clipboard && result.path.empty())
         return;
-    HandOff(path);
+    HandOff(result.path);
 }
 
 void TMainForm::TakeActiveWindowShot() {
     if (!screenCroper)
         return;
-    std::wstring path = screenCroper->CaptureActiveWindow(!menuModel.clientAreaOnly);
-    if (path.empty())
+    const CaptureResult result = screenCroper->CaptureActiveWindow(captureSettings, !menuModel.clientAreaOnly);
+    if (result.desktopInsteadOfMissingFolder)
+        OnSaveFolderMissing();
+    if (result.path.empty())
         return;
-    HandOff(path);
+    HandOff(result.path);
 }
 
 void TMainForm::HandOff(const std::wstring& path) {
-    switch (fileSaveLocation) {
-    case 1:
-    case 2:
+    switch (captureSettings.destination) {
+    case CaptureDestination::Desktop:
+    case CaptureDestination::UserFolder:
         if (menuModel.openFile)
             ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         break;
-    case 0:
+    case CaptureDestination::Upload:
         if (history)
             history->UploadPicture(path);
         break;
     default: // the clipboard needs nothing more
         break;
     }
+}
+
+bool TMainForm::SetUploadInProgress(bool inProgress) {
+    const bool previous = uploadInProgress;
+    uploadInProgress = inProgress;
+    return previous;
+}
+
+void TMainForm::ShowUploadResult(const std::wstring& link) {
+    if (!menuModel.instantShot && viewerForm)
+        viewerForm->ShowUploadResult(link);
 }
 
 void TMainForm::StartUploadAnimation() {
@@ -293,10 +266,8 @@ void TMainForm::AnimateTrayIcon() {
     trayIcon->SetIcon(busyFrameShown ? trayBusyIconImage.get() : trayIconImage.get());
 }
 
-void TMainForm::OnSaveFolderMissing(TScreenCroper&) {
-    fileSaveLocation = 1;
-    SettingsStorage::SetFileSaveLocation(fileSaveLocation);
-    ApplyFileSaveLocation(fileSaveLocation);
+void TMainForm::OnSaveFolderMissing() {
+    ChooseDestination(static_cast<int>(CaptureDestination::Desktop));
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -490,16 +461,12 @@ LRESULT TMainForm::OnCommand(WORD id) {
         OpenSaveFolder();
         break;
     case CameraSoundCommand:
-        menuModel.cameraSound = !menuModel.cameraSound;
+        menuModel.cameraSound = captureSettings.cameraSound = !menuModel.cameraSound;
         SettingsStorage::SetCameraSound(menuModel.cameraSound);
-        if (screenCroper)
-            screenCroper->UpdateCameraSound(menuModel.cameraSound);
         break;
     case ResizeNeededCommand:
-        menuModel.resizeNeeded = !menuModel.resizeNeeded;
+        menuModel.resizeNeeded = captureSettings.resizeNeeded = !menuModel.resizeNeeded;
         SettingsStorage::SetResizeNeeded(menuModel.resizeNeeded);
-        if (screenCroper)
-            screenCroper->UpdateResizeNeeded(menuModel.resizeNeeded);
         break;
     case OpenFileCommand:
         menuModel.openFile = !menuModel.openFile;

@@ -7,9 +7,11 @@
 #include "app/TrayMenu.h"
 #include "app/TrayMenuModel.h"
 #include "app/Watchdog.h"
+#include "capture/CaptureSettings.h"
 #include "platform/TrayIcon.h"
 #include "platform/Unique.h"
 #include "platform/Window.h"
+#include "service/UploadFeedback.h"
 
 class TScreenCroper;
 class HotKeyManager;
@@ -18,8 +20,8 @@ class TViewerForm;
 class TAboutForm;
 
 // The hidden main window: never shown, it owns the tray icon and every companion object, receives the private
-// messages of other processes and runs the one-second watchdog.
-class TMainForm : public Window {
+// messages of other processes and runs the one-second watchdog. It shows the uploads' progress and results.
+class TMainForm : public Window, private UploadFeedback {
 public:
     // Builds the hidden window and applies the stored settings. Handle() is null when the window could not be made.
     TMainForm();
@@ -43,7 +45,8 @@ public:
 
     void TakeRegionShot();
     void TakeActiveWindowShot();
-    void OnSaveFolderMissing(TScreenCroper& overlay);
+    // A capture found its folder missing and used the desktop's: the desktop becomes the destination for good.
+    void OnSaveFolderMissing();
 
     // For in-process tests: the state the tray menu shows.
     const TrayMenuModel& MenuModel() const { return menuModel; }
@@ -69,9 +72,12 @@ private:
     void PopupTrayMenu(POINT at, UINT alignment);
     void Restart();
     void HandOff(const std::wstring& path);
-    // The tray icon cycles its two frames while an upload pass runs; nested passes share one animation.
-    void StartUploadAnimation();
-    void StopUploadAnimation();
+    // UploadFeedback. The tray icon cycles its two frames while an upload pass runs; nested passes share one
+    // animation.
+    bool SetUploadInProgress(bool inProgress) override;
+    void StartUploadAnimation() override;
+    void StopUploadAnimation() override;
+    void ShowUploadResult(const std::wstring& link) override;
     void AnimateTrayIcon();
 
     void ChooseFormat(int format);
@@ -94,16 +100,10 @@ private:
     UINT exitRetryMessage = 0; // the end that waits for a history action to return
     std::unique_ptr<TViewerForm> viewerForm;
     std::unique_ptr<HotKeyManager> hotKeyManager;
-    std::wstring serviceUrl; // SiteUrlString, or the "ServiceUrl" override read once at start
-    std::wstring uploadUrl;
-    int fileSaveLocation = 0;
-    int fileSaveExtension = 0;
-    std::wstring desktopPath;
-    std::wstring userDirectory;
-    std::wstring appDataPath;
+    std::wstring serviceUrl;         // SiteUrlString, or the "ServiceUrl" override read once at start
+    CaptureSettings captureSettings; // what every capture stores with, kept in step with the tray menu
+    std::wstring appDataPath;        // %APPDATA%\Glimmet, made at start and handed to the overlay and the history
     bool uploadInProgress = false;
     bool captureReady = true;
     Watchdog watchdog; // tickCounter and healthCheckPeriod
-    int jpegQuality = 95;
-    int pngCompression = 7;
 };

@@ -2,23 +2,24 @@
 
 #include <windows.h>
 
-#include "app/Messages.h"
-#include "app/Texts.h"
+#include "base/Messages.h"
+#include "base/Texts.h"
+#include "platform/Unique.h"
+
+#include <utility>
 
 namespace {
-HANDLE instanceMutex = nullptr;
+UniqueHandle instanceMutex;
 }
 
 bool ClaimSingleInstance() {
     // Creating is the test: two starts in the same instant both find no mutex to open, but only one creates it.
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, MutexNameString.c_str());
+    UniqueHandle mutex(CreateMutexA(nullptr, FALSE, MutexNameString.c_str()));
     if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) {
-        instanceMutex = mutex;
+        instanceMutex = std::move(mutex);
         return true;
     }
     // The mutex exists, or cannot be opened (access denied, say): another instance runs.
-    if (mutex)
-        CloseHandle(mutex);
     HWND running = FindWindowW(L"TMainForm", MainWindowCaptionString.c_str());
     // This start came from the user and may take the foreground; it hands that right on, so that the running
     // instance's menu comes to the front instead of flashing in the taskbar.
@@ -30,8 +31,5 @@ bool ClaimSingleInstance() {
 }
 
 void ReleaseSingleInstance() {
-    if (instanceMutex) {
-        CloseHandle(instanceMutex);
-        instanceMutex = nullptr;
-    }
+    instanceMutex.reset();
 }

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "app/Texts.h"
-#include "platform/ImageDecoding.h"
+#include "base/ImageDecoding.h"
+#include "base/Texts.h"
+#include "platform/Resources.h"
 
 namespace {
 // The images in the order the menu uses them; their resource names in the executable.
@@ -32,14 +33,7 @@ const wchar_t* const kImageResources[ImageCount] = {
 
 // A PNG resource as a premultiplied 32-bit DIB section, the form menus draw with alpha.
 HBITMAP LoadMenuImage(const wchar_t* name) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, name, MAKEINTRESOURCEW(10)); // RT_RCDATA
-    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data)
-        return nullptr;
-    std::optional<RgbaImage> image =
-        DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
+    const std::optional<RgbaImage> image = LoadPictureResource(name);
     if (!image)
         return nullptr;
     BITMAPINFO info{};

@@ -1,12 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// The keyboard hook as the watchdog sees it: removed and installed again on every health check.
-struct HookControl {
-    virtual ~HookControl() = default;
-    virtual bool Unhook() = 0;
-    virtual bool Hook() = 0;
-};
+#include "hotkeys/HookControl.h"
 
 // The main window's one-second timer: counts idle ticks and says when the hook is due for re-installation.
 class Watchdog {

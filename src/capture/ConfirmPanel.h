@@ -3,12 +3,11 @@
 
 #include <functional>
 
-#include "platform/Unique.h"
-#include "platform/Window.h"
+#include "platform/Form.h"
 
 // The overlay's small question panel: "Сохранить выделенную область?" with "ОК" and "Отмена". Sized for the DPI
 // of the monitor it shows on.
-class ConfirmPanel : public Window {
+class ConfirmPanel : public Form {
 public:
     ConfirmPanel(HWND overlay, std::function<void()> onConfirm, std::function<void()> onCancel);
     ~ConfirmPanel() override;
@@ -30,7 +29,5 @@ private:
     HWND label_ = nullptr;
     HWND confirmButton_ = nullptr;
     HWND cancelButton_ = nullptr;
-    UniqueGdi<HFONT> font_;
-    UniqueGdi<HBRUSH> background_;
     UINT dpi_ = 0;
 };

@@ -3,7 +3,7 @@
 // tight pass (the system's general alpha blend costs several times a plain copy on a large desktop).
 #include <cstdint>
 
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 
 // The blend of black at `alpha` (0..255) over one channel value, rounded as the system's blend rounds.
 std::uint8_t DarkenChannel(std::uint8_t value, int alpha);

@@ -1,7 +1,7 @@
 #include "history/HistoryCheck.h"
 
-#include "service/Jsonparser.h"
-#include "service/Paramextracter.h"
+#include "service/JsonParser.h"
+#include "service/ParamExtracter.h"
 
 bool CheckHistoryWithServer(HistoryCheckHost& host) {
     HistoryStorageItems items;

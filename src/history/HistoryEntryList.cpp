@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 namespace {
 bool Erase(std::vector<HistoryListEntry*>& list, HistoryListEntry* entry) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Look.h"
 #include "platform/Tooltip.h"
 #include "platform/Foreground.h"
@@ -20,23 +20,20 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 
 using look::Scale;
 
-HWND MakeControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style, int id) {
-    return CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
 } // namespace
 
 THistoryForm::THistoryForm(HWND owner, Actions actions)
     : actions_(std::move(actions)), barBrush_(CreateSolidBrush(kBarColour)) {
     ClassOptions options;
     options.background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    if (!Create(L"THistoryForm", HistoryCaptionString, kStyle, kExStyle, owner, options))
+    if (!CreateForm(L"THistoryForm", HistoryCaptionString, kStyle, kExStyle, owner, options))
         return;
-    selectAllCheckBox = MakeControl(Handle(), L"BUTTON", L"", WS_TABSTOP | BS_CHECKBOX, kSelectAllId);
+    selectAllCheckBox = MakeControl(L"BUTTON", L"", WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, kSelectAllId);
     selectedCountLabel =
-        MakeControl(Handle(), L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kSelectedCountId);
+        MakeControl(L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kSelectedCountId);
     deleteSelectedButton =
-        MakeControl(Handle(), L"BUTTON", DeleteSelectedString, WS_TABSTOP | BS_PUSHBUTTON, kDeleteSelectedId);
+        MakeControl(L"BUTTON", DeleteSelectedString, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kDeleteSelectedId);
+    SetHandCursorControls({selectAllCheckBox, deleteSelectedButton});
     const HistoryScrollBoxSource& source = *this;
     scrollBox = std::make_unique<HistoryScrollBox>(Handle(), source);
 
@@ -45,29 +42,23 @@ THistoryForm::THistoryForm(HWND owner, Actions actions)
     tool.hwnd = Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(selectAllCheckBox);
     tool.lpszText = const_cast<wchar_t*>(SelectAllString.c_str());
-    tooltip_ = CreateTooltip(Handle(), tool);
+    tooltip_.reset(CreateTooltip(Handle(), tool));
 
-    const UINT dpi = GetDpiForWindow(Handle());
-    ApplyDpi(dpi ? dpi : 96);
+    ApplyDpi(WindowDpi());
     list_.UpdateSelectionInfo();
 }
 
 THistoryForm::~THistoryForm() {
-    if (tooltip_)
-        DestroyWindow(tooltip_);
+    tooltip_.reset();
     scrollBox.reset();
     Destroy();
 }
 
-bool THistoryForm::IsShowing() const {
-    return Handle() && IsWindowVisible(Handle());
-}
-
 void THistoryForm::ApplyDpi(UINT dpi) {
     dpi_ = dpi;
-    font_.reset(look::UiFont(11, dpi));
+    HFONT font = UiFontAt(dpi);
     for (HWND control : {selectAllCheckBox, selectedCountLabel, deleteSelectedButton})
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     scrollBox->SetFonts(dpi);
     if (!placed_) {
         RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
@@ -273,14 +264,6 @@ LRESULT THistoryForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         limits->ptMinTrackSize.y = Scale(kMinimumHeight, dpi_);
         return 0;
     }
-    case WM_SETCURSOR: {
-        const HWND over = reinterpret_cast<HWND>(wParam);
-        if ((over == selectAllCheckBox || over == deleteSelectedButton) && IsWindowEnabled(over)) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
-    }
     case WM_MOUSEWHEEL: {
         // The wheel goes to the focus; over the list it scrolls the list wherever the focus is.
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -290,24 +273,23 @@ LRESULT THistoryForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             scrollBox->scrollBoxMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
         return 0;
     }
-    case WM_DPICHANGED: {
-        ApplyDpi(HIWORD(wParam));
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
     case WM_CLOSE:
         FormClose(); // hidden, never destroyed: the window lives as long as the program
         return 0;
     default:
-        return Window::HandleMessage(message, wParam, lParam);
+        return Form::HandleMessage(message, wParam, lParam);
     }
 }
 
+void THistoryForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    ApplyDpi(dpi);
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void THistoryForm::PaintBar() {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(Handle(), &paint);
+    ScopedPaint paint(Handle());
+    HDC dc = paint.Dc();
     RECT client{};
     GetClientRect(Handle(), &client);
     RECT bar{0, 0, client.right, Scale(kBarHeight, dpi_)};
@@ -315,5 +297,4 @@ void THistoryForm::PaintBar() {
     RECT line{0, bar.bottom - 1, client.right, bar.bottom};
     UniqueGdi<HBRUSH> frame(CreateSolidBrush(look::kFrame));
     FillRect(dc, &line, frame.get());
-    EndPaint(Handle(), &paint);
 }

@@ -10,14 +10,14 @@
 #include "history/HistoryItem.h"
 #include "history/HistoryScrollBox.h"
 #include "history/HistoryStorageItem.h"
+#include "platform/Form.h"
 #include "platform/Unique.h"
-#include "platform/Window.h"
 
 // The history window: the entries in a scrolling area, newest at the top, under a bar with the select-all box, the
 // number of selected entries and the button that deletes them. It knows nothing of the service or the storage:
 // every action on an entry goes to one of the handlers it was made with. Made hidden once; closing hides it and
 // destroys its entries, and the next ShowEntries builds them again.
-class THistoryForm : public Window, private HistoryListWindow, private HistoryScrollBoxSource {
+class THistoryForm : public Form, private HistoryListWindow, private HistoryScrollBoxSource {
 public:
     struct Actions {
         HistoryItem::Handler deleteEntry;
@@ -44,7 +44,7 @@ public:
     HistoryItem* FindEntryByImageID(const std::wstring& imageId) const;
     // The entry with this serial number, or null when it is gone.
     HistoryItem* FindEntry(std::uint64_t serial) const;
-    bool IsShowing() const;
+    using Form::IsShowing;
     std::size_t EntryCount() const override { return entries_.size(); }
     bool BatchRunning() const { return list_.BatchRunning(); }
 
@@ -70,6 +70,7 @@ private:
 
     void Layout();
     void ApplyDpi(UINT dpi);
+    void OnDpiChanged(UINT dpi, const RECT& suggested) override;
     void PaintBar();
     void CentreOnScreen();
     // While the entries are built the bar is updated once, at the end.
@@ -82,8 +83,7 @@ private:
     HWND selectAllCheckBox = nullptr;
     HWND selectedCountLabel = nullptr;
     HWND deleteSelectedButton = nullptr;
-    HWND tooltip_ = nullptr;
-    UniqueGdi<HFONT> font_;
+    UniqueWindow tooltip_;
     UniqueGdi<HBRUSH> barBrush_;
     UINT dpi_ = 96;
     bool placed_ = false;

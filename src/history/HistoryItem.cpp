@@ -7,10 +7,12 @@
 #include <atomic>
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/DateTime.h"
+#include "base/Texts.h"
 #include "history/HistoryEntryText.h"
-#include "platform/LinkLabel.h"
+#include "platform/Files.h"
 #include "platform/Look.h"
+#include "platform/Shell.h"
 #include "platform/Unique.h"
 
 namespace {
@@ -28,17 +30,18 @@ std::atomic<std::uint64_t> nextSerial{1};
 
 using look::Scale;
 
-// Days since 30 December 1899 with the time of day as the fraction, as local time.
+// The record's local time stamp (days since 30 December 1899).
 SYSTEMTIME SystemTimeOf(double dateTime) {
-    constexpr double kDaysFrom1601To1899 = 109205.0;
-    constexpr double kMillisecondsPerDay = 86400000.0;
+    const CalendarTime parts = CalendarTimeOfDays(dateTime);
     SYSTEMTIME time{};
-    const double milliseconds = (dateTime + kDaysFrom1601To1899) * kMillisecondsPerDay + 0.5;
-    if (!(milliseconds >= 0 && milliseconds < 9.0e15))
-        return time;
-    const ULONGLONG ticks = static_cast<ULONGLONG>(milliseconds) * 10000ULL;
-    FILETIME file{static_cast<DWORD>(ticks & 0xFFFFFFFFULL), static_cast<DWORD>(ticks >> 32)};
-    FileTimeToSystemTime(&file, &time);
+    time.wYear = static_cast<WORD>(parts.year);
+    time.wMonth = static_cast<WORD>(parts.month);
+    time.wDayOfWeek = static_cast<WORD>(parts.dayOfWeek);
+    time.wDay = static_cast<WORD>(parts.day);
+    time.wHour = static_cast<WORD>(parts.hour);
+    time.wMinute = static_cast<WORD>(parts.minute);
+    time.wSecond = static_cast<WORD>(parts.second);
+    time.wMilliseconds = static_cast<WORD>(parts.millisecond);
     return time;
 }
 
@@ -143,10 +146,7 @@ HistoryItemTools::HistoryItemTools(UINT dpi)
       disabledDelete_(CreatePen(PS_SOLID, std::max(1, Scale(2, dpi)), kDisabledColour)),
       theme_(OpenThemeData(nullptr, L"BUTTON")) {}
 
-HistoryItemTools::~HistoryItemTools() {
-    if (theme_)
-        CloseThemeData(theme_);
-}
+HistoryItemTools::~HistoryItemTools() = default;
 
 HBRUSH HistoryItemTools::Background(bool selected, bool hot) const {
     return selected ? selected_.get() : hot ? hot_.get() : background_.get();
@@ -264,20 +264,11 @@ void HistoryItem::ReleasePreview() {
 
 void HistoryItem::LoadPreview() {
     previewLoaded_ = true;
-    HANDLE opened = CreateFileW(previewPicturePath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(previewPicturePath_, kLargestPreviewFile);
+    if (!bytes || bytes->empty())
         return; // no preview file: the preview stays empty
-    UniqueHandle file(opened);
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > kLargestPreviewFile)
-        return;
-    std::vector<std::uint8_t> bytes(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
-        return;
     // A file that is no JPEG leaves the preview empty, like a missing one.
-    if (auto thumbnail = MakePreviewThumbnail(bytes.data(), bytes.size()))
+    if (auto thumbnail = MakePreviewThumbnail(bytes->data(), bytes->size()))
         preview_ = std::make_unique<PreviewThumbnail>(std::move(*thumbnail));
 }
 

@@ -29,12 +29,12 @@ public:
     HPEN Separator() const { return separator_.get(); }
     HPEN GlyphPen(HistoryItemPart part, bool enabled) const;
     // Null without visual styles: the check box is then drawn by the classic frame control.
-    HTHEME ButtonTheme() const { return theme_; }
+    HTHEME ButtonTheme() const { return theme_.get(); }
 
 private:
     UniqueGdi<HBRUSH> background_, selected_, hot_, buttonHot_;
     UniqueGdi<HPEN> separator_, accent_, delete_, disabled_, disabledDelete_;
-    HTHEME theme_ = nullptr;
+    UniqueTheme theme_;
 };
 
 // What the host lends an entry for painting: the fonts at the host's DPI, the part under the pointer and the pressed

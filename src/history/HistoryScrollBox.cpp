@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/Look.h"
 #include "platform/Tooltip.h"
@@ -32,13 +33,12 @@ HistoryScrollBox::HistoryScrollBox(HWND parent, const HistoryScrollBoxSource& so
     TOOLINFOW tool = HintTool();
     tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
     tool.lpszText = LPSTR_TEXTCALLBACKW;
-    tooltip_ = CreateTooltip(Handle(), tool);
+    tooltip_.reset(CreateTooltip(Handle(), tool));
     UpdateScrollBar();
 }
 
 HistoryScrollBox::~HistoryScrollBox() {
-    if (tooltip_)
-        DestroyWindow(tooltip_);
+    tooltip_.reset();
     Destroy();
 }
 
@@ -174,8 +174,9 @@ void HistoryScrollBox::ShowHint() {
     POINT cursor{};
     GetCursorPos(&cursor);
     TOOLINFOW tool = HintTool();
-    SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(cursor.x + Scale(4, dpi_), cursor.y + Scale(20, dpi_)));
-    SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_.get(), TTM_TRACKPOSITION, 0,
+                 MAKELPARAM(cursor.x + Scale(4, dpi_), cursor.y + Scale(20, dpi_)));
+    SendMessageW(tooltip_.get(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
     hintShown_ = true;
 }
 
@@ -184,7 +185,7 @@ void HistoryScrollBox::HideHint() {
     if (!tooltip_ || !hintShown_)
         return;
     TOOLINFOW tool = HintTool();
-    SendMessageW(tooltip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_.get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
     hintShown_ = false;
 }
 
@@ -221,18 +222,16 @@ void HistoryScrollBox::ReleaseFarPreviews(std::size_t firstRow, std::size_t last
 }
 
 void HistoryScrollBox::Paint() {
-    PAINTSTRUCT paint{};
-    HDC target = BeginPaint(Handle(), &paint);
+    ScopedPaint paint(Handle());
+    HDC target = paint.Dc();
     RECT client{};
     GetClientRect(Handle(), &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    if (width <= 0 || height <= 0) {
-        EndPaint(Handle(), &paint);
+    if (width <= 0 || height <= 0)
         return;
-    }
     // Painted into a memory picture of the damaged band only, then copied at once: no flicker.
-    const RECT& damage = paint.rcPaint;
+    const RECT& damage = paint.Area();
     const int bandHeight = damage.bottom - damage.top;
     UniqueHdc dc(CreateCompatibleDC(target));
     UniqueGdi<HBITMAP> band(CreateCompatibleBitmap(target, width, std::max(1, bandHeight)));
@@ -273,7 +272,6 @@ void HistoryScrollBox::Paint() {
     }
     SetViewportOrgEx(dc.get(), 0, 0, nullptr);
     BitBlt(target, 0, damage.top, width, std::max(1, bandHeight), dc.get(), 0, 0, SRCCOPY);
-    EndPaint(Handle(), &paint);
 }
 
 LRESULT HistoryScrollBox::PartCentre(std::size_t row, HistoryItemPart part) {
@@ -292,6 +290,137 @@ LRESULT HistoryScrollBox::PartCentre(std::size_t row, HistoryItemPart part) {
     return MAKELONG(x, y);
 }
 
+namespace {
+std::optional<ScrollRequest> RequestOfScrollCode(WORD code) {
+    switch (code) {
+    case SB_LINEUP:
+        return ScrollRequest::LineUp;
+    case SB_LINEDOWN:
+        return ScrollRequest::LineDown;
+    case SB_PAGEUP:
+        return ScrollRequest::PageUp;
+    case SB_PAGEDOWN:
+        return ScrollRequest::PageDown;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return ScrollRequest::Thumb;
+    case SB_TOP:
+        return ScrollRequest::Top;
+    case SB_BOTTOM:
+        return ScrollRequest::Bottom;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<ScrollRequest> RequestOfKey(WPARAM key) {
+    switch (key) {
+    case VK_UP:
+        return ScrollRequest::LineUp;
+    case VK_DOWN:
+        return ScrollRequest::LineDown;
+    case VK_PRIOR:
+        return ScrollRequest::PageUp;
+    case VK_NEXT:
+        return ScrollRequest::PageDown;
+    case VK_HOME:
+        return ScrollRequest::Top;
+    case VK_END:
+        return ScrollRequest::Bottom;
+    default:
+        return std::nullopt;
+    }
+}
+
+POINT PointOf(LPARAM lParam) {
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+} // namespace
+
+void HistoryScrollBox::Scroll(ScrollRequest request) {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    if (request == ScrollRequest::Thumb)
+        GetScrollInfo(Handle(), SB_VERT, &info);
+    ScrollTo(
+        ScrolledPosition(request, position_, Scale(kLineScroll, dpi_), client.bottom - client.top, info.nTrackPos));
+}
+
+void HistoryScrollBox::OnMouseMove(POINT point) {
+    if (!tracking_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+        tracking_ = TrackMouseEvent(&track) != FALSE;
+        scrollBoxMouseEnter();
+    }
+    TrackPointer(point);
+}
+
+void HistoryScrollBox::OnMouseLeave() {
+    tracking_ = false;
+    if (!pressedEntry_)
+        SetHot(nullptr, HistoryItemPart::None);
+}
+
+void HistoryScrollBox::OnButtonDown(POINT point) {
+    HideHint();
+    SetFocus(Handle());
+    TrackPointer(point);
+    if (hotEntry_ && hotEntry_->IsEnabled() && HistoryItem::IsClickable(hotPart_)) {
+        pressedEntry_ = hotEntry_;
+        pressedPart_ = hotPart_;
+        SetCapture(Handle());
+        InvalidatePanel(*pressedEntry_);
+    }
+}
+
+void HistoryScrollBox::OnButtonUp(POINT point) {
+    HistoryItem* pressed = pressedEntry_;
+    const HistoryItemPart part = pressedPart_;
+    pressedEntry_ = nullptr;
+    pressedPart_ = HistoryItemPart::None;
+    if (GetCapture() == Handle())
+        ReleaseCapture();
+    if (!pressed)
+        return;
+    InvalidatePanel(*pressed);
+    TrackPointer(point);
+    // A click is a press and a release on the same part. The entry may be gone once Click returns.
+    if (pressed == hotEntry_ && part == hotPart_)
+        pressed->Click(part);
+}
+
+void HistoryScrollBox::OnCaptureChanged() {
+    if (pressedEntry_) {
+        InvalidatePanel(*pressedEntry_);
+        pressedEntry_ = nullptr;
+        pressedPart_ = HistoryItemPart::None;
+    }
+}
+
+bool HistoryScrollBox::OnSetCursor(LPARAM lParam) {
+    if (LOWORD(lParam) != HTCLIENT || !hotEntry_ || !hotEntry_->IsEnabled() || !HistoryItem::IsClickable(hotPart_))
+        return false;
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    return true;
+}
+
+bool HistoryScrollBox::OnNotify(NMHDR& header) {
+    if (header.hwndFrom != tooltip_.get() || header.code != TTN_GETDISPINFOW)
+        return false;
+    auto& info = reinterpret_cast<NMTTDISPINFOW&>(header);
+    // The hints are program-long constants.
+    info.lpszText = const_cast<wchar_t*>(HistoryItem::HintOf(hotEntry_ ? hotPart_ : HistoryItemPart::None).c_str());
+    return true;
+}
+
+void HistoryScrollBox::OnThemeChanged() {
+    tools_ = std::make_unique<HistoryItemTools>(dpi_);
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
 LRESULT HistoryScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT:
@@ -300,146 +429,46 @@ LRESULT HistoryScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND:
         return 1;
     case WM_THEMECHANGED:
-        tools_ = std::make_unique<HistoryItemTools>(dpi_);
-        InvalidateRect(Handle(), nullptr, FALSE);
+        OnThemeChanged();
         return 0;
     case WM_SIZE:
         UpdateScrollBar();
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
-    case WM_VSCROLL: {
-        RECT client{};
-        GetClientRect(Handle(), &client);
-        const int page = client.bottom - client.top;
-        SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(Handle(), SB_VERT, &info);
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-            ScrollTo(position_ - Scale(kLineScroll, dpi_));
-            break;
-        case SB_LINEDOWN:
-            ScrollTo(position_ + Scale(kLineScroll, dpi_));
-            break;
-        case SB_PAGEUP:
-            ScrollTo(position_ - page);
-            break;
-        case SB_PAGEDOWN:
-            ScrollTo(position_ + page);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            ScrollTo(info.nTrackPos);
-            break;
-        case SB_TOP:
-            ScrollTo(0);
-            break;
-        case SB_BOTTOM:
-            ScrollTo(INT_MAX / 2);
-            break;
-        default:
-            break;
-        }
+    case WM_VSCROLL:
+        if (const std::optional<ScrollRequest> request = RequestOfScrollCode(LOWORD(wParam)))
+            Scroll(*request);
         return 0;
-    }
     case WM_MOUSEWHEEL:
         scrollBoxMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
-    case WM_KEYDOWN: {
-        RECT client{};
-        GetClientRect(Handle(), &client);
-        switch (wParam) {
-        case VK_UP:
-            ScrollTo(position_ - Scale(kLineScroll, dpi_));
+    case WM_KEYDOWN:
+        if (const std::optional<ScrollRequest> request = RequestOfKey(wParam)) {
+            Scroll(*request);
             return 0;
-        case VK_DOWN:
-            ScrollTo(position_ + Scale(kLineScroll, dpi_));
-            return 0;
-        case VK_PRIOR:
-            ScrollTo(position_ - client.bottom);
-            return 0;
-        case VK_NEXT:
-            ScrollTo(position_ + client.bottom);
-            return 0;
-        case VK_HOME:
-            ScrollTo(0);
-            return 0;
-        case VK_END:
-            ScrollTo(INT_MAX / 2);
-            return 0;
-        default:
-            break;
         }
         return Window::HandleMessage(message, wParam, lParam);
-    }
-    case WM_MOUSEMOVE: {
-        if (!tracking_) {
-            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
-            tracking_ = TrackMouseEvent(&track) != FALSE;
-            scrollBoxMouseEnter();
-        }
-        TrackPointer(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_MOUSEMOVE:
+        OnMouseMove(PointOf(lParam));
         return 0;
-    }
     case WM_MOUSELEAVE:
-        tracking_ = false;
-        if (!pressedEntry_)
-            SetHot(nullptr, HistoryItemPart::None);
+        OnMouseLeave();
         return 0;
     case WM_LBUTTONDOWN:
-        HideHint();
-        SetFocus(Handle());
-        TrackPointer(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        if (hotEntry_ && hotEntry_->IsEnabled() && HistoryItem::IsClickable(hotPart_)) {
-            pressedEntry_ = hotEntry_;
-            pressedPart_ = hotPart_;
-            SetCapture(Handle());
-            InvalidatePanel(*pressedEntry_);
-        }
+        OnButtonDown(PointOf(lParam));
         return 0;
-    case WM_LBUTTONUP: {
-        HistoryItem* pressed = pressedEntry_;
-        const HistoryItemPart part = pressedPart_;
-        pressedEntry_ = nullptr;
-        pressedPart_ = HistoryItemPart::None;
-        if (GetCapture() == Handle())
-            ReleaseCapture();
-        if (!pressed)
-            return 0;
-        InvalidatePanel(*pressed);
-        TrackPointer(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        // A click is a press and a release on the same part. The entry may be gone once Click returns.
-        if (pressed == hotEntry_ && part == hotPart_)
-            pressed->Click(part);
+    case WM_LBUTTONUP:
+        OnButtonUp(PointOf(lParam));
         return 0;
-    }
     case WM_CAPTURECHANGED:
-        if (pressedEntry_) {
-            InvalidatePanel(*pressedEntry_);
-            pressedEntry_ = nullptr;
-            pressedPart_ = HistoryItemPart::None;
-        }
+        OnCaptureChanged();
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && hotEntry_ && hotEntry_->IsEnabled() && HistoryItem::IsClickable(hotPart_)) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
-            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-            // The hints are program-long constants.
-            info->lpszText =
-                const_cast<wchar_t*>(HistoryItem::HintOf(hotEntry_ ? hotPart_ : HistoryItemPart::None).c_str());
-            return 0;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
-    }
+        return OnSetCursor(lParam) ? TRUE : Window::HandleMessage(message, wParam, lParam);
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<NMHDR*>(lParam)) ? 0 : Window::HandleMessage(message, wParam, lParam);
     case WM_TIMER:
         if (wParam == kHintTimerId)
             ShowHint();

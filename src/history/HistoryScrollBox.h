@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "history/HistoryItem.h"
+#include "history/ScrollRequest.h"
 #include "platform/Unique.h"
 #include "platform/Window.h"
 
@@ -62,11 +63,22 @@ private:
     void scrollBoxMouseEnter();
     LRESULT PartCentre(std::size_t row, HistoryItemPart part);
 
+    // The message handlers; the bool ones say whether they answered the message.
+    void Scroll(ScrollRequest request);
+    void OnMouseMove(POINT point);
+    void OnMouseLeave();
+    void OnButtonDown(POINT point);
+    void OnButtonUp(POINT point);
+    void OnCaptureChanged();
+    bool OnSetCursor(LPARAM lParam);
+    bool OnNotify(NMHDR& header);
+    void OnThemeChanged();
+
     const HistoryScrollBoxSource& source_;
     UINT dpi_ = 96;
     int position_ = 0;
     static constexpr UINT_PTR kHintTimerId = 1;
-    HWND tooltip_ = nullptr;
+    UniqueWindow tooltip_;
     bool hintShown_ = false;
     bool tracking_ = false;
     HistoryItem* hotEntry_ = nullptr;

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "history/CommentFile.h"
 #include "history/CommentCodec.h"
+#include "history/CommentFile.h"
+#include "history/ImageId.h"
 #include "history/OldHistoryFormat.h"
 #include "platform/Files.h"
-#include "service/ServiceRequests.h"
 
 std::wstring HistoryStorage::picturesFolder_;
 
@@ -93,23 +93,6 @@ void DeleteFileIfPresent(const std::wstring& path) {
         DeleteFileW(path.c_str());
 }
 
-// The whole file, when it is no larger than `limit`.
-bool ReadSmallFile(const std::wstring& path, size_t limit, std::vector<std::uint8_t>& bytes) {
-    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
-        return false;
-    UniqueHandle file(opened);
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-        static_cast<unsigned long long>(size.QuadPart) > limit)
-        return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return bytes.empty() || (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                             read == bytes.size());
-}
-
 // Image ids are ASCII; file names match without letter case, as the file system does.
 std::wstring LowerAscii(std::wstring text) {
     for (wchar_t& c : text) {
@@ -124,17 +107,9 @@ std::unordered_set<std::wstring> CommentedImageIds(const std::wstring& folder) {
     std::unordered_set<std::wstring> ids;
     if (folder.empty())
         return ids;
-    WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileExW((folder + L"\\*.cmnt").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE)
-        return ids;
-    UniqueFind owner(find);
-    do {
-        const std::wstring name = found.cFileName;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() > 5)
+    for (const std::wstring& name : ListFiles(folder, L"*.cmnt"))
+        if (name.size() > 5)
             ids.insert(LowerAscii(name.substr(0, name.size() - 5)));
-    } while (FindNextFileW(find, &found));
     return ids;
 }
 
@@ -389,11 +364,13 @@ std::wstring HistoryStorage::LoadComment(const std::wstring& imageId) {
     if (!IsInitialized())
         return {};
     const std::wstring path = PicturesFolderFile(picturesFolder_, imageId, L".cmnt");
-    std::vector<std::uint8_t> bytes;
-    // A comment file is smaller than the text it inflates to; one past that limit is not ours.
-    if (path.empty() || !ReadSmallFile(path, kCommentInflateLimit, bytes))
+    if (path.empty())
         return {};
-    return DecodeCommentFile(bytes, CP_ACP);
+    // A comment file is smaller than the text it inflates to; one past that limit is not ours.
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, kCommentInflateLimit);
+    if (!bytes)
+        return {};
+    return DecodeCommentFile(*bytes, CP_ACP);
 }
 
 bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {

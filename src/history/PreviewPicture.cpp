@@ -2,14 +2,14 @@
 
 #include <vector>
 
+#include "base/ImageDecoding.h"
 #include "history/PreviewSize.h"
-#include "platform/ImageDecoding.h"
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
-#include "platform/ThirdPartyWarnings.h"
+#include "base/ThirdPartyWarnings.h"
 #include <stb/stb_image_resize.h>
-#include "platform/ThirdPartyWarningsEnd.h"
+#include "base/ThirdPartyWarningsEnd.h"
 
 EncodedImage MakePreviewJpeg(const std::uint8_t* picture, std::size_t size) {
     const auto decoded = DecodeImage(picture, size);

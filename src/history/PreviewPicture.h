@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 
 // The JPEG quality of preview pictures.
 constexpr int kPreviewJpegQuality = 90;

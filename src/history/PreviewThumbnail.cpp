@@ -1,12 +1,12 @@
 #include "history/PreviewThumbnail.h"
 
-#include "platform/ImageDecoding.h"
+#include "base/ImageDecoding.h"
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
-#include "platform/ThirdPartyWarnings.h"
+#include "base/ThirdPartyWarnings.h"
 #include <stb/stb_image_resize.h>
-#include "platform/ThirdPartyWarningsEnd.h"
+#include "base/ThirdPartyWarningsEnd.h"
 
 namespace {
 // Preview files are 100 pixels high at most and as wide as the widest selection; four megapixels leave room for any

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "hotkeys/HotKeyLook.h"
 #include "hotkeys/HotKeySet.h"
 #include "platform/Foreground.h"
+#include "platform/ModalLoop.h"
 
 using look::Scale;
 
@@ -34,13 +35,12 @@ public:
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PAINT) {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(Handle(), &paint);
+            ScopedPaint paint(Handle());
+            HDC dc = paint.Dc();
             RECT client;
             GetClientRect(Handle(), &client);
             UniqueGdi<HBRUSH> frame(CreateSolidBrush(hotkeylook::kRowFrame));
             FrameRect(dc, &client, frame.get());
-            EndPaint(Handle(), &paint);
             return 0;
         }
         return Window::HandleMessage(message, wParam, lParam);
@@ -50,26 +50,19 @@ private:
     UniqueGdi<HBRUSH> background_;
 };
 
-THotKeyEditForm::THotKeyEditForm(HWND owner) : background_(CreateSolidBrush(look::kBackground)) {
-    ClassOptions options;
-    options.background = background_.get();
+THotKeyEditForm::THotKeyEditForm(HWND owner) {
     // A tool window with a title and no border icons or system menu: it closes through "Применить" only.
-    if (!Create(L"THotKeyEditForm", HotKeyEditCaptionString, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN,
-                WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, owner, options))
+    if (!CreateForm(L"THotKeyEditForm", HotKeyEditCaptionString, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN,
+                    WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, owner))
         return;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    infoLabel_ =
-        CreateWindowExW(0, L"STATIC", HotKeyEditInfoString.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 0,
-                        0, 0, 0, Handle(), nullptr, instance, nullptr);
+    infoLabel_ = MakeControl(L"STATIC", HotKeyEditInfoString, WS_VISIBLE | SS_CENTER | SS_NOPREFIX);
     hotKeyPanel_ = std::make_unique<HotKeyPanel>(Handle());
     careLeftOrRightKeyCheckBox_ =
-        CreateWindowExW(0, L"BUTTON", CareLeftOrRightString.c_str(), WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 0,
-                        0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCheckBoxId)), instance, nullptr);
+        MakeControl(L"BUTTON", CareLeftOrRightString, WS_VISIBLE | BS_AUTOCHECKBOX, kCheckBoxId);
     SendMessageW(careLeftOrRightKeyCheckBox_, BM_SETCHECK, BST_CHECKED, 0);
-    applyButton_ =
-        CreateWindowExW(0, L"BUTTON", ApplyButtonString.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0,
-                        Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kApplyButtonId)), instance, nullptr);
-    Layout(GetDpiForWindow(Handle()));
+    applyButton_ = MakeControl(L"BUTTON", ApplyButtonString, WS_VISIBLE | BS_OWNERDRAW, kApplyButtonId);
+    SetHandCursorControls({careLeftOrRightKeyCheckBox_, applyButton_});
+    Layout(WindowDpi());
 }
 
 THotKeyEditForm::~THotKeyEditForm() {
@@ -174,19 +167,7 @@ int THotKeyEditForm::ShowModal() {
     BringToForeground(Handle());
     FocusSelectedRow();
 
-    MSG message;
-    while (modalResult_ == 0) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The program is ending: leave the quit request for the main loop.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got < 0)
-            break;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    (void)RunModalLoop([this] { return modalResult_ != 0; });
     ShowWindow(Handle(), SW_HIDE);
     showing_ = false;
     return modalResult_;
@@ -204,11 +185,12 @@ void THotKeyEditForm::Layout(UINT dpi) {
         return;
     if (dpi == 0)
         dpi = 96;
-    if (dpi != dpi_ || !font_) {
+    if (dpi != dpi_ || !fontGiven_) {
         dpi_ = dpi;
-        font_.reset(look::UiFont(11, dpi)); // Tahoma 8 pt
+        fontGiven_ = true;
+        HFONT font = UiFontAt(dpi);
         for (HWND control : {infoLabel_, careLeftOrRightKeyCheckBox_, applyButton_})
-            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
 
     const int width = hotkeylook::kEditorWidth;
@@ -222,11 +204,11 @@ void THotKeyEditForm::Layout(UINT dpi) {
     // The radio boxes take half the editor's width, or what the widest caption needs when the font runs wider.
     int split = Scale(width / 2, dpi);
     for (const auto& row : rows_)
-        split = std::max(split, row->RadioWidthNeeded(font_.get(), dpi));
+        split = std::max(split, row->RadioWidthNeeded(UiFontAt(dpi), dpi));
     split = std::min(split, rowWidth * 3 / 4);
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->Place(1, 1 + Scale(static_cast<int>(i) * kRowPitch, dpi), rowWidth, Scale(kRowHeight, dpi), split,
-                        dpi, font_.get());
+                        dpi, UiFontAt(dpi));
     MoveWindow(careLeftOrRightKeyCheckBox_, Scale(5, dpi), Scale(height - 31, dpi), Scale(332, dpi), Scale(25, dpi),
                FALSE);
     MoveWindow(applyButton_, Scale(width - 93, dpi), Scale(height - 31, dpi), Scale(87, dpi), Scale(25, dpi), FALSE);
@@ -256,7 +238,7 @@ void THotKeyEditForm::DrawApplyButton(const DRAWITEMSTRUCT& item) {
     FillRect(dc, &area, fill.get());
     wchar_t text[64] = {};
     GetWindowTextW(item.hwndItem, text, static_cast<int>(std::size(text)));
-    HGDIOBJ oldFont = SelectObject(dc, font_.get());
+    HGDIOBJ oldFont = SelectObject(dc, UiFontAt(dpi_));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, look::kBackground);
     DrawTextW(dc, text, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -279,32 +261,20 @@ LRESULT THotKeyEditForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
             DrawApplyButton(*item);
             return TRUE;
         }
-        return Window::HandleMessage(message, wParam, lParam);
+        return Form::HandleMessage(message, wParam, lParam);
     }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, look::kText);
-        SetBkColor(dc, look::kBackground);
-        return reinterpret_cast<LRESULT>(background_.get());
-    }
-    case WM_SETCURSOR: {
-        HWND over = reinterpret_cast<HWND>(wParam);
-        if (over == careLeftOrRightKeyCheckBox_ || over == applyButton_) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
-    }
-    case WM_DPICHANGED:
-        Layout(HIWORD(wParam));
-        return 0;
+    case WM_CTLCOLORBTN: // the check box on the form's background, as the static controls
+        return Form::HandleMessage(WM_CTLCOLORSTATIC, wParam, lParam);
     case WM_CLOSE:
         // No close button; a close request from the system ends the showing without confirmation.
         if (showing_)
             modalResult_ = kClosed;
         return 0;
     default:
-        return Window::HandleMessage(message, wParam, lParam);
+        return Form::HandleMessage(message, wParam, lParam);
     }
+}
+
+void THotKeyEditForm::OnDpiChanged(UINT dpi, const RECT&) {
+    Layout(dpi);
 }

@@ -7,15 +7,15 @@
 
 #include "hotkeys/HotKeyItem.h"
 #include "hotkeys/Kbdhk.h"
+#include "platform/Form.h"
 #include "platform/Unique.h"
-#include "platform/Window.h"
 
 class HotKeyPanel;
 
 // The hotkey editor: one row per action, the left/right check box and "Применить", which accepts the rows only when
 // no two combinations match. Made once, hidden, by the hotkey manager; rows are added before each showing and
 // removed after it. Shown modally; closed by the apply button (result 1) or by a close request (result 2).
-class THotKeyEditForm : public Window {
+class THotKeyEditForm : public Form {
 public:
     static constexpr int kConfirmed = 1;
     static constexpr int kClosed = 2;
@@ -33,6 +33,7 @@ public:
 
     // Runs until the window is closed; kConfirmed, kClosed, or 0 when the program is ending.
     int ShowModal();
+    // While its modal loop runs, which ends only after the window is hidden.
     bool IsShowing() const { return showing_; }
     // Ends a running ShowModal with this result.
     void EndModal(int result) { modalResult_ = result; }
@@ -47,6 +48,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
 private:
     void SelectRow(HotKeyItem& row);
@@ -59,9 +61,8 @@ private:
     HWND careLeftOrRightKeyCheckBox_ = nullptr;
     HWND applyButton_ = nullptr;
     std::vector<std::unique_ptr<HotKeyItem>> rows_;
-    UniqueGdi<HFONT> font_;
-    UniqueGdi<HBRUSH> background_;
     UINT dpi_ = 96;
+    bool fontGiven_ = false; // the controls have the font of dpi_
     bool showing_ = false;
     int modalResult_ = 0;
 };

@@ -69,8 +69,8 @@ void HotKeyItem::Place(int x, int y, int width, int height, int split, UINT dpi,
 }
 
 void HotKeyItem::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(Handle(), &paint);
+    ScopedPaint paint(Handle());
+    HDC dc = paint.Dc();
     RECT client;
     GetClientRect(Handle(), &client);
     FillRect(dc, &client, IsSelected() ? selectedBrush_.get() : plainBrush_.get());
@@ -83,7 +83,6 @@ void HotKeyItem::Paint() {
         UniqueGdi<HBRUSH> accent(CreateSolidBrush(look::kAccent));
         FillRect(dc, &bar, accent.get());
     }
-    EndPaint(Handle(), &paint);
 }
 
 LRESULT HotKeyItem::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "app/Messages.h"
-#include "app/Texts.h"
+#include "base/Messages.h"
+#include "base/Texts.h"
+#include "base/Utf8.h"
 #include "hotkeys/HotKeyStorage.h"
 #include "settings/StorageLocation.h"
 
 HotKeyManager::HotKeyManager(HWND mainWindow) : mainWindow(mainWindow) {
-    hooker = std::make_unique<KeyboardHooker>(std::string(ProductNameString.begin(), ProductNameString.end()));
+    hooker = std::make_unique<KeyboardHooker>(NarrowAscii(ProductNameString));
     editor = std::make_unique<THotKeyEditForm>(mainWindow);
     HotKeyStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
     hotKeys.careLeftOrRight = HotKeyStorageBase::ReadCareLeftOrRightServiceKey();

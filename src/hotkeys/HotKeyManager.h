@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/Watchdog.h"
+#include "hotkeys/HookControl.h"
 #include "hotkeys/HotKeyEdit.h"
 #include "hotkeys/HotKeySet.h"
 #include "hotkeys/KeyboardHooker.h"

@@ -1,6 +1,6 @@
 #include "hotkeys/HotKeySet.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 namespace {
 struct ActionInfo {

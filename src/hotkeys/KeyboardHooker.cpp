@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Utf8.h"
+
 namespace {
 const char kHandlerClass[] = "THookHandlerForm";
-
-std::wstring Widen(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
 } // namespace
 
 KeyboardHooker::KeyboardHooker(const std::string& productName) : windowName_("KeyboardHookHandlerForm_" + productName) {
@@ -26,27 +24,27 @@ bool KeyboardHooker::Start(ClientCallback callback, void* clientData) {
         return false;
     callback_ = callback;
     clientData_ = clientData;
-    handlerForm_ = std::make_unique<THookHandlerForm>(Widen(windowName_), &KeyboardHooker::OnRecord, this);
+    handlerForm_ = std::make_unique<THookHandlerForm>(WidenAscii(windowName_), &KeyboardHooker::OnRecord, this);
     return handlerForm_->Handle() != nullptr;
 }
 
 bool KeyboardHooker::Hook() {
     if (hook_)
         return false;
-    hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &hookProc, GetModuleHandleW(L"HOOKProc"), 0);
-    return hook_ != nullptr;
+    hook_.reset(SetWindowsHookExW(WH_KEYBOARD_LL, &hookProc, GetModuleHandleW(L"HOOKProc"), 0));
+    return static_cast<bool>(hook_);
 }
 
 bool KeyboardHooker::Unhook() {
     if (!hook_)
         return true;
-    if (!UnhookWindowsHookEx(hook_)) {
+    if (!UnhookWindowsHookEx(hook_.get())) {
         // The system removes a low-level hook that was too slow, and says nothing: its handle is then no hook any
         // more, and no hook remains. Any other failure keeps the handle for the next try.
         if (GetLastError() != ERROR_INVALID_HOOK_HANDLE)
             return false;
     }
-    hook_ = nullptr;
+    (void)hook_.release(); // removed above
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "HookProc.h"
 #include "hotkeys/HookHandler.h"
 #include "hotkeys/Kbdhk.h"
+#include "platform/Unique.h"
 
 // The keyboard as GetAsyncKeyState reports it at this moment.
 struct AsyncKeyState : KeyStateSource {
@@ -32,16 +33,16 @@ public:
     [[nodiscard]] bool Hook();
     [[nodiscard]] bool Unhook();
 
-    bool IsHooked() const { return hook_ != nullptr; }
+    bool IsHooked() const { return static_cast<bool>(hook_); }
     // For tests that take the hook away behind the hooker's back, as the system does with a slow hook.
-    HHOOK HookHandle() const { return hook_; }
+    HHOOK HookHandle() const { return hook_.get(); }
     HWND HandlerWindow() const { return handlerForm_ ? handlerForm_->Handle() : nullptr; }
     const std::string& WindowName() const { return windowName_; }
 
 private:
     static void OnRecord(void* self, const HookEventRecord& record);
 
-    HHOOK hook_ = nullptr;
+    UniqueHook hook_;
     std::unique_ptr<THookHandlerForm> handlerForm_;
     std::string windowName_;
     ClientCallback callback_ = nullptr;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 #include "platform/Unique.h"
 
 // A 32-bit top-down DIB section: captures, previews and what the encoders read. Pixels are blue, green, red,

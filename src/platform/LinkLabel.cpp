@@ -1,9 +1,6 @@
 #include "platform/LinkLabel.h"
 
-#include <shellapi.h>
 #include <windowsx.h>
-
-#include "platform/WebAddress.h"
 
 LinkLabel::LinkLabel(HWND parent, std::wstring text, COLORREF normal, COLORREF hover, std::function<void()> onClick)
     : text_(std::move(text)), normal_(normal), hover_(hover), onClick_(std::move(onClick)) {
@@ -22,8 +19,8 @@ void LinkLabel::SetFont(HFONT font) {
 }
 
 void LinkLabel::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(Handle(), &paint);
+    ScopedPaint paint(Handle());
+    HDC dc = paint.Dc();
     RECT client;
     GetClientRect(Handle(), &client);
     HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageW(
@@ -33,7 +30,6 @@ void LinkLabel::Paint() {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, hot_ ? hover_ : normal_);
     DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &client, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
-    EndPaint(Handle(), &paint);
 }
 
 LRESULT LinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,12 +59,4 @@ LRESULT LinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return Window::HandleMessage(message, wParam, lParam);
     }
-}
-
-bool OpenWebAddress(HWND owner, const std::wstring& address) {
-    if (!IsWebAddress(address))
-        return false;
-    auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
 }

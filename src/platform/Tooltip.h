@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 // A tooltip window owned by `owner`, shown whether or not the owner is active, holding the one tool given. The
-// caller destroys it with DestroyWindow.
+// caller holds it in a UniqueWindow.
 inline HWND CreateTooltip(HWND owner, TOOLINFOW tool) {
     HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <uxtheme.h>
 
 // Move-only owner of one Win32 handle; the null handle is the empty state. Handles whose failure value is
 // INVALID_HANDLE_VALUE are stored only once they are known to be valid.
@@ -47,6 +48,27 @@ using UniqueIcon = Unique<HICON, &DestroyIcon>;
 using UniqueMenu = Unique<HMENU, &DestroyMenu>;
 using UniqueHdc = Unique<HDC, &DeleteDC>; // for CreateCompatibleDC; GetDC pairs with ScopedGetDc
 template <class T> using UniqueGdi = Unique<T, &DeleteObject>;
+using UniqueHook = Unique<HHOOK, &UnhookWindowsHookEx>;
+using UniqueTheme = Unique<HTHEME, &CloseThemeData>;
+// A window that no Window object owns, such as a tooltip.
+using UniqueWindow = Unique<HWND, &DestroyWindow>;
+
+// One WM_PAINT's BeginPaint, ended with EndPaint when the painting code's scope closes.
+class ScopedPaint {
+public:
+    explicit ScopedPaint(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    ~ScopedPaint() { EndPaint(window_, &paint_); }
+    ScopedPaint(const ScopedPaint&) = delete;
+    ScopedPaint& operator=(const ScopedPaint&) = delete;
+    HDC Dc() const { return dc_; }
+    // The part of the window to paint.
+    const RECT& Area() const { return paint_.rcPaint; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
 
 // A window's DC from GetDC, given back with ReleaseDC.
 class ScopedGetDc {

@@ -1,7 +1,18 @@
 #include "platform/Window.h"
 
+#include <atomic>
+
+namespace {
+// Windows live on the GUI thread and on the hook thread.
+std::atomic<int> handlerExceptions{0};
+} // namespace
+
 Window::~Window() {
     Destroy();
+}
+
+int Window::HandlerExceptions() {
+    return handlerExceptions.load();
 }
 
 bool Window::Create(const wchar_t* className, const std::wstring& caption, DWORD style, DWORD exStyle, HWND parent,
@@ -43,7 +54,15 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!window)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    LRESULT result = window->HandleMessage(message, wParam, lParam);
+    LRESULT result = 0;
+    try {
+        result = window->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        // Unwinding through the system's dispatch code is undefined: the message gets its default answer instead.
+        ++handlerExceptions;
+        OutputDebugStringW(L"Glimmet: a message handler threw; the message got the default handling\n");
+        result = DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         window->hwnd_ = nullptr;

@@ -4,7 +4,8 @@
 #include <string>
 
 // Base of every window: `this` arrives through lpCreateParams, is stored at WM_NCCREATE, and every message then
-// goes to the one virtual HandleMessage.
+// goes to the one virtual HandleMessage. An exception never leaves the window procedure: the message it broke off
+// gets the default handling, it is counted, and the window carries on.
 class Window {
 public:
     Window() = default;
@@ -13,6 +14,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     HWND Handle() const { return hwnd_; }
+    // How many messages of any window ended in an exception since the process started.
+    static int HandlerExceptions();
 
 protected:
     struct ClassOptions {

@@ -26,4 +26,7 @@ class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
     virtual HttpAttempt Post(const HttpPost& post) = 0;
+    // The program is ending: running attempts have failed and no later one is sent. A transport that cannot be
+    // cancelled never is.
+    virtual bool Cancelled() const { return false; }
 };

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "service/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 // Windows code page 1251 from 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F in order, 0x98 is unassigned and

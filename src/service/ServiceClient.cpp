@@ -1,9 +1,9 @@
 #include "service/ServiceClient.h"
 
-#include "app/Texts.h"
-#include "platform/WebAddress.h"
-#include "service/Jsonparser.h"
-#include "service/Paramextracter.h"
+#include "base/Texts.h"
+#include "base/WebAddress.h"
+#include "service/JsonParser.h"
+#include "service/ParamExtracter.h"
 
 namespace {
 constexpr int kUploadPasses = 5;
@@ -19,8 +19,9 @@ bool Present(const NameValueList& list, const wchar_t* name) {
 }
 } // namespace
 
-ServiceClient::ServiceClient(const std::wstring& baseUrl, HttpTransport& transport, ServiceHost& host)
-    : endpoints_(baseUrl), transport_(transport), host_(host) {}
+ServiceClient::ServiceClient(const std::wstring& baseUrl, HttpTransport& transport, ServiceHost& host,
+                             UploadFeedback& feedback)
+    : endpoints_(baseUrl), transport_(transport), host_(host), feedback_(feedback) {}
 
 bool ServiceClient::UploadPicture(const std::wstring& path) {
     bool accepted = false;
@@ -30,12 +31,12 @@ bool ServiceClient::UploadPicture(const std::wstring& path) {
         const std::wstring fileName = FileNameOf(path);
         for (int pass = 0; pass < kUploadPasses && !accepted; ++pass) {
             const std::wstring key = KeyText(host_.NextUploadKey());
-            host_.StartUploadAnimation();
+            feedback_.StartUploadAnimation();
             std::optional<std::wstring> reply = PostUpload(key, fileName, *bytes);
-            host_.StopUploadAnimation();
+            feedback_.StopUploadAnimation();
             errorText.clear();
             if (reply && !reply->empty())
-                accepted = HandleUploadReply(*reply, key, path, errorText);
+                accepted = HandleUploadReply(*reply, key, path, *bytes, errorText);
         }
     }
     if (!accepted)
@@ -48,15 +49,15 @@ std::optional<std::wstring> ServiceClient::PostUpload(const std::wstring& key, c
                                                       const std::string& bytes) {
     FormDataBody body = UploadBody(host_.UserId(), key, fileName, bytes);
     // Set around the attempts only: the reply is handled with the flag clear again.
-    const bool previous = host_.SetUploadInProgress(true);
+    const bool previous = feedback_.SetUploadInProgress(true);
     std::optional<std::wstring> reply =
         PostWithAttempts(transport_, endpoints_.upload, body, SettingsFor(ServiceRequest::Upload));
-    host_.SetUploadInProgress(previous);
+    feedback_.SetUploadInProgress(previous);
     return reply;
 }
 
 bool ServiceClient::HandleUploadReply(const std::wstring& reply, const std::wstring& key, const std::wstring& path,
-                                      std::wstring& errorText) {
+                                      const std::string& bytes, std::wstring& errorText) {
     NameValueList list;
     if (!ParseJsonObject(reply, &list))
         return false;
@@ -67,12 +68,15 @@ bool ServiceClient::HandleUploadReply(const std::wstring& reply, const std::wstr
         if (!ParseJsonObject(value, &success) || !Present(success, L"image_id", upload.imageId) ||
             !Present(success, L"text", upload.link))
             return false;
-        // The id names files and registry entries here: anything but a short safe token makes the reply unreadable.
-        if (!IsSafeImageId(upload.imageId))
+        // The id names files and registry entries here: one the host refuses makes the reply unreadable.
+        if (!host_.AcceptsImageId(upload.imageId))
             return false;
         upload.key = key;
         upload.path = path;
+        upload.picture = bytes;
         host_.UploadAccepted(upload);
+        if (!transport_.Cancelled())
+            feedback_.ShowUploadResult(upload.link);
         return true;
     }
     if (Present(list, L"error", value)) {

@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "service/HttpTransport.h"
 #include "service/ServiceRequests.h"
+#include "service/UploadFeedback.h"
 
 // An upload the service accepted.
 struct AcceptedUpload {
     std::wstring key;     // the pass's upload key, in decimal
-    std::wstring imageId; // a safe token (IsSafeImageId)
+    std::wstring imageId; // one the host accepts (AcceptsImageId)
     std::wstring link;
-    std::wstring path; // the uploaded file, deleted once the upload has been handled
+    std::wstring path;        // the uploaded file, deleted once the upload has been handled
+    std::string_view picture; // the uploaded bytes, valid during the call that hands them over
 };
 
 // What the requests need of the program around them.
@@ -28,11 +31,10 @@ public:
     virtual std::uint32_t NextUploadKey() = 0;
     virtual std::optional<std::string> ReadPicture(const std::wstring& path) = 0;
     virtual void DeletePicture(const std::wstring& path) = 0;
-    // Sets the flag that refuses new captures; returns its previous value, which is put back afterwards.
-    virtual bool SetUploadInProgress(bool inProgress) = 0;
-    virtual void StartUploadAnimation() = 0;
-    virtual void StopUploadAnimation() = 0;
-    // Records the upload and shows its link; the picture file still exists here.
+    // The id will name the local record's files and registry entries: a reply with an id the host refuses is
+    // unreadable.
+    virtual bool AcceptsImageId(const std::wstring& imageId) = 0;
+    // Records the upload; the picture file still exists here.
     virtual void UploadAccepted(const AcceptedUpload& upload) = 0;
     // The key stored with the local record of that image id, or empty text.
     virtual std::wstring StoredKey(const std::wstring& imageId) = 0;
@@ -52,7 +54,7 @@ struct RequestResult {
 
 class ServiceClient {
 public:
-    ServiceClient(const std::wstring& baseUrl, HttpTransport& transport, ServiceHost& host);
+    ServiceClient(const std::wstring& baseUrl, HttpTransport& transport, ServiceHost& host, UploadFeedback& feedback);
 
     // Up to 5 passes, each with a fresh key, until the service accepts; a warning when none did. The file is deleted
     // in every case. True when accepted.
@@ -70,9 +72,10 @@ private:
     std::optional<std::wstring> PostUpload(const std::wstring& key, const std::wstring& fileName,
                                            const std::string& bytes);
     bool HandleUploadReply(const std::wstring& reply, const std::wstring& key, const std::wstring& path,
-                           std::wstring& errorText);
+                           const std::string& bytes, std::wstring& errorText);
 
     ServiceEndpoints endpoints_;
     HttpTransport& transport_;
     ServiceHost& host_;
+    UploadFeedback& feedback_;
 };

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/WebAddress.h"
+#include "base/Utf8.h"
+#include "base/WebAddress.h"
 #include "service/ReplyText.h"
-#include "service/Utf8.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -39,18 +39,6 @@ std::wstring ChooseServiceBaseUrl(const std::wstring& stored, const std::wstring
     while (base.back() == L'/')
         base.pop_back();
     return base;
-}
-
-bool IsSafeImageId(const std::wstring& imageId) {
-    if (imageId.empty() || imageId.size() > 64)
-        return false;
-    for (wchar_t c : imageId) {
-        const bool safe =
-            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
-        if (!safe)
-            return false;
-    }
-    return true;
 }
 
 std::wstring ImageIdFromLink(const std::wstring& link) {

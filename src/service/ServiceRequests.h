@@ -30,8 +30,6 @@ struct ServiceEndpoints {
 // The "ServiceUrl" override when it is an http or https address (trailing slashes dropped), else the built-in one.
 std::wstring ChooseServiceBaseUrl(const std::wstring& stored, const std::wstring& builtIn);
 
-// An image id names the history's files and registry entries: 1 to 64 ASCII letters, digits, '-' and '_'.
-bool IsSafeImageId(const std::wstring& imageId);
 // The part of a picture's link after its last "/", or the whole link when it has none.
 std::wstring ImageIdFromLink(const std::wstring& link);
 // The file's name without its folder (after the last "\" or "/").

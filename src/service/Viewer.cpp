@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/Texts.h"
-#include "app/Utils.h"
+#include "base/Texts.h"
 #include "platform/Look.h"
-#include "service/History.h"
+#include "platform/Shell.h"
+#include "platform/Utils.h"
 #include "service/ServiceRequests.h"
 #include "platform/Foreground.h"
 
@@ -21,28 +21,20 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 
 using look::Scale;
 
-HWND MakeButton(HWND parent, const std::wstring& text, int id) {
-    return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
-                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                           nullptr);
-}
+constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 } // namespace
 
 TViewerForm::TViewerForm(HWND owner, CommentCallback onComment, EditCallback onEdit)
-    : onComment_(std::move(onComment)), onEdit_(std::move(onEdit)), background(CreateSolidBrush(look::kBackground)) {
-    ClassOptions options;
-    options.background = background.get();
-    if (!Create(L"TViewerForm", UploadedLinkString, kStyle, kExStyle, owner, options))
+    : onComment_(std::move(onComment)), onEdit_(std::move(onEdit)) {
+    if (!CreateForm(L"TViewerForm", UploadedLinkString, kStyle, kExStyle, owner))
         return;
-    commentEdit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                  WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0,
-                                  0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCommentEditId)),
-                                  GetModuleHandleW(nullptr), nullptr);
-    editImageButton = MakeButton(Handle(), EditImageString, kEditImageButtonId);
-    copyLinkToBufferButton = MakeButton(Handle(), CopyLinkButtonString, kCopyLinkButtonId);
-    addCommentButton = MakeButton(Handle(), AddCommentString, kAddCommentButtonId);
-    const UINT dpi = GetDpiForWindow(Handle());
-    Layout(dpi == 0 ? 96 : dpi);
+    commentEdit = MakeControl(L"EDIT", L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                              kCommentEditId, WS_EX_CLIENTEDGE);
+    editImageButton = MakeControl(L"BUTTON", EditImageString, kButton, kEditImageButtonId);
+    copyLinkToBufferButton = MakeControl(L"BUTTON", CopyLinkButtonString, kButton, kCopyLinkButtonId);
+    addCommentButton = MakeControl(L"BUTTON", AddCommentString, kButton, kAddCommentButtonId);
+    SetHandCursorControls({editImageButton, copyLinkToBufferButton, addCommentButton});
+    Layout(WindowDpi());
 }
 
 TViewerForm::~TViewerForm() {
@@ -50,16 +42,12 @@ TViewerForm::~TViewerForm() {
     Destroy();
 }
 
-bool TViewerForm::IsShowing() const {
-    return Handle() && IsWindowVisible(Handle());
-}
-
 void TViewerForm::Layout(UINT dpi) {
     dpi_ = dpi;
-    font.reset(look::UiFont(11, dpi));
+    HFONT font = UiFontAt(dpi);
     linkFont.reset(look::UiFont(13, dpi, true));
     for (HWND control : {commentEdit, editImageButton, copyLinkToBufferButton, addCommentButton})
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     const int clientHeight = expanded_ ? kExpandedClientHeight : kCollapsedClientHeight;
     const int buttonsTop = clientHeight - kMargin - kRowHeight;
@@ -231,23 +219,14 @@ LRESULT TViewerForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return 0;
         }
-    case WM_CTLCOLORSTATIC:
-        return reinterpret_cast<LRESULT>(background.get());
-    case WM_SETCURSOR: {
-        const HWND over = reinterpret_cast<HWND>(wParam);
-        if (over == editImageButton || over == copyLinkToBufferButton || over == addCommentButton) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
-    }
-    case WM_DPICHANGED:
-        Layout(HIWORD(wParam));
-        return 0;
     case WM_CLOSE:
         FormClose(); // hidden, never destroyed: the window lives as long as the program
         return 0;
     default:
-        return Window::HandleMessage(message, wParam, lParam);
+        return Form::HandleMessage(message, wParam, lParam);
     }
+}
+
+void TViewerForm::OnDpiChanged(UINT dpi, const RECT&) {
+    Layout(dpi);
 }

@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/Form.h"
 #include "platform/LinkLabel.h"
 #include "platform/Unique.h"
-#include "platform/Window.h"
 #include "service/ServiceClient.h"
 
 // The upload result window: an always-on-top tool window with the picture's link, from which the user opens or
 // copies it, publishes a comment or asks for the online editor. Made hidden once; collapsed it shows the link and
 // three buttons, expanded (comment mode) also the comment box.
-class TViewerForm : public Window {
+class TViewerForm : public Form {
 public:
     // Both callbacks get the image id, taken from the link; on false they also tell whether the request has already
     // shown its warning, so that the user sees it once.
@@ -31,7 +31,6 @@ public:
 
     // Resets the window for the link (collapsed, no comment) and shows it in front, the copy button focused.
     void ShowUploadResult(const std::wstring& link);
-    bool IsShowing() const;
     // As when the window is closed: the comment state is reset and the window hidden.
     void Close();
 
@@ -44,6 +43,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
 private:
     void Layout(UINT dpi);
@@ -60,9 +60,7 @@ private:
     HWND editImageButton = nullptr;
     HWND copyLinkToBufferButton = nullptr;
     HWND addCommentButton = nullptr;
-    UniqueGdi<HFONT> font;
     UniqueGdi<HFONT> linkFont;
-    UniqueGdi<HBRUSH> background;
     UINT dpi_ = 96;
 
     std::wstring link_;

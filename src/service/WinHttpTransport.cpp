@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Utf8.h"
+
 namespace {
 using UniqueInternet = Unique<HINTERNET, &WinHttpCloseHandle>;
 
@@ -39,10 +41,6 @@ HINTERNET OpenSession(const std::wstring& userAgent) {
         session = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0);
     return session;
-}
-
-std::wstring Widen(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
 }
 
 // The whole exchange with the server, synchronous, on the worker thread. Completed only for a 2xx status and a reply
@@ -82,7 +80,7 @@ HttpAttempt Exchanged(const Exchange& exchange) {
     DWORD headersTimeout = post.readTimeoutMs;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout, sizeof headersTimeout);
 
-    const std::wstring headers = L"Content-Type: " + Widen(post.contentType);
+    const std::wstring headers = L"Content-Type: " + WidenAscii(post.contentType);
     const std::string empty;
     const std::string& body = post.body ? *post.body : empty;
     const DWORD size = static_cast<DWORD>(body.size());

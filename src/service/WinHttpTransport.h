@@ -26,7 +26,7 @@ public:
     // The program is ending: every waiting attempt returns at once as failed, and later ones fail without being sent.
     // A worker still inside WinHTTP finishes on its own, within its time-outs, and frees what it holds.
     void CancelAll();
-    bool Cancelled() const { return cancelled_; }
+    bool Cancelled() const override { return cancelled_; }
     // Attempts whose callers are waiting right now (nested waits count each).
     int Running() const { return running_; }
 

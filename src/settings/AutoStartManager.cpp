@@ -1,7 +1,7 @@
 #include "settings/AutoStartManager.h"
 
-#include "app/Functions.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "platform/Functions.h"
 #include "platform/Registry.h"
 #include "settings/RegistryError.h"
 

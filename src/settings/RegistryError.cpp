@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 namespace {
 std::function<void()>& CustomReaction() {

@@ -1,6 +1,6 @@
 #include "settings/SettingsStorageBase.h"
 
-#include "app/Functions.h"
+#include "platform/Functions.h"
 #include "platform/Registry.h"
 #include "settings/RegistryError.h"
 #include "settings/SystemRandom.h"

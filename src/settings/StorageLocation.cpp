@@ -1,8 +1,8 @@
 #include "settings/StorageLocation.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Registry.h"
-#include "platform/WebAddress.h"
+#include "base/WebAddress.h"
 #include "settings/SettingsStorageBase.h"
 
 namespace {

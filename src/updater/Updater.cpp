@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Functions.h"
-#include "platform/LinkLabel.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "platform/Functions.h"
+#include "platform/Shell.h"
 #include "platform/SystemError.h"
 #include "updater/HelpAddress.h"
 #include "updater/UpdaterLaunch.h"

@@ -2,6 +2,7 @@
 // against a bare copy of the same virtual desktop, the cost of a selection redraw against a full repaint, and the
 // storing paths of the Windows build. Prints figures and ratios; fails on nothing.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +13,11 @@
 
 #include "BenchLine.h"
 #include "SyntheticScreenshot.h"
+#include "base/ImageCodecs.h"
 #include "capture/Darkening.h"
-#include "capture/Screencropper.h"
+#include "capture/ScreenCropper.h"
 #include "platform/Bitmap.h"
-#include "platform/ImageCodecs.h"
+#include "platform/Functions.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -134,9 +136,10 @@ int wmain() {
     std::vector<double> bare, freeze, shown, redraw, full;
     for (int run = 0; run < 7; ++run)
         bare.push_back(BareCopyMs());
-    TScreenCroper overlay([](TScreenCroper&) {});
-    overlay.UpdateCameraSound(false);
-    overlay.UpdateSaveLocation(3);
+    TScreenCroper overlay(GetSpecialFolderPath(CSIDL_APPDATA));
+    CaptureSettings settings;
+    settings.cameraSound = false;
+    settings.destination = CaptureDestination::Clipboard;
     for (int run = 0; run < 5; ++run) {
         Probe probe;
         probe.overlay = &overlay;
@@ -144,7 +147,7 @@ int wmain() {
         activeProbe = &probe;
         HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &MeasureWhenPainted, nullptr, GetCurrentThreadId());
         probe.start = Clock::now();
-        overlay.CaptureRegion(false);
+        (void)overlay.CaptureRegion(settings, false);
         UnhookWindowsHookEx(hook);
         activeProbe = nullptr;
         overlay.SetObserver(nullptr);
@@ -186,16 +189,16 @@ int wmain() {
     const SyntheticScreenshot shot = MakeSyntheticScreenshot(3840, 2160);
     Bitmap picture = Bitmap::Create(shot.width, shot.height);
     std::copy(shot.bgrx.begin(), shot.bgrx.end(), picture.Bits());
-    overlay.UpdateSaveLocation(1);
+    settings.destination = CaptureDestination::Desktop;
     for (int format = 0; format < 2; ++format) {
-        overlay.UpdateSaveExtension(format);
+        settings.format = static_cast<ImageFormat>(format);
         std::vector<double> encodeOnly, whole;
         for (int run = 0; run < 3; ++run) {
             auto t0 = Clock::now();
             EncodedImage bytes = format == 0 ? EncodeJpeg(picture.View(), 95) : EncodePng(picture.View(), 7);
             encodeOnly.push_back(Ms(t0, Clock::now()));
             t0 = Clock::now();
-            std::wstring path = overlay.SavePictureToFile(picture);
+            std::wstring path = overlay.SavePictureToFile(picture, settings).path;
             whole.push_back(Ms(t0, Clock::now()));
             DeleteFileW(path.c_str());
         }

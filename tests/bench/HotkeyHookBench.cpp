@@ -16,7 +16,7 @@
 
 #include "BenchLine.h"
 #include "HookProc.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "hotkeys/HookHandler.h"
 #include "hotkeys/HotKeyManager.h"
 

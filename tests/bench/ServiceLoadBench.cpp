@@ -25,7 +25,7 @@
 #include "ProxyConfig.h"
 #include "Service.h"
 #include "SyntheticScreenshot.h"
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 #include "service/ServiceRequests.h"
 
 namespace {

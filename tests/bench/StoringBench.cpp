@@ -11,7 +11,7 @@
 
 #include "BenchLine.h"
 #include "SyntheticScreenshot.h"
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

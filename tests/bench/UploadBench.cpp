@@ -18,7 +18,7 @@
 #include "BenchLine.h"
 #include "HttpTestServer.h"
 #include "SyntheticScreenshot.h"
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 #include "service/ServiceRequests.h"
 #include "service/WinHttpTransport.h"
 

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzCheck.h"
-#include "service/Jsonparser.h"
-#include "service/Paramextracter.h"
-#include "service/Utf8.h"
+#include "base/Utf8.h"
+#include "service/JsonParser.h"
+#include "service/ParamExtracter.h"
 
 namespace {
 using Json = nlohmann::json;

@@ -13,12 +13,13 @@
 #include "Multipart.h"
 #include "RequestJson.h"
 #include "Tokens.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "base/Utf8.h"
+#include "base/WebAddress.h"
 #include "history/HistoryCheck.h"
-#include "platform/WebAddress.h"
-#include "service/Jsonparser.h"
+#include "history/ImageId.h"
+#include "service/JsonParser.h"
 #include "service/ServiceClient.h"
-#include "service/Utf8.h"
 
 namespace {
 const std::wstring kUserId = L"0123456789ABCDEF";
@@ -41,7 +42,7 @@ private:
     std::string reply_;
 };
 
-class Host : public ServiceHost, public HistoryCheckHost {
+class Host : public ServiceHost, public UploadFeedback, public HistoryCheckHost {
 public:
     explicit Host(ServiceClient*& client) : client_(client) {}
     std::wstring UserId() override { return kUserId; }
@@ -55,7 +56,9 @@ public:
     }
     void StartUploadAnimation() override { ++animations; }
     void StopUploadAnimation() override { --animations; }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& upload) override { accepted.push_back(upload); }
+    void ShowUploadResult(const std::wstring&) override {}
     std::wstring StoredKey(const std::wstring&) override { return kStoredKey; }
     void CommentStored(const std::wstring& imageId, const std::wstring& comment) override {
         stored.push_back(imageId + L"|" + comment);
@@ -117,7 +120,7 @@ struct Run {
     ServiceClient* clientPointer = nullptr;
     ReplyTransport transport;
     Host host;
-    ServiceClient client{L"http://127.0.0.1:9", transport, host};
+    ServiceClient client{L"http://127.0.0.1:9", transport, host, host};
 };
 
 void CheckUpload(const std::string& reply) {

@@ -198,8 +198,8 @@ TEST_F(Installer, UpgradeEndsTheRunningOlderBuildReplacesItsFilesAndKeepsSetting
     decoyClass.hInstance = GetModuleHandleW(nullptr);
     decoyClass.lpszClassName = L"TMainForm";
     RegisterClassW(&decoyClass);
-    HWND decoy = CreateWindowExW(0, L"TMainForm", L"Another program", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                                 nullptr, decoyClass.hInstance, nullptr);
+    HWND decoy = CreateWindowExW(0, L"TMainForm", L"Another program", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                 decoyClass.hInstance, nullptr);
     ASSERT_NE(decoy, nullptr);
 
     // No /AUTOSTART: an upgrade keeps the choice made before.
@@ -232,8 +232,7 @@ TEST_F(Installer, SilentUninstallEndsTheProgramRemovesWhatWasInstalledAndNothing
     ASSERT_TRUE(quiet.has_value());
     const std::vector<std::wstring> command = SplitCommandLine(*quiet);
     ASSERT_GE(command.size(), 2u);
-    EXPECT_EQ(RunToEnd(command[0], {command.begin() + 1, command.end()}, kUninstallTimeoutMs),
-              std::optional<DWORD>(0));
+    EXPECT_EQ(RunToEnd(command[0], {command.begin() + 1, command.end()}, kUninstallTimeoutMs), std::optional<DWORD>(0));
 
     EXPECT_EQ(program.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0)) << "the program was not ended";
     ExpectUninstalled();

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "hotkeys/HotKeySet.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_JPEG
-#include "platform/ThirdPartyWarnings.h"
+#include "base/ThirdPartyWarnings.h"
 #include <stb/stb_image.h>
-#include "platform/ThirdPartyWarningsEnd.h"
+#include "base/ThirdPartyWarningsEnd.h"
 
 namespace {
 // A test pattern with sharp edges, gradients and single odd pixels, in BGRX with a padded stride.

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "service/Jsonparser.h"
-#include "service/Paramextracter.h"
+#include "service/JsonParser.h"
+#include "service/ParamExtracter.h"
 
 namespace {
 using Entries = std::vector<std::pair<std::wstring, std::wstring>>;

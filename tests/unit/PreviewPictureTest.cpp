@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/ImageDecoding.h"
 #include "history/PreviewPicture.h"
-#include "platform/ImageDecoding.h"
 
 namespace {
 // A JPEG whose left half is red and right half blue.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ImageCodecs.h"
 #include "history/PreviewThumbnail.h"
-#include "platform/ImageCodecs.h"
 
 namespace {
 EncodedImage GreyJpeg(int width, int height) {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "ServiceWire.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "base/Utf8.h"
+#include "history/ImageId.h"
 #include "service/ServiceClient.h"
-#include "service/Utf8.h"
 
 namespace {
 const std::wstring kBase = L"http://127.0.0.1:9";
@@ -45,7 +46,7 @@ private:
     FakeHost& host_;
 };
 
-class FakeHost : public ServiceHost {
+class FakeHost : public ServiceHost, public UploadFeedback {
 public:
     std::wstring UserId() override { return userId; }
     std::uint32_t NextUploadKey() override { return nextKey++; }
@@ -62,9 +63,11 @@ public:
     }
     void StartUploadAnimation() override { log.push_back("animate"); }
     void StopUploadAnimation() override { log.push_back("still"); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& u) override {
         log.push_back("accepted " + ToUtf8(u.key) + " " + ToUtf8(u.imageId) + " " + ToUtf8(u.link) + " " +
                       ToUtf8(u.path));
+        acceptedPicture = std::string(u.picture);
     }
     std::wstring StoredKey(const std::wstring& imageId) override {
         auto found = keys.find(imageId);
@@ -77,6 +80,7 @@ public:
     void ShowWarning(const std::wstring& caption, const std::wstring& text) override {
         warnings.push_back(caption + L"|" + text);
     }
+    void ShowUploadResult(const std::wstring& link) override { shownResults.push_back(link); }
 
     std::wstring userId = L"0123456789ABCDEF";
     std::uint32_t nextKey = 100;
@@ -85,6 +89,8 @@ public:
     std::map<std::wstring, std::wstring> keys;
     std::vector<std::string> log;
     std::vector<std::wstring> warnings;
+    std::vector<std::wstring> shownResults;
+    std::string acceptedPicture;
 };
 
 HttpAttempt FakeTransport::Post(const HttpPost& post) {
@@ -107,7 +113,7 @@ class Client : public testing::Test {
 protected:
     FakeHost host;
     FakeTransport transport{host};
-    ServiceClient client{kBase, transport, host};
+    ServiceClient client{kBase, transport, host, host};
 };
 
 TEST_F(Client, AcceptedUploadIsRecordedThenTheFileDeleted) {
@@ -117,6 +123,9 @@ TEST_F(Client, AcceptedUploadIsRecordedThenTheFileDeleted) {
                             "read " + ToUtf8(kPicture), "animate", "busy", "post while busy", "idle", "still",
                             "accepted 100 abc http://h/file/abc " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture)}));
     EXPECT_TRUE(host.warnings.empty());
+    // The record's preview is made from the bytes that were read once and sent; the link is shown after the record.
+    EXPECT_EQ(host.acceptedPicture, kJpeg);
+    EXPECT_EQ(host.shownResults, (std::vector<std::wstring>{L"http://h/file/abc"}));
     ASSERT_EQ(transport.posts.size(), 1u);
     const HttpPost& post = transport.posts[0];
     EXPECT_EQ(post.url, kBase + L"/upload/");
@@ -178,7 +187,7 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
         FakeHost h;
         FakeTransport t(h);
         t.script = c.script;
-        ServiceClient client(kBase, t, h);
+        ServiceClient client(kBase, t, h, h);
         EXPECT_EQ(client.UploadPicture(kPicture), c.accepted);
         EXPECT_EQ(t.posts.size(), c.posts);
         EXPECT_EQ(h.warnings, c.warning.empty()
@@ -213,7 +222,7 @@ TEST_F(Client, ARefusalIsReadInTheCharacterSetItsReplyDeclares) {
         FakeTransport t(h);
         t.script = {c.body};
         t.replyContentType = c.contentType;
-        ServiceClient client(kBase, t, h);
+        ServiceClient client(kBase, t, h, h);
         EXPECT_FALSE(client.UploadPicture(kPicture));
         EXPECT_EQ(h.warnings, std::vector<std::wstring>{UploadErrorCaptionString + L"|Слишком большой файл"});
     }
@@ -281,7 +290,7 @@ TEST_F(Client, DeleteConfirmsOnPresentSuccessAndWarnsOnlyWithoutAReadableReply) 
         h.keys[L"P"] = L"42";
         FakeTransport t(h);
         t.script = {c.reply};
-        ServiceClient client(kBase, t, h);
+        ServiceClient client(kBase, t, h, h);
         EXPECT_EQ(client.DeleteImage(L"P"), c.ok);
         EXPECT_EQ(h.warnings, c.warned ? std::vector<std::wstring>{DeleteErrorCaptionString + L"|" + DeleteFailedString}
                                        : std::vector<std::wstring>{});
@@ -305,7 +314,7 @@ TEST_F(Client, CommentIsStoredOnlyOnSuccessAndItsWarningShownOnce) {
         FakeHost h;
         FakeTransport t(h);
         t.script = {c.reply};
-        ServiceClient client(kBase, t, h);
+        ServiceClient client(kBase, t, h, h);
         RequestResult result = client.SendComment(L"P", comment);
         EXPECT_EQ(result.ok, c.ok);
         EXPECT_EQ(result.warningShown, c.warned);
@@ -347,7 +356,7 @@ TEST_F(Client, EditLinkOpensOnlyAWebAddressAndWarnsOnlyForUnreadableReplies) {
         h.keys[L"P"] = L"7";
         FakeTransport t(h);
         t.script = {c.reply};
-        ServiceClient client(kBase, t, h);
+        ServiceClient client(kBase, t, h, h);
         RequestResult result = client.RequestEditLink(L"P");
         EXPECT_EQ(result.ok, c.ok);
         EXPECT_EQ(result.warningShown, c.warned);

@@ -5,8 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ServiceWire.h"
+#include "base/Utf8.h"
+#include "history/ImageId.h"
 #include "service/ServiceRequests.h"
-#include "service/Utf8.h"
 
 namespace {
 using servicewire::Describe;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/WebAddress.h"
+#include "base/WebAddress.h"
 
 TEST(WebAddress, OnlyPlainHttpAndHttpsAddressesOpen) {
     struct Case {

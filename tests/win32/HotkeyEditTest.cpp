@@ -11,8 +11,8 @@
 #include <string>
 
 #include "TestDriver.h"
-#include "app/Messages.h"
-#include "app/Texts.h"
+#include "base/Messages.h"
+#include "base/Texts.h"
 #include "hotkeys/HotKeyManager.h"
 #include "hotkeys/HotKeyStorage.h"
 #include "platform/Registry.h"

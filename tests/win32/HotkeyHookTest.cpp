@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TestDriver.h"
-#include "app/Messages.h"
 #include "app/Watchdog.h"
+#include "base/Messages.h"
 #include "hotkeys/HotKeyManager.h"
 #include "hotkeys/KeyboardHooker.h"
 #include "settings/RegistryError.h"

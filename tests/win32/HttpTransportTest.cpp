@@ -11,7 +11,8 @@
 #include <string>
 
 #include "TestDriver.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "history/ImageId.h"
 #include "service/ReplyText.h"
 #include "service/ServiceClient.h"
 #include "service/WinHttpTransport.h"
@@ -223,7 +224,7 @@ private:
     HttpTransport& inner_;
 };
 
-class RecordingHost : public ServiceHost {
+class RecordingHost : public ServiceHost, public UploadFeedback {
 public:
     std::wstring UserId() override { return L"0123456789ABCDEF"; }
     std::uint32_t NextUploadKey() override { return 1; }
@@ -232,7 +233,9 @@ public:
     bool SetUploadInProgress(bool) override { return false; }
     void StartUploadAnimation() override {}
     void StopUploadAnimation() override {}
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
     void UploadAccepted(const AcceptedUpload&) override {}
+    void ShowUploadResult(const std::wstring&) override {}
     std::wstring StoredKey(const std::wstring&) override { return {}; }
     void CommentStored(const std::wstring&, const std::wstring&) override {}
     void OpenWebAddress(const std::wstring&) override {}
@@ -247,7 +250,7 @@ TEST(HttpTransport, UploadToARefusingServiceMakesFifteenAttemptsThenShowsTheDefa
     WinHttpTransport winhttp(L"Glimmet/test");
     CountingTransport counting(winhttp);
     RecordingHost host;
-    ServiceClient client(L"http://127.0.0.1:" + std::to_wstring(HttpTestServer::ClosedPort()), counting, host);
+    ServiceClient client(L"http://127.0.0.1:" + std::to_wstring(HttpTestServer::ClosedPort()), counting, host, host);
     EXPECT_FALSE(client.UploadPicture(L"C:\\shot.jpg"));
     EXPECT_EQ(counting.posts, 15);
     EXPECT_EQ(host.warnings, (std::vector<std::wstring>{UploadErrorCaptionString + L"|" + UploadFailedString}));

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Registry.h"
 #include "settings/AutoStartManager.h"
 #include "settings/RegistryError.h"

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "app/Main.h"
-#include "app/Texts.h"
 #include "app/TrayMenu.h"
+#include "base/Texts.h"
 #include "settings/RegistryError.h"
 #include "settings/SettingsStorage.h"
 

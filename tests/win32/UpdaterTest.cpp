@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "TestDriver.h"
-#include "app/Functions.h"
 #include "app/Main.h"
-#include "app/Texts.h"
 #include "app/TrayMenu.h"
+#include "base/Texts.h"
+#include "platform/Functions.h"
 #include "platform/SystemError.h"
 #include "settings/RegistryError.h"
 #include "settings/SettingsStorage.h"

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "TestDriver.h"
-#include "app/Functions.h"
-#include "app/Messages.h"
-#include "app/Texts.h"
-#include "app/Utils.h"
+#include "base/Messages.h"
+#include "base/Texts.h"
+#include "platform/Functions.h"
+#include "platform/Utils.h"
 
 namespace {
 // A hidden window that stands in for the main window and counts the messages it gets.

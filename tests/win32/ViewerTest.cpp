@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TestDriver.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "service/Viewer.h"
 
 namespace {

@@ -7,3 +7,5 @@
 void CopyLinkToClipboard(const std::wstring& link);
 // A message box, unless a dialog with this caption is already open: that one comes to the front and -1 is returned.
 int ShowSingleMessageBox(const std::wstring& text, const std::wstring& caption, unsigned type);
+// A warning box about the service: no owner, task-modal, brought to the foreground.
+void ShowServiceWarning(const std::wstring& caption, const std::wstring& text);

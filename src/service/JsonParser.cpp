@@ -1,8 +1,8 @@
-#include "service/Jsonparser.h"
+#include "service/JsonParser.h"
 
 #include <nlohmann/json.hpp>
 
-#include "service/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 // Letter case is ignored for ASCII and Cyrillic letters, the alphabets member names are written in.

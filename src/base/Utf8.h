@@ -5,3 +5,6 @@
 // fails: an invalid byte sequence or a lone surrogate becomes U+FFFD.
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
+// Texts known to be ASCII (class names, header names, the product name), one character for one byte.
+std::wstring WidenAscii(const std::string& ascii);
+std::string NarrowAscii(const std::wstring& ascii);

@@ -1,18 +1,17 @@
-#include "capture/Screencropper.h"
+#include "capture/ScreenCropper.h"
 
 #include <windowsx.h>
 #include <dwmapi.h>
-#include <mmsystem.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
 
-#include "app/Functions.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/Darkening.h"
-#include "platform/Clipboard.h"
-#include "platform/ImageDecoding.h"
 #include "platform/Foreground.h"
+#include "platform/Functions.h"
+#include "platform/ModalLoop.h"
+#include "platform/Resources.h"
 
 namespace {
 // Where the selection image rests while no selection exists: 10 pixels below the window, out of reach of the
@@ -38,16 +37,7 @@ RECT ToRect(const FrameBounds& frame) {
 
 // The alpha of the darkening tile compiled into the executable.
 int LoadDarkeningAlpha(int fallback) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC resource = FindResourceW(module, L"blackPNG10px", MAKEINTRESOURCEW(10)); // RT_RCDATA
-    if (!resource)
-        return fallback;
-    HGLOBAL loaded = LoadResource(module, resource);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data)
-        return fallback;
-    std::optional<RgbaImage> tile =
-        DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
+    const std::optional<RgbaImage> tile = LoadPictureResource(L"blackPNG10px");
     return tile && !tile->rgba.empty() ? tile->rgba[3] : fallback;
 }
 
@@ -76,10 +66,8 @@ UINT DpiAt(POINT screenPoint) {
 }
 } // namespace
 
-TScreenCroper::TScreenCroper(SaveFolderMissing onSaveFolderMissing) : captureCallback(std::move(onSaveFolderMissing)) {
+TScreenCroper::TScreenCroper(const std::wstring& dataFolder) : tempFolder(dataFolder) {
     desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
-    tempFolder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
-    CreateDirectoryW(tempFolder.c_str(), nullptr);
 
     ClassOptions options;
     options.cursor = LoadCursorW(nullptr, IDC_CROSS);
@@ -113,7 +101,7 @@ void TScreenCroper::ResetOverlay() {
     HideConfirmPanel();
 }
 
-std::wstring TScreenCroper::CaptureRegion(bool instant) {
+CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool instant) {
     cancelled = false;
     ResetOverlay();
     if (showing) {
@@ -124,7 +112,8 @@ std::wstring TScreenCroper::CaptureRegion(bool instant) {
     }
     if (!FreezeDesktop())
         return {};
-    if (cameraSound)
+    resizeNeeded = settings.resizeNeeded;
+    if (settings.cameraSound)
         PlayShutterSound();
     if (instant) {
         ResetOverlay();
@@ -132,9 +121,9 @@ std::wstring TScreenCroper::CaptureRegion(bool instant) {
         OnShow();
         RunModal();
     }
-    std::wstring result;
+    CaptureResult result;
     if (!cancelled)
-        result = SaveSelection();
+        result = SaveSelection(settings);
     ReleaseFrames();
     return result;
 }
@@ -188,22 +177,10 @@ void TScreenCroper::RunModal() {
     SetFocus(Handle());
     UpdateWindow(Handle());
 
-    MSG message;
-    while (!closeRequested) {
-        BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The program is ending: leave the quit request for the main loop.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            cancelled = true;
-            break;
-        }
-        if (got < 0)
-            break;
-        if (confirmPannel && IsDialogMessageW(confirmPannel->Handle(), &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    // The program ending stores nothing.
+    if (RunModalLoop([this] { return closeRequested; }, confirmPannel ? confirmPannel->Handle() : nullptr) ==
+        ModalEnd::Quit)
+        cancelled = true;
     if (GetCapture() == Handle())
         ReleaseCapture();
     ShowWindow(Handle(), SW_HIDE);
@@ -326,21 +303,22 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
 }
 
 void TScreenCroper::OnPaint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(Handle(), &paint);
-    const RECT& area = paint.rcPaint;
-    if (whiteScreenImageDc)
-        BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left, area.top,
-               SRCCOPY);
-    RECT frame = ToRect(cropRegionImage);
-    RECT visible{};
-    if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
-        IntersectRect(&visible, &frame, &area)) {
-        FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
-               screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
-    }
-    EndPaint(Handle(), &paint);
+    {
+        ScopedPaint paint(Handle());
+        HDC dc = paint.Dc();
+        const RECT& area = paint.Area();
+        if (whiteScreenImageDc)
+            BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left,
+                   area.top, SRCCOPY);
+        RECT frame = ToRect(cropRegionImage);
+        RECT visible{};
+        if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
+            IntersectRect(&visible, &frame, &area)) {
+            FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
+                   screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
+        }
+    } // the observer hears of the paint once it has ended
     if (!overlayPainted && showing) {
         overlayPainted = true;
         if (captureObserver)
@@ -349,10 +327,10 @@ void TScreenCroper::OnPaint() {
 }
 
 void TScreenCroper::PlayShutterSound() const {
-    PlaySoundW(L"ResourceCameraShot", GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+    PlaySoundResource(L"ResourceCameraShot");
 }
 
-std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
+CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings, bool withFrame) {
     HWND foreground = GetForegroundWindow();
     if (!foreground)
         return {};
@@ -376,19 +354,12 @@ std::wstring TScreenCroper::CaptureActiveWindow(bool withFrame) {
     }
     if (WidthOf(region) <= 0 || HeightOf(region) <= 0)
         return {};
-    if (cameraSound)
+    if (settings.cameraSound)
         PlayShutterSound();
     Bitmap picture = CopyScreenRect(region);
     if (!picture)
         return {};
-    std::wstring result;
-    if (saveLocation != 3) {
-        result = SavePictureToFile(picture);
-    } else if (!CopyBitmapToClipboard(picture)) {
-        MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
-                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
-    }
-    return result;
+    return StorePicture(picture, settings);
 }
 
 LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

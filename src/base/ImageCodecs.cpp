@@ -1,4 +1,4 @@
-#include "platform/ImageCodecs.h"
+#include "base/ImageCodecs.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,18 +1,18 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history/HistoryCache.h"
 #include "history/HistoryCheck.h"
 #include "history/HistoryFormUnit.h"
-#include "service/ServiceClient.h"
 #include "platform/TextDialog.h"
+#include "service/ServiceClient.h"
 #include "service/WinHttpTransport.h"
 
 // The program's one way to the image-hosting service: the upload of a captured picture and the requests about
@@ -21,17 +21,10 @@
 // editor requests prove with the upload's key, read from the history, that this client made the upload.
 class History : private ServiceHost, private HistoryCheckHost {
 public:
-    // What the main window lends the upload.
-    struct Shell {
-        std::function<bool(bool)> setUploadInProgress; // returns the previous value
-        std::function<void()> startUploadAnimation;
-        std::function<void()> stopUploadAnimation;
-        std::function<void(const std::wstring& link)> showUploadResult; // the main window knows about instant shot
-    };
-
-    // Prepares the history: the storage, the pictures folder, the conversion of old records, the history window
-    // (owned by `owner`), the sweep of orphan files.
-    History(const std::wstring& serviceUrl, HWND owner, Shell shell);
+    // Prepares the history: the storage, the pictures folder (made inside `dataFolder`, the program's folder), the
+    // conversion of old records, the history window (owned by `owner`), the sweep of orphan files. An upload's
+    // progress and result go to `feedback`.
+    History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, UploadFeedback& feedback);
     ~History() override;
     History(const History&) = delete;
     History& operator=(const History&) = delete;
@@ -43,15 +36,15 @@ public:
     RequestResult SendComment(const std::wstring& imageId, const std::wstring& comment);
     RequestResult RequestEditLink(const std::wstring& imageId);
 
-    // Called after every accepted upload, while the picture file still exists: stores the record and writes its
-    // preview picture. When the storage refuses the record the key is kept for this session only.
+    // Called after every accepted upload with the uploaded JPEG: stores the record and writes its preview picture.
+    // When the storage refuses the record the key is kept for this session only.
     void RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
-                      const SYSTEMTIME& uploadTime, const std::wstring& comment, const std::wstring& picturePath);
+                      const SYSTEMTIME& uploadTime, const std::wstring& comment, std::string_view picture);
     // Deletes every file of the pictures folder that is neither the preview nor the comment of a record.
     void SweepPicturesFolder();
-    // Writes pictures folder + "\" + id + ".jpg" from the uploaded JPEG, scaled to the preview size; 3 attempts,
-    // after which the preview is silently missing.
-    void MakePreviewPicture(const std::wstring& imageId, const std::wstring& picturePath);
+    // Writes pictures folder + "\" + id + ".jpg" from the uploaded JPEG, scaled to the preview size; 3 attempts at
+    // the write, after which the preview is silently missing.
+    void MakePreviewPicture(const std::wstring& imageId, std::string_view picture);
 
     // The tray's history command: the check with the service, then the window with the records, or the box that
     // there is no history.
@@ -85,9 +78,7 @@ private:
     std::uint32_t NextUploadKey() override;
     std::optional<std::string> ReadPicture(const std::wstring& path) override;
     void DeletePicture(const std::wstring& path) override;
-    bool SetUploadInProgress(bool inProgress) override;
-    void StartUploadAnimation() override;
-    void StopUploadAnimation() override;
+    bool AcceptsImageId(const std::wstring& imageId) override;
     void UploadAccepted(const AcceptedUpload& upload) override;
     std::wstring StoredKey(const std::wstring& imageId) override;
     void CommentStored(const std::wstring& imageId, const std::wstring& comment) override;
@@ -108,7 +99,6 @@ private:
         int& busy_;
     };
 
-    Shell shell_;
     WinHttpTransport transport_;
     ServiceClient client_;
     std::map<std::wstring, std::wstring> sessionKeys_; // image id -> upload key, for records the storage refused
@@ -117,6 +107,3 @@ private:
     int busy_ = 0;
     bool checking_ = false;
 };
-
-// A warning box about the service: no owner, task-modal, brought to the foreground.
-void ShowServiceWarning(const std::wstring& caption, const std::wstring& text);

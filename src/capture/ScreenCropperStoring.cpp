@@ -1,13 +1,13 @@
 // The overlay's storing operations: cutting out the selection, naming and writing the file, the clipboard.
-#include "capture/Screencropper.h"
+#include "capture/ScreenCropper.h"
 
 #include <cstring>
 
-#include "app/Texts.h"
+#include "base/ImageCodecs.h"
+#include "base/Texts.h"
 #include "capture/SavedFileName.h"
 #include "platform/Clipboard.h"
 #include "platform/Files.h"
-#include "platform/ImageCodecs.h"
 
 namespace {
 constexpr int kFileAttempts = 3;
@@ -29,29 +29,30 @@ Bitmap CutOut(const Bitmap& source, const Selection& selection) {
 }
 } // namespace
 
-std::wstring TScreenCroper::SaveSelection() {
+CaptureResult TScreenCroper::SaveSelection(const CaptureSettings& settings) {
     Bitmap part;
     if (selection.width != 0 && selection.height != 0)
         part = CutOut(screenImage, selection);
-    const Bitmap& picture = part ? part : screenImage;
-    std::wstring path;
-    if (saveLocation != 3) {
-        path = SavePictureToFile(picture);
-    } else if (!CopyBitmapToClipboard(picture)) {
-        MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
-                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
-    }
-    return path;
+    return StorePicture(part ? part : screenImage, settings);
 }
 
-std::wstring TScreenCroper::GetSaveFolder() const {
-    switch (saveLocation) {
-    case 0:
+CaptureResult TScreenCroper::StorePicture(const Bitmap& picture, const CaptureSettings& settings) {
+    if (settings.destination != CaptureDestination::Clipboard)
+        return SavePictureToFile(picture, settings);
+    if (!CopyBitmapToClipboard(picture))
+        MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
+                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+    return {};
+}
+
+std::wstring TScreenCroper::GetSaveFolder(const CaptureSettings& settings) const {
+    switch (settings.destination) {
+    case CaptureDestination::Upload:
         return tempFolder + L"\\";
-    case 1:
+    case CaptureDestination::Desktop:
         return desktopPath + L"\\";
-    case 2:
-        return userDirectory + L"\\";
+    case CaptureDestination::UserFolder:
+        return settings.userDirectory + L"\\";
     default:
         return {};
     }
@@ -64,31 +65,39 @@ std::wstring TScreenCroper::MakeTimeStamp() const {
         LocalTimeParts{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
 }
 
-std::wstring TScreenCroper::SavePictureToFile(const Bitmap& picture) {
+CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings) {
     const std::wstring stamp = MakeTimeStamp();
-    const std::wstring folder = GetSaveFolder();
-    if ((!folder.empty() && !DirectoryExists(folder)) || (saveLocation == 2 && userDirectory.empty())) {
-        if (captureCallback)
-            captureCallback(*this); // switches the destination to the desktop for good
+    CaptureResult result;
+    std::wstring folder = GetSaveFolder(settings);
+    if ((!folder.empty() && !DirectoryExists(folder)) ||
+        (settings.destination == CaptureDestination::UserFolder && settings.userDirectory.empty())) {
+        // The caller makes the desktop the destination for good.
+        result.desktopInsteadOfMissingFolder = true;
+        folder = desktopPath + L"\\";
     }
-    const std::wstring name = GetSaveFolder() + SavedImagePrefixString + stamp + ExtensionOfFormat(saveExtension);
-    if (saveExtension < 0 || saveExtension > 2)
-        return name;
+    const int format = static_cast<int>(settings.format);
+    const std::wstring name = folder + SavedImagePrefixString + stamp + ExtensionOfFormat(format);
+    if (format < 0 || format > 2) {
+        result.path = name;
+        return result;
+    }
 
     EncodedImage bytes;
     for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
         if (bytes.empty()) {
-            if (saveExtension == 0)
-                bytes = EncodeJpeg(picture.View(), jpegQuality);
-            else if (saveExtension == 1)
-                bytes = EncodePng(picture.View(), pngCompression);
+            if (settings.format == ImageFormat::Jpeg)
+                bytes = EncodeJpeg(picture.View(), settings.jpegQuality);
+            else if (settings.format == ImageFormat::Png)
+                bytes = EncodePng(picture.View(), settings.pngCompression);
             else
                 bytes = EncodeBmp(picture.View());
         }
-        if (!bytes.empty() && WriteWholeFile(name, bytes))
-            return name;
+        if (!bytes.empty() && WriteWholeFile(name, bytes)) {
+            result.path = name;
+            return result;
+        }
     }
-    return {};
+    return result;
 }
 
 bool TScreenCroper::CopyBitmapToClipboard(const Bitmap& bitmap) {

@@ -1,4 +1,4 @@
-#include "platform/ImageDecoding.h"
+#include "base/ImageDecoding.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
-#include "platform/ThirdPartyWarnings.h"
+#include "base/ThirdPartyWarnings.h"
 #include <stb/stb_image.h>
-#include "platform/ThirdPartyWarningsEnd.h"
+#include "base/ThirdPartyWarningsEnd.h"
 
 namespace {
 // JPEGs go to libjpeg-turbo, not to stb: they come from files other programs can write, and stb's JPEG reader is

@@ -24,9 +24,9 @@ unsigned char* ZlibCompress(unsigned char* data, int length, int* outLength, int
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
-#include "platform/ThirdPartyWarnings.h"
+#include "base/ThirdPartyWarnings.h"
 #include <stb/stb_image_write.h>
-#include "platform/ThirdPartyWarningsEnd.h"
+#include "base/ThirdPartyWarningsEnd.h"
 
 std::uint8_t* WritePngToMemory(const std::uint8_t* rgb, int width, int height, int stride, int level, int* length) {
     // The level travels to ZlibCompress through stb's global; pictures are stored on one thread only.

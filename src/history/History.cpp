@@ -1,41 +1,28 @@
-#include "service/History.h"
-
-#include <shlobj.h>
+#include "history/History.h"
 
 #include <unordered_set>
 
-#include "app/Functions.h"
-#include "app/Texts.h"
-#include "app/Utils.h"
+#include "base/DateTime.h"
+#include "base/Texts.h"
 #include "history/HistoryEntryText.h"
 #include "history/HistoryStorage.h"
+#include "history/ImageId.h"
 #include "history/PreviewPicture.h"
 #include "platform/Files.h"
-#include "platform/LinkLabel.h"
+#include "platform/Functions.h"
+#include "platform/Shell.h"
 #include "platform/Unique.h"
+#include "platform/Utils.h"
 #include "settings/SettingsStorageBase.h"
 #include "settings/SystemRandom.h"
 #include "settings/UserIdentity.h"
 #include "settings/StorageLocation.h"
 #include "platform/Foreground.h"
 
-void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
-}
-
 namespace {
-// Days since 30 December 1899 with the time of day as the fraction, to the millisecond.
 double DateTimeOf(const SYSTEMTIME& time) {
-    FILETIME file{};
-    if (!SystemTimeToFileTime(&time, &file))
-        return 0;
-    const ULONGLONG ticks = (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
-    constexpr ULONGLONG kTicksPerDay = 864000000000ULL; // 100-ns ticks
-    constexpr ULONGLONG kTicksPerMillisecond = 10000ULL;
-    constexpr double kDaysFrom1601To1899 = 109205.0;
-    const double days = static_cast<double>(ticks / kTicksPerDay) - kDaysFrom1601To1899;
-    const double milliseconds = static_cast<double>((ticks % kTicksPerDay) / kTicksPerMillisecond);
-    return days + milliseconds / 86400000.0;
+    return DaysSince1899(CalendarTime{time.wYear, time.wMonth, time.wDayOfWeek, time.wDay, time.wHour, time.wMinute,
+                                      time.wSecond, time.wMilliseconds});
 }
 
 // The record as its entry shows it: the preview is always read from the record's own file in the pictures folder. The
@@ -55,12 +42,9 @@ std::wstring BaseNameOf(const std::wstring& path) {
 }
 } // namespace
 
-History::History(const std::wstring& serviceUrl, HWND owner, Shell shell)
-    : shell_(std::move(shell)), transport_(ProductNameString + L"/" + GetFileVersionString()),
-      client_(serviceUrl, transport_, *this) {
-    std::wstring folder = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
-    CreateDirectoryW(folder.c_str(), nullptr);
-    folder += L"\\History";
+History::History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, UploadFeedback& feedback)
+    : transport_(ProductNameString + L"/" + GetFileVersionString()), client_(serviceUrl, transport_, *this, feedback) {
+    const std::wstring folder = dataFolder + L"\\History";
     CreateDirectoryW(folder.c_str(), nullptr);
     HistoryStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
     HistoryStorage::SetPicturesFolder(folder);
@@ -99,7 +83,7 @@ RequestResult History::RequestEditLink(const std::wstring& imageId) {
 }
 
 void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
-                           const SYSTEMTIME& uploadTime, const std::wstring& comment, const std::wstring& picturePath) {
+                           const SYSTEMTIME& uploadTime, const std::wstring& comment, std::string_view picture) {
     HistoryStorageItem item;
     item.UploadTime = DateTimeOf(uploadTime);
     item.ImageID = imageId;
@@ -110,7 +94,7 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
         sessionKeys_[imageId] = key;
         return;
     }
-    MakePreviewPicture(imageId, picturePath);
+    MakePreviewPicture(imageId, picture);
     // Listed as read back (stored preview path, comment), at the top of an open window.
     cache_.FindItemByTime(item.UploadTime, item);
     if (form_ && form_->IsShowing())
@@ -124,36 +108,24 @@ void History::SweepPicturesFolder() {
     const std::wstring folder = HistoryStorage::GetPicturesFolder();
     if (folder.empty() || !DirectoryExists(folder))
         return;
-    std::vector<std::wstring> files;
-    WIN32_FIND_DATAW entry{};
-    HANDLE found = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (found == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files.push_back(folder + L"\\" + entry.cFileName);
-    } while (FindNextFileW(found, &entry));
-    FindClose(found);
+    const std::vector<std::wstring> files = ListFiles(folder);
     // Two files a record: a set of the ids keeps a long history's start from comparing every file with every record.
     std::unordered_set<std::wstring> recorded;
     for (const HistoryStorageItem& item : items)
         recorded.insert(item.ImageID);
     for (const std::wstring& file : files)
         if (!recorded.count(BaseNameOf(file)))
-            DeleteFileW(file.c_str());
+            DeleteFileW((folder + L"\\" + file).c_str());
 }
 
-void History::MakePreviewPicture(const std::wstring& imageId, const std::wstring& picturePath) {
+void History::MakePreviewPicture(const std::wstring& imageId, std::string_view picture) {
     const std::wstring target = HistoryStorage::GetPicturesFolder() + L"\\" + imageId + L".jpg";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::optional<std::string> bytes = ReadPicture(picturePath);
-        if (!bytes)
-            continue;
-        const EncodedImage preview =
-            MakePreviewJpeg(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-        if (!preview.empty() && WriteWholeFile(target, preview))
+    const EncodedImage preview = MakePreviewJpeg(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
+    if (preview.empty())
+        return;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (WriteWholeFile(target, preview))
             return;
-    }
 }
 
 std::wstring History::UserId() {
@@ -165,47 +137,25 @@ std::uint32_t History::NextUploadKey() {
 }
 
 std::optional<std::string> History::ReadPicture(const std::wstring& path) {
-    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    // A screenshot is far below 2 GiB; the service refuses anything near it anyway.
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, 0x7FFFFFFF);
+    if (!bytes)
         return std::nullopt;
-    UniqueHandle file(opened);
-    LARGE_INTEGER size{};
-    // A screenshot is far below the 4 GiB a single read can take; the service refuses anything near it anyway.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF)
-        return std::nullopt;
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
-        return std::nullopt;
-    return bytes;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 void History::DeletePicture(const std::wstring& path) {
     DeleteFileW(path.c_str());
 }
 
-bool History::SetUploadInProgress(bool inProgress) {
-    return shell_.setUploadInProgress ? shell_.setUploadInProgress(inProgress) : false;
-}
-
-void History::StartUploadAnimation() {
-    if (shell_.startUploadAnimation)
-        shell_.startUploadAnimation();
-}
-
-void History::StopUploadAnimation() {
-    if (shell_.stopUploadAnimation)
-        shell_.stopUploadAnimation();
+bool History::AcceptsImageId(const std::wstring& imageId) {
+    return IsSafeImageId(imageId);
 }
 
 void History::UploadAccepted(const AcceptedUpload& upload) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    RecordUpload(upload.key, upload.imageId, upload.link, now, std::wstring(), upload.path);
-    if (shell_.showUploadResult && !transport_.Cancelled())
-        shell_.showUploadResult(upload.link);
+    RecordUpload(upload.key, upload.imageId, upload.link, now, std::wstring(), upload.picture);
 }
 
 std::wstring History::StoredKey(const std::wstring& imageId) {

@@ -1,4 +1,4 @@
-#include "service/Paramextracter.h"
+#include "service/ParamExtracter.h"
 
 int GetParam(const std::wstring& name, const NameValueList* list, std::wstring& value) {
     if (!list || name.empty())

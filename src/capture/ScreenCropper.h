@@ -1,11 +1,11 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "capture/CaptureSettings.h"
 #include "capture/SelectionGeometry.h"
 #include "platform/Bitmap.h"
 #include "platform/Unique.h"
@@ -25,37 +25,31 @@ Bitmap CopyScreenRect(const RECT& area);
 
 // The region selection overlay: freezes the whole desktop (every monitor) in a darkened stay-on-top window, lets
 // the user draw, re-draw and adjust a rectangle and confirm it, and stores what was confirmed. Also grabs the
-// foreground window without any overlay. One object lives as long as the main window.
+// foreground window without any overlay. One object lives as long as the main window. Each capture is handed the
+// settings it stores with and returns what it stored.
 class TScreenCroper : public Window {
 public:
-    // Called when the chosen folder is missing; the main window switches the destination to the desktop.
-    using SaveFolderMissing = std::function<void(TScreenCroper&)>;
-
-    explicit TScreenCroper(SaveFolderMissing onSaveFolderMissing);
+    // Pictures for the upload are written into `dataFolder`, the program's folder of temporary files.
+    explicit TScreenCroper(const std::wstring& dataFolder);
     ~TScreenCroper() override;
 
-    void UpdateResizeNeeded(bool value) { resizeNeeded = value; }
-    void UpdateSaveLocation(int value) { saveLocation = value; }
-    void UpdateSaveExtension(int value) { saveExtension = value; }
-    void UpdateCameraSound(bool value) { cameraSound = value; }
-    void UpdateUserDirectory(const std::wstring& value) { userDirectory = value; }
-    void UpdateJpegQuality(int value) { jpegQuality = value; }
-    void UpdatePngCompression(int value) { pngCompression = value; }
-
-    // Freezes the desktop, lets the user choose (unless instant) and stores the result. Returns the saved file, or
-    // empty when nothing was saved to a file. A call while a capture runs ends that capture, which then stores the
-    // whole frozen desktop.
-    std::wstring CaptureRegion(bool instant);
-    std::wstring CaptureActiveWindow(bool withFrame);
+    // Freezes the desktop, lets the user choose (unless instant) and stores the result. A call while a capture runs
+    // ends that capture, which then stores the whole frozen desktop, and itself stores nothing.
+    CaptureResult CaptureRegion(const CaptureSettings& settings, bool instant);
+    CaptureResult CaptureActiveWindow(const CaptureSettings& settings, bool withFrame);
     // Closes a running overlay without storing anything; no effect while it is hidden.
     void CancelCapture();
     void ResetOverlay();
     bool IsShowing() const { return showing; }
 
     // Storing, shared by both captures.
-    std::wstring SaveSelection();
-    std::wstring SavePictureToFile(const Bitmap& picture);
-    std::wstring GetSaveFolder() const;
+    CaptureResult SaveSelection(const CaptureSettings& settings);
+    // To the file or the clipboard, as the destination says.
+    CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings);
+    // Into the destination's folder, or the desktop's when that folder is missing.
+    CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings);
+    // The destination's folder with a trailing "\"; empty for the clipboard.
+    std::wstring GetSaveFolder(const CaptureSettings& settings) const;
     bool CopyBitmapToClipboard(const Bitmap& bitmap);
     std::wstring MakeTimeStamp() const;
 
@@ -84,15 +78,9 @@ private:
     void ReleaseFrames();
     POINT ClampToWindow(LPARAM lParam) const;
 
-    bool resizeNeeded = true;
-    int saveLocation = 0;
-    int saveExtension = 0;
-    bool cameraSound = true;
+    bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
     std::wstring desktopPath;
     std::wstring tempFolder;
-    std::wstring userDirectory;
-    int jpegQuality = 95;
-    int pngCompression = 7;
     bool cancelled = false;
     bool buttonDown = false;
     Point lastDragPoint{}; // where the selection last followed the pointer while the button was down
@@ -100,7 +88,6 @@ private:
     bool overHandle = false;
     bool resizing = false;
     int handleCode = 0;
-    SaveFolderMissing captureCallback;
     int darkeningAlpha = 89; // from the "blackPNG10px" tile
 
     RECT desktop{};                // the virtual screen the window covers

@@ -1,5 +1,5 @@
 // Brackets a third-party header that is compiled into our files: its code does not meet our warning flags.
-// Use: #include "platform/ThirdPartyWarnings.h" before it, and "platform/ThirdPartyWarningsEnd.h" after it.
+// Use: #include "base/ThirdPartyWarnings.h" before it, and "base/ThirdPartyWarningsEnd.h" after it.
 #pragma GCC diagnostic push
 #if defined(__clang__)
 #pragma GCC diagnostic ignored "-Wunknown-warning-option"

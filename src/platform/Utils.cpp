@@ -1,9 +1,9 @@
-#include "app/Utils.h"
+#include "platform/Utils.h"
 
 #include <windows.h>
 
-#include "app/Messages.h"
-#include "app/Texts.h"
+#include "base/Messages.h"
+#include "base/Texts.h"
 #include "platform/Clipboard.h"
 #include "platform/Foreground.h"
 
@@ -27,4 +27,8 @@ int ShowSingleMessageBox(const std::wstring& text, const std::wstring& caption, 
         return -1;
     }
     return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+}
+
+void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
 }

@@ -1,4 +1,4 @@
-#include "app/Functions.h"
+#include "platform/Functions.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -1,4 +1,4 @@
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 // Joined texts are built from the product name, so renaming the product renames them all.
 #define GLIMMET_PRODUCT_NAME "Glimmet"

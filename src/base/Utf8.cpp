@@ -1,4 +1,4 @@
-#include "service/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
@@ -89,4 +89,16 @@ std::wstring FromUtf8(const std::string& text) {
         i += taken;
     }
     return out;
+}
+
+std::wstring WidenAscii(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::string NarrowAscii(const std::wstring& ascii) {
+    std::string narrow;
+    narrow.reserve(ascii.size());
+    for (wchar_t c : ascii)
+        narrow += static_cast<char>(c);
+    return narrow;
 }

@@ -1,0 +1,28 @@
+#pragma once
+// What a capture is asked to do, and what it did. The main window holds the settings, built from the stored values,
+// and hands them to each capture; the capture never changes them.
+#include <string>
+
+// Where a picture goes; the values are the stored "FileSaveLocation" numbers. A stored number outside them stays
+// what it is and stores the picture in no known folder.
+enum class CaptureDestination : int { Upload = 0, Desktop = 1, UserFolder = 2, Clipboard = 3 };
+// The file format; the values are the stored "FileSaveExtension" numbers. Another stored number writes no file.
+enum class ImageFormat : int { Jpeg = 0, Png = 1, Bmp = 2 };
+
+struct CaptureSettings {
+    CaptureDestination destination = CaptureDestination::Upload;
+    ImageFormat format = ImageFormat::Jpeg;
+    int jpegQuality = 95;
+    int pngCompression = 7;
+    std::wstring userDirectory; // read from storage whenever the user folder becomes the destination
+    bool cameraSound = true;
+    bool resizeNeeded = true; // the drawn region can be adjusted before it is confirmed
+};
+
+struct CaptureResult {
+    // The stored file; empty when nothing was written to a file (the clipboard, a cancel, a failure).
+    std::wstring path;
+    // The destination's folder was missing, so the picture went to the desktop: the caller makes that the
+    // destination for good.
+    bool desktopInsteadOfMissingFolder = false;
+};

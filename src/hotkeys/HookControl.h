@@ -1,0 +1,8 @@
+#pragma once
+
+// The keyboard hook as the watchdog sees it: removed and installed again on every health check.
+struct HookControl {
+    virtual ~HookControl() = default;
+    virtual bool Unhook() = 0;
+    virtual bool Hook() = 0;
+};

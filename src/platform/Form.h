@@ -1,0 +1,47 @@
+#pragma once
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/Look.h"
+#include "platform/Unique.h"
+#include "platform/Window.h"
+
+// Between Window and the program's forms: the background brush (the window's and its static controls'), the UI
+// font at the window's DPI, the layout again when the DPI changes, a hand over the controls a click acts on,
+// IsShowing, and one maker of child controls.
+class Form : public Window {
+public:
+    bool IsShowing() const { return Handle() && IsWindowVisible(Handle()); }
+
+protected:
+    explicit Form(COLORREF background = look::kBackground);
+
+    // Create with the form's brush as the class background unless the options name another.
+    [[nodiscard]] bool CreateForm(const wchar_t* className, const std::wstring& caption, DWORD style, DWORD exStyle,
+                                  HWND parent, ClassOptions options = ClassOptions{});
+    // A child control (WS_CHILD is added) with the command id given.
+    HWND MakeControl(const wchar_t* className, const std::wstring& text, DWORD style, int id = 0, DWORD exStyle = 0);
+    // While enabled, these controls show the hand cursor.
+    void SetHandCursorControls(std::initializer_list<HWND> controls) { handControls_.assign(controls); }
+    HBRUSH BackgroundBrush() const { return background_.get(); }
+    // The window's DPI, 96 before there is a window.
+    UINT WindowDpi() const;
+    // The 8-point UI font at this DPI, made again only when the DPI changes; the form keeps it.
+    HFONT UiFontAt(UINT dpi);
+    // The window moved to a monitor of another DPI; `suggested` is where the system proposes to put it.
+    virtual void OnDpiChanged(UINT dpi, const RECT& suggested);
+
+    // Static controls on the form's background in the text colour, the hand cursor, WM_DPICHANGED; the rest goes
+    // to Window.
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    UniqueGdi<HBRUSH> background_;
+    COLORREF backgroundColour_;
+    UniqueGdi<HFONT> font_;
+    UINT fontDpi_ = 0;
+    std::vector<HWND> handControls_;
+};

@@ -1,0 +1,28 @@
+#include "platform/Resources.h"
+
+#include <mmsystem.h>
+
+#include <cstdint>
+
+std::optional<RgbaImage> LoadPictureResource(const wchar_t* name) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC resource = FindResourceW(module, name, MAKEINTRESOURCEW(10)); // RT_RCDATA
+    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data)
+        return std::nullopt;
+    return DecodeImage(static_cast<const std::uint8_t*>(data), SizeofResource(module, resource));
+}
+
+HICON LoadIconResource(int id, int width, int height) {
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, 0));
+}
+
+HICON LoadClassIconResource(int id) {
+    return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+}
+
+void PlaySoundResource(const wchar_t* name) {
+    PlaySoundW(name, GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+}
