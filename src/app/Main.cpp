@@ -8,6 +8,7 @@
 #include "base/Messages.h"
 #include "base/Texts.h"
 #include "capture/ScreenCropper.h"
+#include "capture/StoredCaptureSettings.h"
 #include "history/History.h"
 #include "hotkeys/HotKeyManager.h"
 #include "platform/Files.h"
@@ -67,8 +68,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::ReadStoredSettings() {
-    ApplyFileSaveLocation(SettingsStorage::GetFileSaveLocation());
-    ApplyFileSaveExtension(SettingsStorage::GetFileSaveExtension());
+    ApplyFileSaveLocation(static_cast<int>(DestinationOfStored(SettingsStorage::GetFileSaveLocation())));
+    ApplyFileSaveExtension(static_cast<int>(FormatOfStored(SettingsStorage::GetFileSaveExtension())));
 
     menuModel.cameraSound = captureSettings.cameraSound = SettingsStorage::GetCameraSound();
     menuModel.resizeNeeded = captureSettings.resizeNeeded = SettingsStorage::GetResizeNeeded();
@@ -77,7 +78,9 @@ void TMainForm::ReadStoredSettings() {
     menuModel.SetInstantShot(SettingsStorage::GetInstantShot());
 
     ApplyJpegQuality(SettingsStorage::GetJPEGQuality());
-    ApplyPngCompression(SettingsStorage::GetPNGCompression());
+    // -1, none chosen yet, is marked and used as 7 like any number the program does not know.
+    const int storedCompression = SettingsStorage::GetPNGCompression();
+    ApplyPngCompression(storedCompression == -1 ? -1 : PngCompressionOfStored(storedCompression));
 
     appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(appDataPath.c_str(), nullptr);
@@ -161,12 +164,15 @@ void TMainForm::ChooseDestination(int destination) {
 }
 
 void TMainForm::ChooseUserDirectory() {
+    // Cancelling the folder dialog keeps a folder already in use; only a first choice that is cancelled falls back
+    // to the desktop.
+    const bool savingToAFolder = captureSettings.destination == CaptureDestination::UserFolder;
     int destination = static_cast<int>(CaptureDestination::UserFolder);
     SettingsStorage::SetFileSaveLocation(destination);
     std::wstring folder = PickFolder(Handle(), SelectFolderTitleString);
     if (!folder.empty()) {
         SettingsStorage::SetUserDirectory(folder);
-    } else {
+    } else if (!savingToAFolder) {
         destination = static_cast<int>(CaptureDestination::Desktop);
         SettingsStorage::SetFileSaveLocation(destination);
     }
@@ -181,6 +187,20 @@ void TMainForm::OpenSaveFolder() {
     if (!folder.empty() && DirectoryExists(folder))
         ShellExecuteW(Handle(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
+
+namespace {
+// Counts a capture while it is on the stack, whichever way it returns.
+class CaptureOnTheStack {
+public:
+    explicit CaptureOnTheStack(int& count) : count_(count) { ++count_; }
+    ~CaptureOnTheStack() { --count_; }
+    CaptureOnTheStack(const CaptureOnTheStack&) = delete;
+    CaptureOnTheStack& operator=(const CaptureOnTheStack&) = delete;
+
+private:
+    int& count_;
+};
+} // namespace
 
 void TMainForm::TakeRegionShot() {
     if (!screenCroper)
@@ -197,6 +217,7 @@ void TMainForm::TakeRegionShot() {
         return;
     }
     captureReady = false;
+    CaptureOnTheStack running(capturesRunning);
     const CaptureResult result = screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
     if (result.desktopInsteadOfMissingFolder)
         OnSaveFolderMissing();
@@ -208,6 +229,7 @@ void TMainForm::TakeRegionShot() {
 void TMainForm::TakeActiveWindowShot() {
     if (!screenCroper)
         return;
+    CaptureOnTheStack running(capturesRunning);
     const CaptureResult result = screenCroper->CaptureActiveWindow(captureSettings, !menuModel.clientAreaOnly);
     if (result.desktopInsteadOfMissingFolder)
         OnSaveFolderMissing();
@@ -300,25 +322,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam));
     case WM_CLOSE:
-        // A service request waits on the stack: end it at once and close once it has returned.
-        if (history && history->RequestsRunning()) {
-            history->CancelRequests();
-            PostMessageW(Handle(), WM_CLOSE, 0, 0);
+        if (DeferExitWhileBusy(WM_CLOSE))
             return 0;
-        }
-        // A history action waits under a box or the comment dialog: close once it has returned.
-        if (history && history->Busy()) {
-            history->CancelRequests();
-            exitRetryMessage = WM_CLOSE;
-            SetTimer(Handle(), ExitRetryTimerId, ExitRetryIntervalMs, nullptr);
-            return 0;
-        }
-        // The hotkey editor's modal loop is on the stack: end it first and close once it has returned.
-        if (hotKeyManager && hotKeyManager->IsEditorOpen()) {
-            hotKeyManager->CloseEditor();
-            PostMessageW(Handle(), WM_CLOSE, 0, 0);
-            return 0;
-        }
         return Window::HandleMessage(message, wParam, lParam);
     case WM_DESTROY:
         KillTimer(Handle(), WatchdogTimerId);
@@ -350,33 +355,58 @@ void TMainForm::OnShowTrayMenuMessage() {
 }
 
 void TMainForm::OnExitRequestMessage() {
+    if (DeferExitWhileBusy(ExitRequestMessage))
+        return;
+    OnDestroy();
+    PostQuitMessage(0);
+}
+
+namespace {
+BOOL CALLBACK DismissMessageBox(HWND window, LPARAM) {
+    wchar_t className[16] = {};
+    if (GetClassNameW(window, className, 16) && std::wstring(className) == L"#32770" && IsWindowVisible(window))
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+} // namespace
+
+bool TMainForm::DeferExitWhileBusy(UINT retryMessage) {
+    auto retrySoon = [&] { PostMessageW(Handle(), retryMessage, 0, 0); };
+    auto retryLater = [&] {
+        exitRetryMessage = retryMessage;
+        SetTimer(Handle(), ExitRetryTimerId, ExitRetryIntervalMs, nullptr);
+    };
     if (screenCroper && screenCroper->IsShowing()) {
         // The overlay's modal loop is still on the stack: end it first and release everything once it has returned.
         screenCroper->CancelCapture();
-        PostMessageW(Handle(), ExitRequestMessage, 0, 0);
-        return;
+        retrySoon();
+        return true;
     }
     if (hotKeyManager && hotKeyManager->IsEditorOpen()) {
-        // Likewise the hotkey editor's.
         hotKeyManager->CloseEditor();
-        PostMessageW(Handle(), ExitRequestMessage, 0, 0);
-        return;
+        retrySoon();
+        return true;
     }
     if (history && history->RequestsRunning()) {
-        // Likewise a waiting service request, which ends at once, without a box.
+        // A waiting service request ends at once, without a box.
         history->CancelRequests();
-        PostMessageW(Handle(), ExitRequestMessage, 0, 0);
-        return;
+        retrySoon();
+        return true;
     }
     if (history && history->Busy()) {
-        // Likewise a history action under a box or the comment dialog, which may take the user a while.
+        // A history action under a box or the comment dialog may take the user a while.
         history->CancelRequests();
-        exitRetryMessage = ExitRequestMessage;
-        SetTimer(Handle(), ExitRetryTimerId, ExitRetryIntervalMs, nullptr);
-        return;
+        retryLater();
+        return true;
     }
-    OnDestroy();
-    PostQuitMessage(0);
+    if (capturesRunning > 0) {
+        // The capture flow is past its overlay and its upload, under a box of its own (the clipboard refused the
+        // picture, say): the box is answered for the user and the end comes once the flow has returned.
+        EnumThreadWindows(GetCurrentThreadId(), &DismissMessageBox, 0);
+        retryLater();
+        return true;
+    }
+    return false;
 }
 
 void TMainForm::OnHotKeyActionMessage(WPARAM action) {

@@ -63,6 +63,10 @@ private:
 
     void OnShowTrayMenuMessage();
     void OnExitRequestMessage();
+    // The one way out for WM_CLOSE, "Закрыть" and ExitRequestMessage: while a modal loop is on the stack (the
+    // overlay, a box of the capture flow, the hotkey editor, a service request or a history action), it is asked to
+    // end and `retryMessage` comes again once it may have; true while the end waits so.
+    bool DeferExitWhileBusy(UINT retryMessage);
     void OnHotKeyActionMessage(WPARAM action);
     void OnLinkCopiedMessage();
     void TimerTimer();
@@ -105,5 +109,6 @@ private:
     std::wstring appDataPath;        // %APPDATA%\Glimmet, made at start and handed to the overlay and the history
     bool uploadInProgress = false;
     bool captureReady = true;
-    Watchdog watchdog; // tickCounter and healthCheckPeriod
+    int capturesRunning = 0; // captures and their hand-off on the stack (their boxes' loops included)
+    Watchdog watchdog;       // tickCounter and healthCheckPeriod
 };

@@ -123,6 +123,10 @@ const std::wstring HotKeysNotUniqueString =
     L"Сочетания горячих клавиш не уникальны! Проверьте введённые комбинации на совпадение и сделайте их уникальными друг относительно друга";
 const std::wstring UpdaterErrorCaptionString = ProductNameString + L": Ошибка запуска программы обновления";
 const std::wstring UpdaterLaunchFailedString = L"Не удалось запустить программу обновления Updater.exe:";
+const std::wstring SaveErrorCaptionString = ProductNameString + L": Ошибка сохранения изображения";
+const std::wstring SaveFailedString = L"Не удалось сохранить изображение в папку";
+const std::wstring SaveKeptOnDesktopString = L"Изображение сохранено на рабочем столе";
+const std::wstring SaveNotKeptString = L"Изображение не сохранено";
 const std::wstring HotKeyMissingString =
     L"Не для всех действий задано сочетание горячих клавиш! Выберите пустую строку и нажмите нужную комбинацию";
 

@@ -110,6 +110,12 @@ extern const std::wstring HotKeySaveErrorCaptionString;
 extern const std::wstring HotKeysNotUniqueString;
 extern const std::wstring HotKeyMissingString;
 
+// Saving a picture
+extern const std::wstring SaveErrorCaptionString;
+extern const std::wstring SaveFailedString;
+extern const std::wstring SaveKeptOnDesktopString;
+extern const std::wstring SaveNotKeptString;
+
 // Updater
 extern const std::wstring UpdaterErrorCaptionString;
 extern const std::wstring UpdaterLaunchFailedString;

@@ -3,10 +3,10 @@
 // and hands them to each capture; the capture never changes them.
 #include <string>
 
-// Where a picture goes; the values are the stored "FileSaveLocation" numbers. A stored number outside them stays
-// what it is and stores the picture in no known folder.
+// Where a picture goes; the values are the stored "FileSaveLocation" numbers (a stored number outside them reads as
+// the upload: StoredCaptureSettings.h).
 enum class CaptureDestination : int { Upload = 0, Desktop = 1, UserFolder = 2, Clipboard = 3 };
-// The file format; the values are the stored "FileSaveExtension" numbers. Another stored number writes no file.
+// The file format; the values are the stored "FileSaveExtension" numbers (another stored number reads as JPEG).
 enum class ImageFormat : int { Jpeg = 0, Png = 1, Bmp = 2 };
 
 struct CaptureSettings {

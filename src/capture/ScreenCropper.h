@@ -48,6 +48,8 @@ public:
     CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings);
     // Into the destination's folder, or the desktop's when that folder is missing.
     CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings);
+    CaptureResult KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder, const std::wstring& fileName,
+                                   DWORD error, const CaptureSettings& settings);
     // The destination's folder with a trailing "\"; empty for the clipboard.
     std::wstring GetSaveFolder(const CaptureSettings& settings) const;
     bool CopyBitmapToClipboard(const Bitmap& bitmap);

@@ -8,6 +8,7 @@
 #include "capture/SavedFileName.h"
 #include "platform/Clipboard.h"
 #include "platform/Files.h"
+#include "platform/SystemError.h"
 
 namespace {
 constexpr int kFileAttempts = 3;
@@ -76,13 +77,13 @@ CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const Capt
         folder = desktopPath + L"\\";
     }
     const int format = static_cast<int>(settings.format);
-    const std::wstring name = folder + SavedImagePrefixString + stamp + ExtensionOfFormat(format);
-    if (format < 0 || format > 2) {
-        result.path = name;
-        return result;
-    }
+    if (format < 0 || format > 2)
+        return result; // no file is written, so none is handed on
+    const std::wstring fileName = SavedImagePrefixString + stamp + ExtensionOfFormat(format);
+    const std::wstring name = folder + fileName;
 
     EncodedImage bytes;
+    DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
         if (bytes.empty()) {
             if (settings.format == ImageFormat::Jpeg)
@@ -92,11 +93,39 @@ CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const Capt
             else
                 bytes = EncodeBmp(picture.View());
         }
-        if (!bytes.empty() && WriteWholeFile(name, bytes)) {
+        if (bytes.empty()) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            continue;
+        }
+        if (WriteWholeFile(name, bytes)) {
             result.path = name;
             return result;
         }
+        error = GetLastError();
     }
+    return KeepOnTheDesktop(bytes, folder, fileName, error, settings);
+}
+
+CaptureResult TScreenCroper::KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder,
+                                              const std::wstring& fileName, DWORD error,
+                                              const CaptureSettings& settings) {
+    // The folder refused the picture (full, read-only, Controlled Folder Access, a network folder gone): the user is
+    // told once, and the picture waits on the desktop under its name rather than being lost.
+    CaptureResult result;
+    const std::wstring desktopFolder = desktopPath + L"\\";
+    std::wstring kept;
+    if (!bytes.empty() && folder != desktopFolder && WriteWholeFile(desktopFolder + fileName, bytes))
+        kept = desktopFolder + fileName;
+    std::wstring shownFolder = folder;
+    while (shownFolder.size() > 3 && shownFolder.back() == L'\\')
+        shownFolder.pop_back();
+    const std::wstring text = SaveFailedString + L"\r\n" + shownFolder + L"\r\n" + SystemErrorText(error) + L"\r\n" +
+                              (kept.empty() ? SaveNotKeptString : SaveKeptOnDesktopString);
+    MessageBoxW(nullptr, text.c_str(), SaveErrorCaptionString.c_str(),
+                MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+    // A picture kept for a folder goes on to be opened as usual; an upload's stays where it is and is not sent.
+    if (!kept.empty() && settings.destination != CaptureDestination::Upload)
+        result.path = kept;
     return result;
 }
 

@@ -46,9 +46,16 @@ bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& b
     bool complete = bytes.size() <= 0xFFFFFFFFu &&
                     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                     written == bytes.size();
-    complete = CloseHandle(file) && complete;
-    if (!complete)
+    DWORD error = complete ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(file) && complete) {
+        error = GetLastError();
+        complete = false;
+    }
+    if (!complete) {
         DeleteFileW(path.c_str());
+        // The caller asks GetLastError why: the write's reason, not the clean-up's.
+        SetLastError(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+    }
     return complete;
 }
 

@@ -12,6 +12,6 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path,
 std::vector<std::wstring> ListFiles(const std::wstring& folder, const wchar_t* pattern = L"*");
 
 // Writes the whole file in one call, replacing any file of that name. A failed write removes what it left behind,
-// so no truncated picture stays on disk.
+// so no truncated picture stays on disk; GetLastError then tells why.
 [[nodiscard]] bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
 bool DirectoryExists(const std::wstring& path);

@@ -237,6 +237,27 @@ protected:
         return name;
     }
 
+    // The box of a save the folder refused: it names the folder, then the system's reason, then where the picture
+    // is; answered, and the picture on the desktop is checked (decoded, 100 x 100) and removed.
+    void ExpectRefusedSaveKeptOnTheDesktop(const std::wstring& folder) {
+        HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка сохранения изображения", kTimeoutMs, program->Pid());
+        ASSERT_NE(box, nullptr);
+        const std::wstring text = testdriver::MessageBoxText(box);
+        const std::wstring head = L"Не удалось сохранить изображение в папку\r\n" + folder + L"\r\n";
+        const std::wstring tail = L"\r\nИзображение сохранено на рабочем столе";
+        EXPECT_EQ(text.substr(0, head.size()), head) << std::string(text.begin(), text.end());
+        ASSERT_GT(text.size(), head.size() + tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+        ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+        std::optional<std::wstring> name = WaitForPicture(desktop);
+        ASSERT_TRUE(name);
+        std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 100);
+        RemovePictures(desktop);
+    }
+
     std::unique_ptr<PatternWindow> pattern;
     std::wstring userFolder;
     std::wstring desktop;

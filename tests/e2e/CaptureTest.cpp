@@ -241,7 +241,7 @@ TEST_F(Capture, ActiveWindowShotTakesTheForegroundWindowsClientArea) {
     EXPECT_EQ(picture->At(kPatternWidth - 1, kPatternHeight - 1), PatternAt(kPatternWidth - 1, kPatternHeight - 1));
 }
 
-TEST_F(Capture, FolderThatCannotBeWrittenStopsTheFlowSilently) {
+TEST_F(Capture, FolderThatCannotBeWrittenSaysSoAndKeepsThePictureOnTheDesktop) {
     // A folder that exists but takes no files, even for root: the procfs root seen through drive Z:.
     StoreDword(L"FileSaveLocation", 2);
     StoreDword(L"FileSaveExtension", 1);
@@ -253,16 +253,8 @@ TEST_F(Capture, FolderThatCannotBeWrittenStopsTheFlowSilently) {
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
-    // No box, no fallback: the destination stays, nothing lands on the desktop, the program runs on.
-    EXPECT_FALSE(testdriver::WaitFor(
-        [&] {
-            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-                if (w.className == L"#32770")
-                    return true;
-            return false;
-        },
-        1000));
-    EXPECT_TRUE(SavedPictures(desktop).empty());
+    // One box naming the folder and why; the picture waits on the desktop; the destination stays.
+    ExpectRefusedSaveKeptOnTheDesktop(L"Z:\\proc");
     EXPECT_EQ(StoredDword(L"FileSaveLocation"), std::optional<DWORD>(2));
     EXPECT_TRUE(program->IsRunning());
 }
@@ -306,4 +298,97 @@ TEST_F(Capture, ClipboardHeldForAMomentStillTakesThePicture) {
         },
         kTimeoutMs));
     EXPECT_EQ(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", 500, program->Pid()), nullptr);
+}
+
+// The program asked to end while a capture's modal loop is on the stack, from outside or from the tray menu: the
+// overlay itself, or the box of a copy the clipboard refused. It ends cleanly every way.
+TEST_F(Capture, EndingWhileTheOverlayOrItsClipboardBoxShowsExitsCleanly) {
+    constexpr WORD kCloseCommand = 114; // the tray item "Закрыть"
+    struct End {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    } ends[] = {
+        {"WM_CLOSE", WM_CLOSE, 0}, {"tray close", WM_COMMAND, kCloseCommand}, {"exit request", kExitRequestMessage, 0}};
+    for (bool underTheBox : {false, true}) {
+        for (const End& end : ends) {
+            SCOPED_TRACE(testing::Message()
+                         << end.what << (underTheBox ? " under the clipboard box" : " on the overlay"));
+            StoreDword(L"FileSaveLocation", 3);
+            StartWithPattern();
+            HWND overlay = OpenOverlay();
+            ASSERT_NE(overlay, nullptr);
+            if (underTheBox) {
+                ASSERT_TRUE(OpenClipboard(pattern->hwnd)); // held by the test: the copy is refused
+                ASSERT_TRUE(Drag(150, 270, 250, 370));
+                ASSERT_TRUE(WaitForConfirmPanel(overlay));
+                ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+                ASSERT_NE(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs,
+                                                     program->Pid()),
+                          nullptr);
+            }
+            testdriver::Post(window, end.message, end.wParam);
+            EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+            if (underTheBox)
+                CloseClipboard();
+            window = nullptr;
+        }
+    }
+}
+
+// Stored numbers the program does not know read as their defaults: the picture is still stored, in a known format.
+TEST_F(Capture, UnknownStoredFormatAndLevelStillStoreThePicture) {
+    struct Case {
+        DWORD format, level;
+        const wchar_t* extension;
+    } cases[] = {{7, 7, L".jpg"}, {1, 15, L".png"}};
+    StoreDword(L"FileSaveLocation", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", level " << c.level);
+        StoreDword(L"FileSaveExtension", c.format);
+        StoreDword(L"PNGCompression", c.level);
+        StartWithPattern();
+        HWND overlay = OpenOverlay();
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(Drag(150, 270, 250, 370));
+        ASSERT_TRUE(WaitForConfirmPanel(overlay));
+        ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+        std::optional<std::wstring> name = WaitForPicture(desktop);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->substr(name->size() - 4), c.extension);
+        std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 100);
+        testdriver::Post(window, kExitRequestMessage);
+        EXPECT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+        window = nullptr;
+        RemovePictures(desktop);
+    }
+}
+
+// The folder item's dialog, cancelled: a folder already in use stays; a first choice falls back to the desktop.
+TEST_F(Capture, CancelledFolderDialogKeepsTheFolderInUse) {
+    constexpr WPARAM kUserFolderItem = 212;
+    struct Case {
+        const char* what;
+        DWORD destination;
+        DWORD afterwards;
+    } cases[] = {{"saving to a folder", 2, 2}, {"saving to the desktop", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreDword(L"FileSaveLocation", c.destination);
+        StoreString(L"UserDirectory", userFolder);
+        StartWithPattern();
+        testdriver::Post(window, WM_COMMAND, kUserFolderItem);
+        HWND dialog = testdriver::FindTopLevelWindow(L"#32770", L"Выбор папки для сохранения изображений", kTimeoutMs,
+                                                     program->Pid());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(testdriver::Post(dialog, WM_COMMAND, IDCANCEL));
+        ASSERT_TRUE(testdriver::WaitWindowGone(dialog, kTimeoutMs));
+        testdriver::Send(window, WM_NULL);
+        EXPECT_EQ(StoredDword(L"FileSaveLocation"), std::optional<DWORD>(c.afterwards));
+        testdriver::Post(window, kExitRequestMessage);
+        EXPECT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+        window = nullptr;
+    }
 }

@@ -88,7 +88,7 @@ protected:
     std::wstring folders;
 };
 
-TEST_F(SavingFault, FullDiskOrReadOnlyFolderStopsTheFlowSilentlyAndLeavesNoFile) {
+TEST_F(SavingFault, FullDiskOrReadOnlyFolderSaysSoLeavesNoFileThereAndKeepsThePictureOnTheDesktop) {
     for (const wchar_t* name : {L"full", L"read-only"}) {
         const std::wstring folder = folders + L"\\" + name;
         SCOPED_TRACE(testing::Message() << "folder " << std::string(folder.begin(), folder.end()));
@@ -103,17 +103,9 @@ TEST_F(SavingFault, FullDiskOrReadOnlyFolderStopsTheFlowSilentlyAndLeavesNoFile)
         ASSERT_TRUE(WaitForConfirmPanel(overlay));
         ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
         ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
-        // Three attempts fail: no box, no fallback to the desktop, no half-written picture, and the program runs on.
-        EXPECT_FALSE(testdriver::WaitFor(
-            [&] {
-                for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-                    if (w.className == L"#32770")
-                        return true;
-                return false;
-            },
-            1000));
+        // Three attempts fail: one box, no half-written picture, the picture on the desktop, the program runs on.
+        ExpectRefusedSaveKeptOnTheDesktop(folder);
         EXPECT_TRUE(SavedPictures(folder).empty());
-        EXPECT_TRUE(SavedPictures(desktop).empty());
         EXPECT_EQ(StoredDword(L"FileSaveLocation"), std::optional<DWORD>(2));
         ASSERT_TRUE(program->IsRunning());
         testdriver::Post(window, kExitRequestMessage);
