@@ -1,5 +1,6 @@
 // Faults around the program that need no service: saving into a full disk or a read-only folder, an updater that
 // hangs, and the tray losing the icon as it does when Explorer restarts.
+// Test fixtures: glimmet_faultfs (the harness starts it before these tests run)
 #include <gtest/gtest.h>
 
 #include <windows.h>

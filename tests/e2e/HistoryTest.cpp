@@ -2,6 +2,7 @@
 // service and lists the rest newest first; the entries' check boxes, the batch delete, the comment dialog, the wheel,
 // and entries that go while their request waits. Records are uploaded by the test itself as the program's user and
 // stored in the registry as the program stores them, so that a test needs no capture per record.
+// Test fixtures: glimmet_service (the harness starts it before these tests run)
 #include <gtest/gtest.h>
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 // Faults around an upload, with the real program against the reference service: replies that break off, are not
 // JSON or are far too large; a service that stalls; the settings key deleted or given a foreign value type while the
 // program runs; and the tray icon's animation after a "TaskbarCreated" that found the icon still in place.
+// Test fixtures: glimmet_service (the harness starts it before these tests run)
 #include <gtest/gtest.h>
 
 #include <windows.h>

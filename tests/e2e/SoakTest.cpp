@@ -4,6 +4,7 @@
 // upload with its result window, history record, preview and comment, the tray menu, the history window opened,
 // scrolled and closed). The program's objects are counted after a warm-up and at the end; they must not grow, and no
 // upload may be missing from the history.
+// Test fixtures: glimmet_service (the harness starts it before these tests run)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -173,7 +174,7 @@ protected:
             return;
         service = ServiceAddress();
         if (service.empty())
-            GTEST_SKIP() << "no reference service: the service.setup fixture found no glimmet-service";
+            FAIL() << "no reference service: the service.setup fixture found no glimmet-service";
         ASSERT_EQ(HttpStatus(L"POST", service + L"/admin/reset"), 200u);
         // An ordinary window, not a topmost one as in the shorter tests: Wine hands the activation on asynchronously
         // when the result window goes, and the pattern, raised late, would otherwise cover the overlay opened

@@ -170,7 +170,7 @@ protected:
             return;
         service = ServiceAddress();
         if (service.empty())
-            GTEST_SKIP() << "no reference service: the service.setup fixture found no glimmet-service";
+            FAIL() << "no reference service: the service.setup fixture found no glimmet-service";
         ASSERT_EQ(Admin(L"reset").status, 200u);
         e2e::StoreString(L"ServiceUrl", service);
         e2e::StoreDword(L"FileSaveLocation", 0);

@@ -1,5 +1,6 @@
 // Uploads of the shipped program to the reference image-hosting service over real HTTP: the result window and its
 // buttons, the failure boxes, and what arrives at the service, read back through its /admin/ endpoints.
+// Test fixtures: glimmet_service (the harness starts it before these tests run)
 #include <gtest/gtest.h>
 
 #include <windows.h>

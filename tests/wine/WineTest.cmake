@@ -64,4 +64,21 @@ function(glimmet_wine_test target label)
         RESOURCE_LOCK ${fixture}
         TIMEOUT ${ctest_timeout}
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    # A source file names the harness fixtures its tests need in a line "// Test fixtures: NAME... (why)", and each of its
+    # tests requires them: a new suite asks for what it uses instead of matching a list of suite names.
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(STRINGS ${path} declared REGEX "^// Test fixtures: ")
+        if(NOT declared)
+            continue()
+        endif()
+        string(REGEX REPLACE "^// Test fixtures: ([^(]*).*" "\\1" needed "${declared}")
+        separate_arguments(needed)
+        file(STRINGS ${path} defined REGEX "^TEST(_F)?\\([A-Za-z0-9_]+, *[A-Za-z0-9_]+\\)")
+        foreach(line ${defined})
+            string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" name "${line}")
+            set_property(TEST ${label}.${name} APPEND PROPERTY FIXTURES_REQUIRED ${needed})
+        endforeach()
+    endforeach()
 endfunction()
