@@ -6,14 +6,9 @@
 
 #include "base/Texts.h"
 #include "hotkeys/HotKeySet.h"
+#include "support/HeldKeys.h"
 
 namespace {
-struct HeldKeys : KeyStateSource {
-    std::set<unsigned> down;
-    explicit HeldKeys(std::set<unsigned> keys) : down(std::move(keys)) {}
-    bool IsDown(unsigned code) const override { return down.count(code) != 0; }
-};
-
 KBDHK Read(const std::wstring& text) {
     KBDHK combination;
     combination.FromText(text);

@@ -5,14 +5,9 @@
 #include <utility>
 
 #include "hotkeys/Kbdhk.h"
+#include "support/HeldKeys.h"
 
 namespace {
-struct HeldKeys : KeyStateSource {
-    std::set<unsigned> down;
-    explicit HeldKeys(std::set<unsigned> keys) : down(std::move(keys)) {}
-    bool IsDown(unsigned code) const override { return down.count(code) != 0; }
-};
-
 KBDHK Read(const std::wstring& text) {
     KBDHK combination;
     combination.FromText(text);

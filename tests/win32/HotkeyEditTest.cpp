@@ -17,16 +17,11 @@
 #include "hotkeys/HotKeyStorage.h"
 #include "platform/Registry.h"
 #include "settings/RegistryError.h"
+#include "support/HeldKeys.h"
 
 namespace {
 const std::wstring kKeyPath = L"SOFTWARE\\Glimmet";
 const std::wstring kHotKeysPath = L"SOFTWARE\\Glimmet\\HotKeys";
-
-struct HeldKeys : KeyStateSource {
-    std::set<unsigned> down;
-    explicit HeldKeys(std::set<unsigned> keys) : down(std::move(keys)) {}
-    bool IsDown(unsigned code) const override { return down.count(code) != 0; }
-};
 
 KBDHK Combination(const std::wstring& text) {
     KBDHK combination;
