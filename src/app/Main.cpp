@@ -117,6 +117,7 @@ void TMainForm::OnCreate() {
     screenCroper->UpdateUserDirectory(userDirectory);
     screenCroper->UpdateJpegQuality(jpegQuality);
     screenCroper->UpdatePngCompression(pngCompression);
+    hotKeyManager->SetOverlayWindow(screenCroper->Handle());
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
         MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),

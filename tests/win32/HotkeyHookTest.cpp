@@ -61,8 +61,9 @@ std::vector<Delivered>& delivered() {
     static std::vector<Delivered> events;
     return events;
 }
-void Collect(void*, const HookEventRecord& record, const KBDHK& snapshot) {
+bool Collect(void*, const HookEventRecord& record, std::uint32_t, const KBDHK& snapshot) {
     delivered().push_back({record, snapshot.ToText(true)});
+    return false;
 }
 
 LRESULT SendRecord(HWND handler, const void* payload, DWORD size, ULONG_PTR dwData = 0) {
