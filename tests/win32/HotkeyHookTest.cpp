@@ -239,3 +239,24 @@ TEST_F(HotkeyHookTest, HookTakenAwayBehindTheManagersBackIsInstalledAgainByTheWa
     EXPECT_TRUE(testdriver::WaitFor([] { return !ActionSink::actions().empty(); }, 5000));
     EXPECT_EQ(ActionSink::actions(), (std::vector<WPARAM>{0}));
 }
+
+TEST_F(HotkeyHookTest, HookTakenAwayIsNoticedFromTheUsersInputWithinSecondsWithoutTheWatchdog) {
+    ActionSink sink;
+    HotKeyManager manager(sink.hwnd);
+    ASSERT_TRUE(manager.InitHandler());
+    ASSERT_TRUE(manager.Hook());
+    ASSERT_TRUE(UnhookWindowsHookEx(manager.Hooker().HookHandle()));
+    // The user presses PrintScreen, sees nothing happen and tries again: the hook thread has compared the system's
+    // last input with the hook's last event meanwhile and installed the hook again.
+    const ULONGLONG start = GetTickCount64();
+    const bool arrived = testdriver::WaitFor(
+        [] {
+            PressFromOutside(L"SNAPSHOT");
+            return !ActionSink::actions().empty();
+        },
+        4 * HotKeyManager::kHookAliveCheckMs + 2000);
+    ASSERT_TRUE(arrived);
+    EXPECT_LT(GetTickCount64() - start, testdriver::Scaled(4 * HotKeyManager::kHookAliveCheckMs + 2000));
+    EXPECT_EQ(ActionSink::actions().front(), 0u);
+    EXPECT_TRUE(manager.Unhook());
+}
