@@ -10,6 +10,7 @@
 #include "app/Texts.h"
 #include "capture/Screencropper.h"
 #include "hotkeys/HotKeyManager.h"
+#include "hotkeys/SnippingKeyClash.h"
 #include "platform/Files.h"
 #include "platform/FolderDialog.h"
 #include "service/History.h"
@@ -122,6 +123,7 @@ void TMainForm::OnCreate() {
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
         MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),
                     MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    OfferToFreePrintScreen(nullptr);
     ShowTrayBalloon(ReadyBalloonString);
 }
 

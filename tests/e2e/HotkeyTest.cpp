@@ -625,3 +625,66 @@ TEST_F(Hotkeys, AutoRepeatOfAHotKeyIsNoSecondPressButADeliberateOneIs) {
     ASSERT_TRUE(WaitForPicture(desktop));
     EXPECT_FALSE(testdriver::WaitFor([&] { return e2e::SavedPictures(desktop).size() > 1; }, 2000));
 }
+
+namespace {
+const wchar_t kKeyboardKey[] = L"Control Panel\\Keyboard";
+const wchar_t kSnippingValue[] = L"PrintScreenKeyForSnippingEnabled";
+
+std::optional<DWORD> SnippingSetting() {
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kKeyboardKey, kSnippingValue, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+void SetSnippingSetting(std::optional<DWORD> value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKeyboardKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (value)
+        RegSetValueExW(key, kSnippingValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value), sizeof(DWORD));
+    else
+        RegDeleteValueW(key, kSnippingValue);
+    RegCloseKey(key);
+}
+} // namespace
+
+TEST_F(Hotkeys, SnippingKeySettingIsOfferedOnceAndSwitchedOffOnlyOnYes) {
+    const std::wstring caption = L"Glimmet: клавиша PrintScreen";
+    struct Case {
+        const char* what;
+        int button;
+        DWORD settingAfter;
+    } cases[] = {{"yes switches it off", IDYES, 0}, {"no keeps it and is remembered", IDNO, 1}};
+    // Whatever happens, the prefix's later tests see no such setting.
+    struct Cleanup {
+        ~Cleanup() { SetSnippingSetting(std::nullopt); }
+    } cleanup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Glimmet\\HotKeys");
+        SetSnippingSetting(1);
+        StartHooked();
+        HWND box = testdriver::FindMessageBox(caption, kTimeoutMs, program->Pid());
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(testdriver::MessageBoxText(box).find(L"Отключить этот параметр для вашей учётной записи?"),
+                  std::wstring::npos);
+        ASSERT_TRUE(testdriver::PressButton(box, c.button));
+        ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+        EXPECT_EQ(SnippingSetting(), std::optional<DWORD>(c.settingAfter));
+        // The hotkeys work meanwhile and afterwards.
+        ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+        ASSERT_TRUE(WaitOverlay(true));
+        ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+        ASSERT_TRUE(WaitOverlay(false));
+        testdriver::Post(window, e2e::kExitRequestMessage);
+        ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+
+        // Asked once: the next start shows no box.
+        StartHooked();
+        EXPECT_EQ(testdriver::FindMessageBox(caption, 1500, program->Pid()), nullptr);
+        testdriver::Post(window, e2e::kExitRequestMessage);
+        ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+        window = nullptr;
+    }
+}
