@@ -433,9 +433,14 @@ void TMainForm::OnLinkCopiedMessage() {
 }
 
 void TMainForm::TimerTimer() {
-    // A hook the system dropped is replaced; when that fails, a fresh instance takes over.
-    if (watchdog.Tick(captureReady) && hotKeyManager && !ReinstallHook(*hotKeyManager))
-        Restart();
+    // A hook the system dropped is replaced; when that fails, a fresh instance takes over, unless restarts did not
+    // help already: then the program stays without hotkeys and says so once.
+    if (watchdog.Tick(captureReady) && hotKeyManager && !hotKeyManager->GaveUp() && !ReinstallHook(*hotKeyManager)) {
+        if (hotKeyManager->MayRestartForHook())
+            Restart();
+        else
+            ShowTrayBalloon(HotKeysGivenUpString);
+    }
     captureReady = true;
     PostMessageW(Handle(), HotKeyActionMessage, WatchdogTickAction, 0);
 }

@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "app/Texts.h"
 #include "hotkeys/HookAliveCheck.h"
+#include "hotkeys/HookRestartPolicy.h"
 #include "hotkeys/HotKeyStorage.h"
 
 HotKeyManager::HotKeyManager(HWND mainWindow) : mainWindow(mainWindow) {
@@ -126,6 +127,26 @@ bool HotKeyManager::OnKeyEvent(void* clientData, const HookEventRecord& record, 
         PostMessageW(self->mainWindow, HotKeyActionMessage, static_cast<WPARAM>(verdict.action), 0);
     }
     return verdict.withhold;
+}
+
+namespace {
+const wchar_t kHookRestartsValue[] = L"HookRestarts";
+
+std::uint64_t SecondsNow() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return (std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) / 10'000'000u;
+}
+} // namespace
+
+bool HotKeyManager::MayRestartForHook() {
+    if (gaveUp)
+        return false;
+    const HookRestartDecision decision =
+        DecideHookRestart(ParseRestartTimes(HotKeyStorageBase::ReadStringValue(kHookRestartsValue)), SecondsNow());
+    HotKeyStorageBase::WriteStringValue(kHookRestartsValue, FormatRestartTimes(decision.times));
+    gaveUp = !decision.restart;
+    return decision.restart;
 }
 
 void HotKeyManager::CheckHookAlive() {

@@ -55,6 +55,11 @@ public:
     KeyboardHooker& Hooker() { return *hooker; }
     THotKeyEditForm& Editor() { return *editor; }
 
+    // After the hook could not be installed again: true when the program may restart for it, and that restart is
+    // counted; false once 3 restarts came within 10 minutes, and from then on GaveUp holds for this run.
+    bool MayRestartForHook();
+    bool GaveUp() const { return gaveUp; }
+
     // How often the hook thread compares the system's last input with the hook's last event.
     static constexpr DWORD kHookAliveCheckMs = 2000;
 
@@ -72,7 +77,8 @@ private:
     HWND mainWindow;
     HWND editorWindow = nullptr;
     HWND overlayWindow = nullptr;
-    HotKeySet hotKeys;      // the three combinations and the left/right flag, on the main window's thread
+    HotKeySet hotKeys; // the three combinations and the left/right flag, on the main window's thread
+    bool gaveUp = false;
     bool capturing = false; // from before the editor shows until what it leaves behind is in place
 
     // What the hook thread matches against: copies of hotKeys and capturing, replaced under the lock.

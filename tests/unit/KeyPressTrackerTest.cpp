@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hotkeys/HookAliveCheck.h"
+#include "hotkeys/HookRestartPolicy.h"
 #include "hotkeys/KeyPressTracker.h"
 
 namespace {
@@ -130,4 +131,33 @@ TEST(HookAliveCheck, DroppedOnlyWhenInputCameWellAfterAnythingTheHookSawAndThePo
         SCOPED_TRACE(c.what);
         EXPECT_EQ(HookSeemsDropped(c.lastInput, c.lastHookEvent, c.hookedAt, c.pointerMoved), c.dropped);
     }
+}
+
+TEST(HookRestartPolicy, AThirdRestartWithinTenMinutesIsTheLastAndOldOnesAreForgotten) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> earlier;
+        bool restart;
+        std::vector<std::uint64_t> stored;
+    } cases[] = {
+        {"first", {}, true, {10'000}},
+        {"second", {9'500}, true, {9'500, 10'000}},
+        {"third", {9'500, 9'800}, true, {9'500, 9'800, 10'000}},
+        {"a fourth within the window stays", {9'500, 9'800, 9'900}, false, {9'500, 9'800, 9'900}},
+        {"older than ten minutes are dropped", {9'399, 9'400, 9'990}, true, {9'990, 10'000}},
+        {"a clock set back counts as now", {20'000, 30'000, 40'000}, false, {10'000, 10'000, 10'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HookRestartDecision decision = DecideHookRestart(c.earlier, 10'000);
+        EXPECT_EQ(decision.restart, c.restart);
+        EXPECT_EQ(decision.times, c.stored);
+    }
+}
+
+TEST(HookRestartPolicy, StoredTimesReadBackAndAnythingElseIsLeftOut) {
+    EXPECT_EQ(FormatRestartTimes({1, 1735000000, 42}), L"1 1735000000 42");
+    EXPECT_EQ(ParseRestartTimes(L"1 1735000000 42"), (std::vector<std::uint64_t>{1, 1735000000, 42}));
+    EXPECT_EQ(ParseRestartTimes(L""), std::vector<std::uint64_t>{});
+    EXPECT_EQ(ParseRestartTimes(L"  7 x 8y -3 99999999999999999999 9 "), (std::vector<std::uint64_t>{7, 9}));
 }
