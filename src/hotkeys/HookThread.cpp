@@ -63,8 +63,11 @@ void HookThread::Loop() {
             const auto left = static_cast<std::int32_t>(nextTick - GetTickCount());
             timeout = left > 0 ? static_cast<DWORD>(left) : 0;
         }
-        MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
-        while (!stopping_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (pumping_)
+            MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+        else
+            SleepEx(timeout, TRUE);
+        while (pumping_ && !stopping_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 stopping_ = true;
                 break;

@@ -24,6 +24,9 @@ public:
     bool Call(const std::function<bool()>& task);
     // Ends the thread after its tearDown; nothing when none runs.
     void Stop();
+    // On the hook thread, once its hook is in place: only from then on does it handle messages, so that a window of
+    // the thread that answers tells that the hook exists. Before, it waits for calls and ticks alone.
+    void StartPumping() { pumping_ = true; }
     bool Running() const { return thread_.get() != nullptr; }
 
 private:
@@ -39,4 +42,5 @@ private:
     bool setUpResult_ = false;
     UniqueHandle ready_;
     bool stopping_ = false; // written and read on the hook thread only
+    bool pumping_ = false;  // likewise
 };

@@ -38,6 +38,7 @@ bool HotKeyManager::Hook() {
         if (!hooker->Hook())
             return false;
         hookedAt = GetTickCount();
+        hookThread.StartPumping();
         return true;
     });
 }

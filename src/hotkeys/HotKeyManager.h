@@ -32,6 +32,7 @@ public:
     // before InitHandler.
     void SetOverlayWindow(HWND overlay) { overlayWindow = overlay; }
     // Starts the hook thread and creates the hook-handler window there; Hook and Unhook fail until this has succeeded.
+    // The window answers messages only once a hook has been installed.
     [[nodiscard]] bool InitHandler();
     // True only when this call installed a new hook. Runs on the hook thread; callable from any thread.
     bool Hook() override;

@@ -671,7 +671,9 @@ TEST_F(Hotkeys, SnippingKeySettingIsOfferedOnceAndSwitchedOffOnlyOnYes) {
                   std::wstring::npos);
         ASSERT_TRUE(testdriver::PressButton(box, c.button));
         ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
-        EXPECT_EQ(SnippingSetting(), std::optional<DWORD>(c.settingAfter));
+        // Written right after the box has closed.
+        EXPECT_TRUE(
+            testdriver::WaitFor([&] { return SnippingSetting() == std::optional<DWORD>(c.settingAfter); }, kTimeoutMs));
         // The hotkeys work meanwhile and afterwards.
         ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
         ASSERT_TRUE(WaitOverlay(true));
