@@ -2,7 +2,7 @@
 
 namespace {
 constexpr int kNameCapacity = 256;
-// Written once, on the program's main thread, before the hook exists; read by the hook on that same thread.
+// Written once, before the program's hook thread starts; read by the hook on that thread.
 char handlerClass[kNameCapacity];
 char handlerName[kNameCapacity];
 
@@ -61,8 +61,12 @@ LRESULT CALLBACK hookProc(int nCode, WPARAM wParam, LPARAM lParam) {
             data.lpData = &record;
             // Sent, not posted: the event's address is valid only until this hook call returns.
             DWORD_PTR answer = 0;
-            SendMessageTimeoutW(handler, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                kSendTimeoutMs, &answer);
+            const LRESULT delivered = SendMessageTimeoutW(handler, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                                          SMTO_ABORTIFHUNG | SMTO_BLOCK, kSendTimeoutMs, &answer);
+            // The program took this key as its own (a hotkey it acted on): the rest of the chain, the Windows
+            // snipping overlay among them, never sees it.
+            if (delivered != 0 && answer == kHookRecordWithhold)
+                return kHookRecordWithhold;
         }
     }
     return CallNextHookEx(nullptr, nCode, wParam, lParam);

@@ -15,6 +15,10 @@ struct HookEventRecord {
 };
 static_assert(sizeof(HookEventRecord) == 16, "the record is 16 bytes on the wire");
 
+// The handler's answer to a record that withholds the event from the rest of the hook chain; any other answer passes
+// it on.
+constexpr LRESULT kHookRecordWithhold = 1;
+
 #ifdef HOOKPROC_BUILDING
 #define HOOKPROC_API extern "C" __declspec(dllexport)
 #else
@@ -24,5 +28,6 @@ static_assert(sizeof(HookEventRecord) == 16, "the record is 16 bytes on the wire
 // Tells the library which window receives the records. Both texts are copied; TRUE when both fit (255 characters
 // each) and neither is null. Call it before the hook is installed.
 HOOKPROC_API BOOL WINAPI SetHandlerWindowClassAndName(const char* className, const char* windowName);
-// The WH_KEYBOARD_LL procedure, for SetWindowsHookExW. Never withholds an event: every call ends in CallNextHookEx.
+// The WH_KEYBOARD_LL procedure, for SetWindowsHookExW. An event goes on down the chain with CallNextHookEx unless the
+// handler window answers its record with kHookRecordWithhold.
 HOOKPROC_API LRESULT CALLBACK hookProc(int nCode, WPARAM wParam, LPARAM lParam);

@@ -60,9 +60,13 @@ for screen in 1920x1080x24 7680x2160x24; do
     GLIMMET_XVFB_SCREEN=$screen tests/wine/setup.sh "$state" build/win32/bin/gdriver.exe >/dev/null 2>&1
     echo
     run "capture_bench ${screen%x24}" tests/wine/run.sh "$state" 600 build/win32/bin/glimmet_capture_bench.exe
+    # The keyboard while the whole of the large desktop is stored.
+    [[ $screen == 7680x2160x24 ]] &&
+        run hook_stall_bench tests/wine/run.sh "$state" 600 build/win32/bin/glimmet_hook_stall_bench.exe
     if [[ $screen == 1920x1080x24 ]]; then
         for name in "${windows_benches[@]}"; do
             [[ $name == glimmet_capture_bench || $name == glimmet_upload_bench ]] && continue
+            [[ $name == glimmet_hook_stall_bench ]] && continue # on the large desktop, above
             [[ $name == glimmet_history_window_bench ]] && continue # needs a service: history-bench.sh, below
             echo
             run "${name#glimmet_}" tests/wine/run.sh "$state" 600 "build/win32/bin/$name.exe"

@@ -11,6 +11,7 @@
 #include "capture/StoredCaptureSettings.h"
 #include "history/History.h"
 #include "hotkeys/HotKeyManager.h"
+#include "hotkeys/SnippingKeyClash.h"
 #include "platform/Files.h"
 #include "platform/FolderDialog.h"
 #include "platform/Functions.h"
@@ -98,10 +99,12 @@ void TMainForm::OnCreate() {
         },
         [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
+    hotKeyManager->SetOverlayWindow(screenCroper->Handle());
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
         MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),
                     MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+    OfferToFreePrintScreen(nullptr);
     ShowTrayBalloon(ReadyBalloonString);
 }
 
@@ -433,9 +436,14 @@ void TMainForm::OnLinkCopiedMessage() {
 }
 
 void TMainForm::TimerTimer() {
-    // A hook the system dropped is replaced; when that fails, a fresh instance takes over.
-    if (watchdog.Tick(captureReady) && hotKeyManager && !ReinstallHook(*hotKeyManager))
-        Restart();
+    // A hook the system dropped is replaced; when that fails, a fresh instance takes over, unless restarts did not
+    // help already: then the program stays without hotkeys and says so once.
+    if (watchdog.Tick(captureReady) && hotKeyManager && !hotKeyManager->GaveUp() && !ReinstallHook(*hotKeyManager)) {
+        if (hotKeyManager->MayRestartForHook())
+            Restart();
+        else
+            ShowTrayBalloon(HotKeysGivenUpString);
+    }
     captureReady = true;
     PostMessageW(Handle(), HotKeyActionMessage, WatchdogTickAction, 0);
 }

@@ -13,6 +13,3 @@ public:
     std::uint32_t tickCounter = 0;
     std::uint32_t healthCheckPeriod = 30;
 };
-
-// Removes the hook and installs it again, each step tried at most 5 times. False means the program must restart.
-[[nodiscard]] bool ReinstallHook(HookControl& hook);

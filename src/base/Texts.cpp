@@ -20,6 +20,15 @@ const std::wstring RegistryErrorCaptionString = ProductNameString + L": Ошиб
 const std::wstring HotKeyInitFailedString =
     L"Не удалось инициализировать захват \"горячих\" клавиш!\r\nНеобходимо перезапустить приложение.";
 const std::wstring HotKeyInitErrorCaptionString = ProductNameString + L": Ошибка инициализации \"горячих\" клавиш";
+const std::wstring SnippingKeyClashString =
+    L"В Windows включён параметр \"Использовать кнопку PRINT SCREEN для запуска функции создания фрагментов "
+    L"экрана\". Тогда каждое нажатие PrintScreen открывает ещё и системный инструмент \"Ножницы\", а Esc закрывает "
+    L"оба.\r\n\r\nОтключить этот параметр для вашей учётной записи?\r\n\"Нет\" оставит его как есть, и этот "
+    L"вопрос больше не появится.";
+const std::wstring SnippingKeyClashCaptionString = ProductNameString + L": клавиша PrintScreen";
+const std::wstring HotKeysGivenUpString =
+    L"\"Горячие\" клавиши не удалось восстановить, и они отключены до следующего запуска. Снимок можно сделать "
+    L"из меню значка.";
 
 // Tray menu and folder dialog
 const std::wstring TakeScreenShotMenuString = L"Сделать снимок экрана";

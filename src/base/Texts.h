@@ -16,6 +16,9 @@ extern const std::wstring RegistryErrorString;
 extern const std::wstring RegistryErrorCaptionString;
 extern const std::wstring HotKeyInitFailedString;
 extern const std::wstring HotKeyInitErrorCaptionString;
+extern const std::wstring SnippingKeyClashString;
+extern const std::wstring SnippingKeyClashCaptionString;
+extern const std::wstring HotKeysGivenUpString;
 
 // Tray menu and folder dialog
 extern const std::wstring TakeScreenShotMenuString;

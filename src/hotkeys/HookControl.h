@@ -6,3 +6,6 @@ struct HookControl {
     virtual bool Unhook() = 0;
     virtual bool Hook() = 0;
 };
+
+// Removes the hook and installs it again, each step tried at most 5 times. False means the program must restart.
+[[nodiscard]] bool ReinstallHook(HookControl& hook);

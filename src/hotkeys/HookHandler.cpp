@@ -34,19 +34,17 @@ THookHandlerForm::~THookHandlerForm() {
 }
 
 LRESULT THookHandlerForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 0;
-    }
+    if (message == WM_COPYDATA)
+        return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? kHookRecordWithhold : 0;
     return Window::HandleMessage(message, wParam, lParam);
 }
 
-void THookHandlerForm::OnCopyData(const COPYDATASTRUCT* data) {
+bool THookHandlerForm::OnCopyData(const COPYDATASTRUCT* data) {
     // dwData is not looked at. The system has copied a payload from another process into ours, cbData bytes long;
     // from this thread it is the hook library's own record.
     if (!data || data->cbData != sizeof(HookEventRecord) || !data->lpData || !handler_)
-        return;
+        return false;
     HookEventRecord record;
     std::memcpy(&record, data->lpData, sizeof record);
-    handler_(handlerData_, record);
+    return handler_(handlerData_, record);
 }

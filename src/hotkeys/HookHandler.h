@@ -13,10 +13,11 @@ bool IsReadableMemory(const void* address, std::size_t size);
 
 // The hidden hook-handler window: HOOKPROC.DLL finds it by class "THookHandlerForm" and its title, and sends it each
 // hook event as a WM_COPYDATA. A payload of exactly 16 bytes is taken as a record and handed on; anything else is
-// ignored. Never shown.
+// ignored. The answer is kHookRecordWithhold when the handler keeps the event from the rest of the chain, else 0.
+// Never shown; it lives on the hook's thread.
 class THookHandlerForm : public Window {
 public:
-    using RecordHandler = void (*)(void* handlerData, const HookEventRecord& record);
+    using RecordHandler = bool (*)(void* handlerData, const HookEventRecord& record); // true: withhold
 
     THookHandlerForm(const std::wstring& title, RecordHandler handler, void* handlerData);
     ~THookHandlerForm() override;
@@ -25,7 +26,7 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void OnCopyData(const COPYDATASTRUCT* data);
+    bool OnCopyData(const COPYDATASTRUCT* data);
 
     RecordHandler handler_;
     void* handlerData_;

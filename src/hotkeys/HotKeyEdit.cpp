@@ -1,6 +1,7 @@
 #include "hotkeys/HotKeyEdit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "base/Texts.h"
@@ -247,6 +248,13 @@ void THotKeyEditForm::DrawApplyButton(const DRAWITEMSTRUCT& item) {
 
 LRESULT THotKeyEditForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case kKeyCapturedMessage:
+        if (onKeyCaptured_) {
+            const std::uint64_t packed = std::uint64_t{static_cast<std::uint32_t>(wParam)} |
+                                         std::uint64_t{static_cast<std::uint32_t>(lParam)} << 32;
+            onKeyCaptured_(KBDHK::FromPackedKeys(packed));
+        }
+        return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCheckBoxId && HIWORD(wParam) == BN_CLICKED) {
             careLeftOrRightKeyCheckBoxClick();

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,15 @@ public:
     static constexpr int kConfirmed = 1;
     static constexpr int kClosed = 2;
 
+    // The hook's thread posts every key press it captured for the editor as this message: wParam the low and lParam
+    // the high 32 bits of KBDHK::PackedKeys.
+    static constexpr UINT kKeyCapturedMessage = WM_APP + 20;
+
     explicit THotKeyEditForm(HWND owner);
     ~THotKeyEditForm() override;
+
+    // Receives each captured key press on this window's thread.
+    void SetCaptureHandler(std::function<void(const KBDHK&)> handler) { onKeyCaptured_ = std::move(handler); }
 
     // Sets the check box and re-renders the rows as a click on it does.
     void SetCareLeftOrRight(bool value);
@@ -65,4 +73,5 @@ private:
     bool fontGiven_ = false; // the controls have the font of dpi_
     bool showing_ = false;
     int modalResult_ = 0;
+    std::function<void(const KBDHK&)> onKeyCaptured_;
 };

@@ -5,37 +5,61 @@
 #include "base/Messages.h"
 #include "base/Texts.h"
 #include "base/Utf8.h"
+#include "hotkeys/HookAliveCheck.h"
+#include "hotkeys/HookRestartPolicy.h"
 #include "hotkeys/HotKeyStorage.h"
 #include "settings/StorageLocation.h"
 
 HotKeyManager::HotKeyManager(HWND mainWindow) : mainWindow(mainWindow) {
     hooker = std::make_unique<KeyboardHooker>(NarrowAscii(ProductNameString));
     editor = std::make_unique<THotKeyEditForm>(mainWindow);
+    editorWindow = editor->Handle();
+    editor->SetCaptureHandler([this](const KBDHK& keys) { OnKeyCaptured(keys); });
     HotKeyStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
     hotKeys.careLeftOrRight = HotKeyStorageBase::ReadCareLeftOrRightServiceKey();
     LoadHotKeys();
 }
 
-HotKeyManager::~HotKeyManager() = default;
+HotKeyManager::~HotKeyManager() {
+    // The hook and its window go with their thread, before anything the hook reads.
+    hookThread.Stop();
+}
 
 bool HotKeyManager::InitHandler() {
-    const bool started = hooker->Start(&HotKeyManager::OnKeyEvent, this);
+    if (handlerReady)
+        return true;
+    const bool started = hookThread.Start([this] { return hooker->Start(&HotKeyManager::OnKeyEvent, this); },
+                                          [this] { hooker->Stop(); }, [this] { CheckHookAlive(); }, kHookAliveCheckMs);
     if (started)
         handlerReady = true;
     return started;
 }
 
 bool HotKeyManager::Hook() {
-    return handlerReady && hooker->Hook();
+    return handlerReady && hookThread.Call([this] {
+        if (!hooker->Hook())
+            return false;
+        hookedAt = GetTickCount();
+        hookThread.StartPumping();
+        return true;
+    });
 }
 
 bool HotKeyManager::Unhook() {
-    return handlerReady && hooker->Unhook();
+    return handlerReady && hookThread.Call([this] { return hooker->Unhook(); });
 }
 
 void HotKeyManager::LoadHotKeys() {
     for (int action = 0; action < kHotKeyActionCount; ++action)
         hotKeys.Load(action, HotKeyStorage::GetHotKey(action));
+    PublishHotKeys();
+}
+
+void HotKeyManager::PublishHotKeys() {
+    AcquireSRWLockExclusive(&hookHotKeysLock);
+    hookHotKeys = hotKeys;
+    hookCapturing = capturing;
+    ReleaseSRWLockExclusive(&hookHotKeysLock);
 }
 
 void HotKeyManager::EditHotKeys() {
@@ -47,9 +71,16 @@ void HotKeyManager::EditHotKeys() {
     editor->SetCareLeftOrRight(hotKeys.careLeftOrRight);
     for (int action = 0; action < kHotKeyActionCount; ++action)
         editor->AddHotKeyRow(HotKeyCaption(action), hotKeys.Combination(action));
-    if (editor->ShowModal() == THotKeyEditForm::kConfirmed) {
+    // Key presses are combinations from now until the editor's outcome is in place: a key pressed right after the
+    // editor hides must not fire what was captured and is about to be dropped.
+    capturing = true;
+    PublishHotKeys();
+    const int result = editor->ShowModal();
+    capturing = false;
+    if (result == THotKeyEditForm::kConfirmed) {
         // The new distinction applies at once, not only after the next start.
         hotKeys.careLeftOrRight = editor->IsCareLeftOrRight();
+        PublishHotKeys();
         HotKeyStorageBase::WriteCareLeftOrRightServiceKey(hotKeys.careLeftOrRight);
         for (int action = 0; action < kHotKeyActionCount; ++action)
             HotKeyStorage::SetHotKey(action, hotKeys.Combination(action).ToText(true));
@@ -66,19 +97,74 @@ void HotKeyManager::CloseEditor() {
         editor->EndModal(THotKeyEditForm::kClosed);
 }
 
-// Inside the hook call, for every keyboard event of the desktop. Outside capture mode this allocates nothing,
-// takes no lock and does no I/O: a match posts one message and returns.
-void HotKeyManager::OnKeyEvent(void* clientData, const HookEventRecord& record, const KBDHK& snapshot) {
+// On the main window's thread, posted by the hook thread.
+void HotKeyManager::OnKeyCaptured(const KBDHK& keys) {
+    // A press captured just before the editor closed arrives after it; it no longer counts.
+    if (!editor->IsShowing())
+        return;
+    const int action = HotKeyActionOfCaption(editor->CaptureCombination(keys));
+    if (action == kNoHotKeyAction)
+        return;
+    hotKeys.Combination(action).CopyKeys(keys);
+    PublishHotKeys();
+}
+
+// Inside the hook call, for every keyboard event of the desktop, on the hook thread. Allocates nothing and does no
+// I/O; the lock is held by the other side only while it copies three combinations. A match posts one message.
+bool HotKeyManager::OnKeyEvent(void* clientData, const HookEventRecord& record, std::uint32_t virtualKey,
+                               const KBDHK& snapshot) {
     auto* self = static_cast<HotKeyManager*>(clientData);
-    if (!IsHotKeyPress(record.hookCode, record.message))
-        return;
-    if (self->editor->IsShowing()) {
-        const int action = HotKeyActionOfCaption(self->editor->CaptureCombination(snapshot));
-        if (action != kNoHotKeyAction)
-            self->hotKeys.Combination(action).CopyKeys(snapshot);
-        return;
+    const bool overlayShowing =
+        IsHotKeyPress(record.hookCode, record.message) && self->overlayWindow && IsWindowVisible(self->overlayWindow);
+    AcquireSRWLockShared(&self->hookHotKeysLock);
+    const KeyEventVerdict verdict =
+        self->tracker.OnEvent(record.hookCode, record.message, virtualKey, snapshot, self->hookHotKeys, overlayShowing,
+                              self->hookCapturing, GetTickCount());
+    ReleaseSRWLockShared(&self->hookHotKeysLock);
+    if (verdict.capture) {
+        const std::uint64_t packed = snapshot.PackedKeys();
+        PostMessageW(self->editorWindow, THotKeyEditForm::kKeyCapturedMessage,
+                     static_cast<WPARAM>(static_cast<std::uint32_t>(packed)),
+                     static_cast<LPARAM>(static_cast<std::uint32_t>(packed >> 32)));
+    } else if (verdict.action != kNoHotKeyAction) {
+        PostMessageW(self->mainWindow, HotKeyActionMessage, static_cast<WPARAM>(verdict.action), 0);
     }
-    const int action = self->hotKeys.Match(snapshot);
-    if (action != kNoHotKeyAction)
-        PostMessageW(self->mainWindow, HotKeyActionMessage, static_cast<WPARAM>(action), 0);
+    return verdict.withhold;
+}
+
+namespace {
+const wchar_t kHookRestartsValue[] = L"HookRestarts";
+
+std::uint64_t SecondsNow() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return (std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) / 10'000'000u;
+}
+} // namespace
+
+bool HotKeyManager::MayRestartForHook() {
+    if (gaveUp)
+        return false;
+    const HookRestartDecision decision =
+        DecideHookRestart(ParseRestartTimes(HotKeyStorageBase::ReadStringValue(kHookRestartsValue)), SecondsNow());
+    HotKeyStorageBase::WriteStringValue(kHookRestartsValue, FormatRestartTimes(decision.times));
+    gaveUp = !decision.restart;
+    return decision.restart;
+}
+
+void HotKeyManager::CheckHookAlive() {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const bool pointerMoved = cursor.x != lastCursor.x || cursor.y != lastCursor.y;
+    lastCursor = cursor;
+    LASTINPUTINFO input{};
+    input.cbSize = sizeof input;
+    // Only while the user is active: an idle desktop tells nothing about the hook.
+    if (!GetLastInputInfo(&input) || input.dwTime == lastInputChecked)
+        return;
+    lastInputChecked = input.dwTime;
+    if (!hooker->IsHooked() || !HookSeemsDropped(input.dwTime, hooker->LastEventTick(), hookedAt, pointerMoved))
+        return;
+    // On this thread Unhook and Hook run directly. When this fails the main window's watchdog tries again.
+    (void)ReinstallHook(*this);
 }

@@ -203,3 +203,20 @@ void KBDHK::CopyKeys(const KBDHK& other) {
     keys = other.keys;
     characterKey = other.characterKey;
 }
+
+std::uint64_t KBDHK::PackedKeys() const {
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < kNamedKeyCount; ++i) {
+        if (keys[i])
+            packed |= std::uint64_t{1} << i;
+    }
+    return packed | std::uint64_t{static_cast<std::uint8_t>(characterKey)} << kNamedKeyCount;
+}
+
+KBDHK KBDHK::FromPackedKeys(std::uint64_t packed) {
+    KBDHK result;
+    for (std::size_t i = 0; i < kNamedKeyCount; ++i)
+        result.keys[i] = (packed >> i & 1) != 0;
+    result.characterKey = static_cast<std::int8_t>(static_cast<std::uint8_t>(packed >> kNamedKeyCount & 0xFF));
+    return result;
+}

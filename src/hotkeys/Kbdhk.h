@@ -57,6 +57,10 @@ struct KBDHK {
     bool Matches(const KBDHK& other, bool leftOrRight) const;
     // Takes the other's keys and character, not its separator.
     void CopyKeys(const KBDHK& other);
+    // Keys and character in 64 bits (a bit per named key, then the character's byte), to post between threads
+    // without allocating; FromPackedKeys gives them back with separator "+".
+    std::uint64_t PackedKeys() const;
+    static KBDHK FromPackedKeys(std::uint64_t packed);
 
     std::array<bool, kNamedKeyCount> keys{};
     std::int8_t characterKey = kNoCharacterKey;

@@ -28,6 +28,11 @@ bool KeyboardHooker::Start(ClientCallback callback, void* clientData) {
     return handlerForm_->Handle() != nullptr;
 }
 
+void KeyboardHooker::Stop() {
+    (void)Unhook();
+    handlerForm_.reset();
+}
+
 bool KeyboardHooker::Hook() {
     if (hook_)
         return false;
@@ -49,14 +54,15 @@ bool KeyboardHooker::Unhook() {
 }
 
 // Runs inside the hook call for every keyboard event of the desktop: no allocation, no lock, no I/O.
-void KeyboardHooker::OnRecord(void* self, const HookEventRecord& record) {
+bool KeyboardHooker::OnRecord(void* self, const HookEventRecord& record) {
     auto* hooker = static_cast<KeyboardHooker*>(self);
     // The genuine address is the hook's KBDLLHOOKSTRUCT on this thread's stack; a forged one may point anywhere.
     const void* event = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(record.eventAddress));
     if (!hooker->callback_ || !IsReadableMemory(event, sizeof(DWORD)))
-        return;
+        return false;
     DWORD virtualKey = 0;
     std::memcpy(&virtualKey, event, sizeof virtualKey);
+    hooker->lastEventTick_ = GetTickCount();
     const KBDHK snapshot(hooker->keyState_, virtualKey);
-    hooker->callback_(hooker->clientData_, record, snapshot);
+    return hooker->callback_(hooker->clientData_, record, virtualKey, snapshot);
 }

@@ -3,13 +3,15 @@
 // library's hookProc through the handler window, the hooker and the manager to the posted message. From another
 // thread: SendInput of PrintScreen to the dispatch of the posted action message, against the same SendInput to a
 // bare low-level hook (the system's own delivery, our baseline). Also counts the C++ allocations made on the hook's
-// thread. Prints figures and ratios; fails on nothing.
+// thread. The manager's hook runs on a thread of its own; the direct calls go through a hooker of this thread with
+// the manager's callback, which is what that thread does for each event. Prints figures and ratios; fails on nothing.
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <thread>
 #include <vector>
@@ -22,10 +24,12 @@
 
 namespace {
 thread_local bool counting = false;
-long allocations = 0;
+// The manager's hook thread, whose allocations count while the presses run.
+std::atomic<DWORD> countedThread{0};
+std::atomic<long> allocations{0};
 
 void* Allocate(std::size_t size) {
-    if (counting)
+    if (counting || (countedThread != 0 && GetCurrentThreadId() == countedThread))
         ++allocations;
     if (void* memory = std::malloc(size ? size : 1))
         return memory;
@@ -163,11 +167,13 @@ int wmain() {
                                 windowClass.hInstance, nullptr);
 
     HotKeyManager manager(sink);
-    if (!manager.InitHandler()) {
+    // The direct calls: a handler window on this thread with the manager's callback, gone before the manager's own.
+    auto direct = std::make_unique<KeyboardHooker>("Glimmet");
+    if (!direct->Start(&HotKeyManager::OnKeyEvent, &manager)) {
         std::printf("hotkey bench: no handler window\n");
         return 0;
     }
-    const std::string title = manager.Hooker().WindowName();
+    const std::string title = direct->WindowName();
     KBDLLHOOKSTRUCT event{};
     event.vkCode = 'A';
     const AsyncKeyState keyState;
@@ -190,27 +196,38 @@ int wmain() {
     // The library's hook procedure called as the system calls it, for a key that is no hotkey and for one that is
     // (its message is drained untimed by the next round's pump: a post costs only the queueing here).
     allocations = 0;
-    const double plainKey =
-        MicrosecondsPerCall(kCalls, [&] { hookProc(HC_ACTION, WM_KEYDOWN, reinterpret_cast<LPARAM>(&event)); });
+    bool released = true;
+    const double plainKey = MicrosecondsPerCall(kCalls, [&] {
+        // Press and release in turn: a press of a key already down would be a repeat, decided sooner.
+        released = !released;
+        hookProc(HC_ACTION, released ? WM_KEYUP : WM_KEYDOWN, reinterpret_cast<LPARAM>(&event));
+    });
     KBDLLHOOKSTRUCT hotkey{};
     hotkey.vkCode = VK_ESCAPE;
     const double hotkeyPress = MicrosecondsPerCall(200, [&] {
         hookProc(HC_ACTION, WM_KEYDOWN, reinterpret_cast<LPARAM>(&hotkey));
+        hookProc(HC_ACTION, WM_KEYUP, reinterpret_cast<LPARAM>(&hotkey));
         MSG posted;
         while (PeekMessageW(&posted, sink, HotKeyActionMessage, HotKeyActionMessage, PM_REMOVE)) {
         }
     });
     const long directAllocations = allocations;
+    direct->Stop();
+    direct.reset();
+    if (!manager.InitHandler()) {
+        std::printf("hotkey bench: no hook thread\n");
+        return 0;
+    }
     std::printf("  FindWindowA of the handler window      %8.2f us/call\n", find);
     std::printf("  record address check (VirtualQuery)    %8.2f us/call\n", check);
     std::printf("  live snapshot (41 GetAsyncKeyState)    %8.2f us/call\n", snapshot);
     std::printf(
         "  whole hookProc, key that is no hotkey  %8.2f us/call  (%.0f%% finding the window, %.0f%% snapshot)\n",
         plainKey, 100 * find / plainKey, 100 * snapshot / plainKey);
-    std::printf("  whole hookProc, hotkey (post + drain)  %8.2f us/call\n", hotkeyPress);
-    std::printf("  C++ allocations in %d hook calls       %8ld\n", kCalls * 9 + 200 * 9, directAllocations);
+    std::printf("  whole hookProc, hotkey press + release (post + drain) %8.2f us\n", hotkeyPress);
+    std::printf("  C++ allocations in %d hook calls       %8ld\n", kCalls * 9 + 2 * 200 * 9, directAllocations);
     bench::Line("whole hookProc, key that is no hotkey (Wine)", plainKey, "us/call");
-    bench::Line("whole hookProc, hotkey: post + drain (Wine)", hotkeyPress, "us/call");
+    bench::Line("whole hookProc, hotkey press and release: post + drain (Wine)", hotkeyPress, "us/pair");
 
     // SendInput from another thread, first to a bare hook of this thread, then through the real one.
     constexpr int kPresses = 300;
@@ -222,7 +239,9 @@ int wmain() {
         return 0;
     }
     allocations = 0;
+    countedThread = GetWindowThreadProcessId(manager.Hooker().HandlerWindow(), nullptr);
     std::vector<double> latencies = PressAndWait(kPresses);
+    countedThread = 0;
     const long pathAllocations = allocations;
     (void)manager.Unhook();
     if (latencies.size() < static_cast<std::size_t>(kPresses)) {

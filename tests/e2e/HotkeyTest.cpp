@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -499,4 +500,193 @@ TEST_F(Hotkeys, WatchdogReinstallsTheHookWithoutARestart) {
     ASSERT_TRUE(WaitOverlay(true));
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(WaitOverlay(false));
+}
+
+namespace {
+// A low-level keyboard hook of this process on a thread of its own, installed before the program starts: the
+// program's hook is then called first, and this one sees only what the program passes on down the chain.
+class ChainObserver {
+public:
+    struct Event {
+        DWORD vk;
+        bool up;
+    };
+    ChainObserver() {
+        count_ = 0;
+        thread_ = std::thread([this] {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+            threadId_ = GetCurrentThreadId();
+            hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &ChainObserver::Procedure, GetModuleHandleW(nullptr), 0);
+            ready_ = true;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+            if (hook_)
+                UnhookWindowsHookEx(hook_);
+        });
+        testdriver::WaitFor([this] { return ready_.load(); }, kTimeoutMs);
+    }
+    ~ChainObserver() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    bool Installed() const { return hook_ != nullptr; }
+    static std::vector<Event> Seen() {
+        std::vector<Event> seen(events_, events_ + std::min<int>(count_, kCapacity));
+        return seen;
+    }
+    static bool Saw(DWORD vk, bool up) {
+        for (const Event& e : Seen())
+            if (e.vk == vk && e.up == up)
+                return true;
+        return false;
+    }
+    static void Clear() { count_ = 0; }
+
+private:
+    static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION) {
+            const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+            const int slot = count_.load();
+            if (slot < kCapacity) {
+                events_[slot] = {event->vkCode, wParam == WM_KEYUP || wParam == WM_SYSKEYUP};
+                count_ = slot + 1;
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static constexpr int kCapacity = 256;
+    static inline Event events_[kCapacity];
+    static inline std::atomic<int> count_{0};
+    std::atomic<bool> ready_{false};
+    HHOOK hook_ = nullptr;
+    DWORD threadId_ = 0;
+    std::thread thread_;
+};
+} // namespace
+
+TEST_F(Hotkeys, HotKeyPressesAreWithheldFromTheRestOfTheChainAndEveryOtherKeyGoesOn) {
+    ChainObserver observer;
+    ASSERT_TRUE(observer.Installed());
+    StartHooked();
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    // Keys that match nothing go on while the overlay shows; its cancel key does not.
+    ASSERT_TRUE(testdriver::KeyPress('A'));
+    ASSERT_TRUE(testdriver::KeyPress(VK_F9));
+    ASSERT_TRUE(testdriver::WaitFor([] { return ChainObserver::Saw(VK_F9, true); }, kTimeoutMs));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+    // With the overlay hidden Esc belongs to whatever window has the focus; the active-window key is ours, its
+    // modifier is not.
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(testdriver::KeyCombo({VK_RCONTROL}, VK_SNAPSHOT));
+    ASSERT_TRUE(testdriver::KeyPress(VK_F10)); // the last key: once it arrived, everything before it did
+    ASSERT_TRUE(testdriver::WaitFor([] { return ChainObserver::Saw(VK_F10, true); }, kTimeoutMs));
+
+    std::vector<std::pair<DWORD, bool>> seen;
+    for (const ChainObserver::Event& e : ChainObserver::Seen())
+        seen.emplace_back(e.vk, e.up);
+    const std::vector<std::pair<DWORD, bool>> expected = {
+        {'A', false},      {'A', true},          {VK_F9, false},      {VK_F9, true},   {VK_ESCAPE, false},
+        {VK_ESCAPE, true}, {VK_RCONTROL, false}, {VK_RCONTROL, true}, {VK_F10, false}, {VK_F10, true},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Hotkeys, AutoRepeatOfAHotKeyIsNoSecondPressButADeliberateOneIs) {
+    StartHooked();
+    // Held PrintScreen: one press and repeats without a release. The overlay stays open; nothing is stored.
+    ASSERT_TRUE(testdriver::KeyDown(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(testdriver::KeyDown(VK_SNAPSHOT));
+    EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1000));
+    EXPECT_TRUE(OverlayShowing());
+    ASSERT_TRUE(testdriver::KeyUp(VK_SNAPSHOT));
+    // A press after the release is deliberate: the whole desktop is stored.
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    std::optional<std::wstring> name = WaitForPicture(desktop);
+    ASSERT_TRUE(name);
+    std::optional<e2e::Picture> picture = e2e::LoadPicture(desktop + L"\\" + *name);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    ASSERT_TRUE(WaitOverlay(false));
+    e2e::RemovePictures(desktop);
+
+    // Held RCtrl+PrintScreen: one picture of the active window, not one per repeat.
+    SetForegroundWindow(pattern->hwnd);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return GetForegroundWindow() == pattern->hwnd; }, 5000));
+    ASSERT_TRUE(testdriver::KeyDown(VK_RCONTROL));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(testdriver::KeyDown(VK_SNAPSHOT));
+    ASSERT_TRUE(testdriver::KeyUp(VK_SNAPSHOT));
+    ASSERT_TRUE(testdriver::KeyUp(VK_RCONTROL));
+    ASSERT_TRUE(WaitForPicture(desktop));
+    EXPECT_FALSE(testdriver::WaitFor([&] { return e2e::SavedPictures(desktop).size() > 1; }, 2000));
+}
+
+namespace {
+const wchar_t kKeyboardKey[] = L"Control Panel\\Keyboard";
+const wchar_t kSnippingValue[] = L"PrintScreenKeyForSnippingEnabled";
+
+std::optional<DWORD> SnippingSetting() {
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kKeyboardKey, kSnippingValue, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+void SetSnippingSetting(std::optional<DWORD> value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKeyboardKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (value)
+        RegSetValueExW(key, kSnippingValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value), sizeof(DWORD));
+    else
+        RegDeleteValueW(key, kSnippingValue);
+    RegCloseKey(key);
+}
+} // namespace
+
+TEST_F(Hotkeys, SnippingKeySettingIsOfferedOnceAndSwitchedOffOnlyOnYes) {
+    const std::wstring caption = L"Glimmet: клавиша PrintScreen";
+    struct Case {
+        const char* what;
+        int button;
+        DWORD settingAfter;
+    } cases[] = {{"yes switches it off", IDYES, 0}, {"no keeps it and is remembered", IDNO, 1}};
+    // Whatever happens, the prefix's later tests see no such setting.
+    struct Cleanup {
+        ~Cleanup() { SetSnippingSetting(std::nullopt); }
+    } cleanup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Glimmet\\HotKeys");
+        SetSnippingSetting(1);
+        StartHooked();
+        HWND box = testdriver::FindMessageBox(caption, kTimeoutMs, program->Pid());
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(testdriver::MessageBoxText(box).find(L"Отключить этот параметр для вашей учётной записи?"),
+                  std::wstring::npos);
+        ASSERT_TRUE(testdriver::PressButton(box, c.button));
+        ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+        // Written right after the box has closed.
+        EXPECT_TRUE(
+            testdriver::WaitFor([&] { return SnippingSetting() == std::optional<DWORD>(c.settingAfter); }, kTimeoutMs));
+        // The hotkeys work meanwhile and afterwards.
+        ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+        ASSERT_TRUE(WaitOverlay(true));
+        ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+        ASSERT_TRUE(WaitOverlay(false));
+        testdriver::Post(window, e2e::kExitRequestMessage);
+        ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+
+        // Asked once: the next start shows no box.
+        StartHooked();
+        EXPECT_EQ(testdriver::FindMessageBox(caption, 1500, program->Pid()), nullptr);
+        testdriver::Post(window, e2e::kExitRequestMessage);
+        ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+        window = nullptr;
+    }
 }

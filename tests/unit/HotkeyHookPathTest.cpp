@@ -7,6 +7,7 @@
 #include <set>
 
 #include "hotkeys/HotKeySet.h"
+#include "hotkeys/KeyPressTracker.h"
 
 namespace {
 bool counting = false;
@@ -64,7 +65,10 @@ TEST(HotkeyHookPath, SnapshotAndMatchAllocateNothing) {
         {{}, 0xB3},
     };
     ScriptedKeys keys;
+    KeyPressTracker tracker;
     int matched = 0;
+    int withheld = 0;
+    std::uint32_t now = 0;
 
     // The sets of held keys are made before counting; only the path itself is counted.
     for (int round = 0; round < 100; ++round) {
@@ -73,11 +77,15 @@ TEST(HotkeyHookPath, SnapshotAndMatchAllocateNothing) {
             counting = true;
             const KBDHK snapshot(keys, event.key);
             matched += set.Match(snapshot) != kNoHotKeyAction;
+            // The whole decision, press and release, as the hook thread makes it.
+            for (std::uint32_t message : {0x0100u, 0x0101u})
+                withheld += tracker.OnEvent(0, message, event.key, snapshot, set, true, false, now += 10).withhold;
             counting = false;
         }
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(matched, 300);
+    EXPECT_EQ(withheld, 600);
 
     // The counter does see allocations: a text of the snapshot makes one.
     counting = true;

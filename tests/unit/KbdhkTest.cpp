@@ -247,3 +247,22 @@ TEST(Kbdhk, CopyKeysLeavesTheSeparator) {
     target.CopyKeys(KBDHK());
     EXPECT_EQ(target.ToText(true), L"");
 }
+
+TEST(Kbdhk, PackedKeysGiveBackEveryKeyAndTheCharacter) {
+    const wchar_t* texts[] = {L"",
+                              L"PrintScreen",
+                              L"RCtrl+PrintScreen",
+                              L"LCtrl+RCtrl+LShift+RShift+LAlt+RAlt+LWin+RWin+Z",
+                              L"NumLock+Scroll+F12",
+                              L"\u00B3",
+                              L"LAlt+9"};
+    for (const wchar_t* text : texts) {
+        KBDHK original;
+        original.FromText(text);
+        const KBDHK back = KBDHK::FromPackedKeys(original.PackedKeys());
+        EXPECT_EQ(back.ToText(true), original.ToText(true));
+        EXPECT_EQ(back.keys, original.keys);
+        EXPECT_EQ(back.characterKey, original.characterKey);
+        EXPECT_EQ(back.separator, L"+");
+    }
+}

@@ -54,11 +54,18 @@ void RunInsideModal(std::initializer_list<std::function<void()>> queued) {
     SetTimer(nullptr, 0, 20, &RunStep);
 }
 
-// A key press as the hook delivers it, with these keys held.
+// A key press and its release as the hook delivers them, with these keys held. A captured press reaches the editor
+// as a posted message, which is handed over before the test looks.
 void Press(HotKeyManager& manager, std::set<unsigned> held, unsigned key) {
     HookEventRecord record{};
-    record.message = WM_KEYDOWN;
-    HotKeyManager::OnKeyEvent(&manager, record, KBDHK(HeldKeys(std::move(held)), key));
+    for (std::uint32_t message : {WM_KEYDOWN, WM_KEYUP}) {
+        record.message = message;
+        HotKeyManager::OnKeyEvent(&manager, record, key, KBDHK(HeldKeys(held), key));
+    }
+    MSG posted;
+    while (PeekMessageW(&posted, nullptr, THotKeyEditForm::kKeyCapturedMessage, THotKeyEditForm::kKeyCapturedMessage,
+                        PM_REMOVE))
+        DispatchMessageW(&posted);
 }
 
 std::wstring Stored(const std::wstring& name) {

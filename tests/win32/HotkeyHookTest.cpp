@@ -61,8 +61,9 @@ std::vector<Delivered>& delivered() {
     static std::vector<Delivered> events;
     return events;
 }
-void Collect(void*, const HookEventRecord& record, const KBDHK& snapshot) {
+bool Collect(void*, const HookEventRecord& record, std::uint32_t, const KBDHK& snapshot) {
     delivered().push_back({record, snapshot.ToText(true)});
+    return false;
 }
 
 LRESULT SendRecord(HWND handler, const void* payload, DWORD size, ULONG_PTR dwData = 0) {
@@ -237,4 +238,25 @@ TEST_F(HotkeyHookTest, HookTakenAwayBehindTheManagersBackIsInstalledAgainByTheWa
     PressFromOutside(L"SNAPSHOT");
     EXPECT_TRUE(testdriver::WaitFor([] { return !ActionSink::actions().empty(); }, 5000));
     EXPECT_EQ(ActionSink::actions(), (std::vector<WPARAM>{0}));
+}
+
+TEST_F(HotkeyHookTest, HookTakenAwayIsNoticedFromTheUsersInputWithinSecondsWithoutTheWatchdog) {
+    ActionSink sink;
+    HotKeyManager manager(sink.hwnd);
+    ASSERT_TRUE(manager.InitHandler());
+    ASSERT_TRUE(manager.Hook());
+    ASSERT_TRUE(UnhookWindowsHookEx(manager.Hooker().HookHandle()));
+    // The user presses PrintScreen, sees nothing happen and tries again: the hook thread has compared the system's
+    // last input with the hook's last event meanwhile and installed the hook again.
+    const ULONGLONG start = GetTickCount64();
+    const bool arrived = testdriver::WaitFor(
+        [] {
+            PressFromOutside(L"SNAPSHOT");
+            return !ActionSink::actions().empty();
+        },
+        4 * HotKeyManager::kHookAliveCheckMs + 2000);
+    ASSERT_TRUE(arrived);
+    EXPECT_LT(GetTickCount64() - start, testdriver::Scaled(4 * HotKeyManager::kHookAliveCheckMs + 2000));
+    EXPECT_EQ(ActionSink::actions().front(), 0u);
+    EXPECT_TRUE(manager.Unhook());
 }

@@ -54,7 +54,7 @@ int ActionFor(HotKeyManager& manager, HWND sink, std::set<unsigned> held, unsign
     HookEventRecord record{};
     record.hookCode = code;
     record.message = message;
-    HotKeyManager::OnKeyEvent(&manager, record, KBDHK(HeldKeys(std::move(held)), key));
+    HotKeyManager::OnKeyEvent(&manager, record, key, KBDHK(HeldKeys(std::move(held)), key));
     // Posted, never sent: the message waits in the queue once the call has returned.
     MSG posted;
     int action = -1;
