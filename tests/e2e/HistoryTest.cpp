@@ -475,8 +475,9 @@ TEST_F(HistoryWindow, EntryWhoseWindowClosedWhileItsDeletionWaitedIsLeftAlone) {
     ASSERT_TRUE(testdriver::WaitFor([&] { return ShowingForm() == nullptr; }, kTimeoutMs));
     // Released, the stalled reply fails and the request tries again, now accepted.
     ASSERT_EQ(Admin(L"fail", "all=normal").status, 200u);
+    // The record goes first, its picture a moment later: both are waited for.
     ASSERT_TRUE(testdriver::WaitFor([&] { return StoredRecords() == 1; }, 60000));
-    EXPECT_FALSE(FileThere(records[1].imageId + L".jpg"));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return !FileThere(records[1].imageId + L".jpg"); }, kTimeoutMs));
     EXPECT_TRUE(program->IsRunning());
     form = OpenHistory();
     ASSERT_NE(form, nullptr);
