@@ -1,5 +1,7 @@
 #include "history/History.h"
 
+#include <shellapi.h>
+
 #include <unordered_set>
 
 #include "base/DateTime.h"
@@ -43,7 +45,8 @@ std::wstring BaseNameOf(const std::wstring& path) {
 } // namespace
 
 History::History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, UploadFeedback& feedback)
-    : transport_(ProductNameString + L"/" + GetFileVersionString()), client_(serviceUrl, transport_, *this, feedback) {
+    : transport_(ProductNameString + L"/" + GetFileVersionString()), feedback_(feedback),
+      client_(serviceUrl, transport_, *this, feedback), outbox_(dataFolder + L"\\Outbox") {
     const std::wstring folder = dataFolder + L"\\History";
     CreateDirectoryW(folder.c_str(), nullptr);
     HistoryStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
@@ -63,7 +66,33 @@ History::~History() = default;
 
 void History::UploadPicture(const std::wstring& path) {
     BusyScope busy(busy_);
-    client_.UploadPicture(path);
+    // The service is back: what waited for it goes now.
+    if (client_.UploadPicture(path))
+        SendOutboxPictures();
+}
+
+void History::SendOutbox() {
+    if (busy_ > 0)
+        return;
+    BusyScope busy(busy_);
+    SendOutboxPictures();
+}
+
+void History::SendOutboxPictures() {
+    if (sendingOutbox_)
+        return;
+    sendingOutbox_ = true;
+    for (const std::wstring& path : outbox_.Pictures()) {
+        // A picture the service refuses does not hold up the others; a service that does not answer ends the round.
+        if (transport_.Cancelled() || client_.UploadQuietly(path) == ServiceClient::QuietResult::NoReply)
+            break;
+    }
+    sendingOutbox_ = false;
+}
+
+void History::OpenOutboxFolder() {
+    if (DirectoryExists(outbox_.Folder()))
+        ShellExecuteW(nullptr, L"open", outbox_.Folder().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::optional<std::wstring> History::SendHistoryCheck(const std::vector<std::wstring>& imageIds) {
@@ -146,6 +175,27 @@ std::optional<std::string> History::ReadPicture(const std::wstring& path) {
 
 void History::DeletePicture(const std::wstring& path) {
     DeleteFileW(path.c_str());
+}
+
+ServiceHost::Kept History::KeepForLater(const std::wstring& path) {
+    switch (outbox_.Keep(path)) {
+    case Outbox::Kept::Yes:
+        return Kept::Yes;
+    case Outbox::Kept::Full:
+        return Kept::Full;
+    case Outbox::Kept::Failed:
+        break;
+    }
+    return Kept::No;
+}
+
+void History::TellKept(const std::wstring& fileName, Kept kept) {
+    if (transport_.Cancelled())
+        return;
+    if (kept == Kept::Yes)
+        feedback_.ShowNotice(OutboxKeptString + L"\n" + fileName);
+    else if (kept == Kept::Full)
+        ShowServiceWarning(OutboxFullCaptionString, OutboxFullString);
 }
 
 bool History::AcceptsImageId(const std::wstring& imageId) {

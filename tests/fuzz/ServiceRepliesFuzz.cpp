@@ -49,6 +49,9 @@ public:
     std::uint32_t NextUploadKey() override { return ++lastKey; }
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring& path) override { deleted.push_back(path); }
+    Kept KeepForLater(const std::wstring&) override { return Kept::No; }
+    void TellKept(const std::wstring&, Kept) override {}
+    void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool value) override {
         const bool previous = busy;
         busy = value;

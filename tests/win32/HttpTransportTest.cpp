@@ -230,6 +230,9 @@ public:
     std::uint32_t NextUploadKey() override { return 1; }
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring&) override { ++deleted; }
+    Kept KeepForLater(const std::wstring&) override { return Kept::No; }
+    void TellKept(const std::wstring&, Kept) override {}
+    void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool) override { return false; }
     void StartUploadAnimation() override {}
     void StopUploadAnimation() override {}
