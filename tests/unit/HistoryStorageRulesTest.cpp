@@ -10,6 +10,7 @@
 #include "history/CommentCodec.h"
 #include "history/HistoryKeyName.h"
 #include "history/OldHistoryFormat.h"
+#include "history/OutboxRoom.h"
 
 TEST(HistoryKeyName, IsTheDecimalOfTheTimesEightBytes) {
     struct Case {
@@ -137,4 +138,31 @@ TEST(CommentCodec, IgnoresBytesAfterTheStream) {
     std::vector<std::uint8_t> file = Compressed("abc");
     file.push_back('!');
     EXPECT_EQ(Inflated(file), "abc");
+}
+
+TEST(OutboxRoom, KeepsTheOldestAndRefusesWhatWouldPassEitherBound) {
+    const std::uint64_t mb = 1024 * 1024;
+    auto held = [](std::size_t count, std::uint64_t each) {
+        return std::vector<OutboxFile>(count, OutboxFile{L"a.jpg", each, 0});
+    };
+    struct Case {
+        const char* what;
+        std::vector<OutboxFile> held;
+        std::uint64_t bytes;
+        bool room;
+    } cases[] = {
+        {"empty", {}, 3 * mb, true},
+        {"the 200th picture fits", held(199, mb), mb, true},
+        {"the 201st does not", held(200, 1), 1, false},
+        {"exactly 500 MB fits", held(4, 100 * mb), 100 * mb, true},
+        {"one byte past 500 MB does not", held(4, 100 * mb), 100 * mb + 1, false},
+        {"one picture larger than the bound", {}, 500 * mb + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OutboxHasRoomFor(c.held, c.bytes), c.room);
+    }
+    std::vector<OutboxFile> files = {{L"b.jpg", 1, 20}, {L"c.jpg", 1, 10}, {L"a.jpg", 1, 20}};
+    SortOldestFirst(files);
+    EXPECT_EQ(files[0].name + files[1].name + files[2].name, L"c.jpga.jpgb.jpg");
 }
