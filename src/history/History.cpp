@@ -132,7 +132,9 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
 
 void History::SweepPicturesFolder() {
     HistoryStorageItems items;
-    if (!cache_.GetItems(items))
+    HistoryReadReport report;
+    // Only a read that knows every entry's id can tell a record's files from orphans.
+    if (!cache_.GetItems(items, &report) || !report.complete)
         return;
     const std::wstring folder = HistoryStorage::GetPicturesFolder();
     if (folder.empty() || !DirectoryExists(folder))
@@ -142,6 +144,7 @@ void History::SweepPicturesFolder() {
     std::unordered_set<std::wstring> recorded;
     for (const HistoryStorageItem& item : items)
         recorded.insert(item.ImageID);
+    recorded.insert(report.skippedImageIds.begin(), report.skippedImageIds.end());
     for (const std::wstring& file : files)
         if (!recorded.count(BaseNameOf(file)))
             DeleteFileW((folder + L"\\" + file).c_str());

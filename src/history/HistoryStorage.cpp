@@ -177,14 +177,27 @@ bool HistoryStorage::AddItem(const HistoryStorageItem& item) {
     return true;
 }
 
-bool HistoryStorage::GetItems(HistoryStorageItems& items) {
-    if (!IsInitialized())
+bool HistoryStorage::GetItems(HistoryStorageItems& items, HistoryReadReport* report) {
+    HistoryReadReport ignored;
+    HistoryReadReport& read = report ? *report : ignored;
+    read = HistoryReadReport{};
+    if (!IsInitialized()) {
+        read.complete = false;
         return false;
+    }
     HistoryStorage storage;
-    if (storage.OpenHistory(Access::Read) != Opened::Ok)
+    switch (storage.OpenHistory(Access::Read)) {
+    case Opened::Ok:
+        break;
+    case Opened::Missing:
         return true;
+    case Opened::Failed:
+        read.complete = false;
+        return true;
+    }
     std::vector<std::wstring> names;
     if (!storage.ListEntryNames(names)) {
+        read.complete = false;
         ShowRegistryError();
         return true;
     }
@@ -193,14 +206,31 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items) {
     items.reserve(items.size() + names.size());
     for (const std::wstring& name : names) {
         UniqueHkey entry;
-        if (storage.OpenEntry(name, Access::Read, entry) != Opened::Ok) {
-            ShowRegistryError();
+        switch (storage.OpenEntry(name, Access::Read, entry)) {
+        case Opened::Ok:
+            break;
+        case Opened::Missing: // removed since the listing: nothing of it is left to keep
+            continue;
+        case Opened::Failed:
+            read.complete = false;
             continue;
         }
         HistoryStorageItem item;
+        // A broken entry must not keep the program from starting, nor cost the records after it: it is skipped,
+        // and its files are kept when its id can be read.
         if (!storage.ReadEntry(entry.get(), item)) {
-            ShowRegistryError();
-            return true;
+            std::wstring id;
+            switch (ReadText(entry.get(), storage.imageIdName_, id)) {
+            case ValueRead::Ok:
+                read.skippedImageIds.push_back(id);
+                break;
+            case ValueRead::Missing:
+                break;
+            case ValueRead::Bad:
+                read.complete = false;
+                break;
+            }
+            continue;
         }
         if (commented.count(LowerAscii(item.ImageID)))
             item.Comment = LoadComment(item.ImageID);
@@ -230,20 +260,12 @@ bool HistoryStorage::FindItemByTime(double uploadTime, HistoryStorageItem& item)
     if (storage.OpenHistory(Access::Read) != Opened::Ok)
         return false;
     UniqueHkey entry;
-    switch (storage.OpenEntry(UploadTimeToKeyName(uploadTime), Access::Read, entry)) {
-    case Opened::Ok:
-        break;
-    case Opened::Missing:
+    // An entry that cannot be read is no record, as in GetItems.
+    if (storage.OpenEntry(UploadTimeToKeyName(uploadTime), Access::Read, entry) != Opened::Ok)
         return false;
-    case Opened::Failed:
-        ShowRegistryError();
-        return false;
-    }
     HistoryStorageItem found;
-    if (!storage.ReadEntry(entry.get(), found)) {
-        ShowRegistryError();
+    if (!storage.ReadEntry(entry.get(), found))
         return false;
-    }
     found.Comment = LoadComment(found.ImageID);
     item = std::move(found);
     return true;
@@ -282,14 +304,10 @@ HistoryStorage::Scan HistoryStorage::FindEntryByImageID(const std::wstring& imag
     }
     std::wstring storedId;
     for (const std::wstring& name : names) {
-        if (OpenEntry(name, Access::Read, entry) != Opened::Ok) {
-            ShowRegistryError();
+        // Entries that cannot be read are skipped, as in GetItems.
+        if (OpenEntry(name, Access::Read, entry) != Opened::Ok ||
+            ReadText(entry.get(), imageIdName_, storedId) != ValueRead::Ok)
             continue;
-        }
-        if (!ReadTextOrEmpty(entry.get(), imageIdName_, storedId)) {
-            ShowRegistryError();
-            return Scan::Failed;
-        }
         if (storedId == imageId) {
             entryName = name;
             return Scan::Found;
@@ -312,11 +330,10 @@ bool HistoryStorage::RemoveItemByImageID(const std::wstring& imageId) {
         return true;
     double uploadTime = 0;
     std::wstring previewPath;
+    // A broken entry of that id is left as it is: it is no record.
     if (!ReadUploadTime(entry.get(), storage.uploadTimeName_, uploadTime) ||
-        !ReadTextOrEmpty(entry.get(), storage.previewPicturePathName_, previewPath)) {
-        ShowRegistryError();
+        !ReadTextOrEmpty(entry.get(), storage.previewPicturePathName_, previewPath))
         return true;
-    }
     entry.reset();
     // The key that matched is the one deleted, even should its "UploadTime" name another record's key.
     if (storage.OpenHistory(Access::Full) != Opened::Ok) {
@@ -339,10 +356,8 @@ std::wstring HistoryStorage::GetKeyByImageID(const std::wstring& imageId) {
     if (storage.FindEntryByImageID(imageId, name, entry) != Scan::Found)
         return {};
     std::wstring key;
-    if (!ReadTextOrEmpty(entry.get(), storage.keyName_, key)) {
-        ShowRegistryError();
+    if (!ReadTextOrEmpty(entry.get(), storage.keyName_, key))
         return {};
-    }
     return key;
 }
 
@@ -403,12 +418,11 @@ bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {
         for (const std::wstring& name : names) {
             std::wstring data;
             std::optional<OldHistoryRecord> record;
+            // A value that does not read stays where it is, and the others are converted: a box here would come
+            // at every start.
             if (ReadText(storage.History(), name.c_str(), data) != ValueRead::Ok ||
-                !(record = ParseOldHistoryValue(data, separator))) {
-                // Nothing is converted until every old value reads.
-                ShowRegistryError();
-                return true;
-            }
+                !(record = ParseOldHistoryValue(data, separator)))
+                continue;
             // Its id would name files outside the pictures folder: the value stays as it is.
             if (!IsSafeImageId(record->imageId))
                 continue;

@@ -17,9 +17,10 @@ public:
     // Creates or overwrites the record's entry key. The stored preview path is always pictures folder + "\" + ImageID
     // + ".jpg"; a non-empty Comment is saved as the comment file. False for an image id that is no safe token.
     static bool AddItem(const HistoryStorageItem& item);
-    // Appends every record with its comment, oldest first. A broken entry shows the registry error and ends the
-    // enumeration; the records read before it stay. A missing "History" key is no error.
-    static bool GetItems(HistoryStorageItems& items);
+    // Appends every record with its comment, oldest first. An entry that cannot be read (a missing or malformed
+    // value, one that cannot be opened) is skipped without a box and left as it is; `report`, when given, says what
+    // was skipped. A missing "History" key is no error.
+    static bool GetItems(HistoryStorageItems& items, HistoryReadReport* report = nullptr);
     static bool HasItems();
     static bool FindItemByTime(double uploadTime, HistoryStorageItem& item);
     // Deletes the entry key, then the preview and comment files. False, with the files left alone, when the registry

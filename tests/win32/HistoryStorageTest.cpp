@@ -381,7 +381,7 @@ TEST_F(HistoryStorageTest, NoHistoryKeyIsNoError) {
     EXPECT_EQ(registryErrors, 0);
 }
 
-TEST_F(HistoryStorageTest, BrokenEntryShowsTheRegistryErrorAndKeepsEarlierRecords) {
+TEST_F(HistoryStorageTest, BrokenEntryIsSkippedWithoutABoxAndLeftAsItIs) {
     struct Case {
         const char* what;
         DWORD type;
@@ -416,16 +416,25 @@ TEST_F(HistoryStorageTest, BrokenEntryShowsTheRegistryErrorAndKeepsEarlierRecord
         }
 
         HistoryStorageItems items;
-        EXPECT_TRUE(HistoryStorage::GetItems(items)) << c.what;
-        ASSERT_EQ(items.size(), 2u) << c.what;
+        HistoryReadReport report;
+        EXPECT_TRUE(HistoryStorage::GetItems(items, &report)) << c.what;
+        // The records after the broken entry are read too.
+        ASSERT_EQ(items.size(), 3u) << c.what;
         EXPECT_EQ(items[1].ImageID, L"two") << c.what;
-        EXPECT_EQ(registryErrors, 1) << c.what;
+        EXPECT_EQ(items[2].ImageID, L"four") << c.what;
+        // Its files can be kept when its id reads; otherwise nobody can tell them from orphans.
+        EXPECT_EQ(report.complete, !c.imageIdAsNumber) << c.what;
+        EXPECT_EQ(report.skippedImageIds,
+                  c.imageIdAsNumber ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"three"})
+            << c.what;
 
         HistoryStorageItem found;
         EXPECT_FALSE(HistoryStorage::FindItemByTime(time, found)) << c.what;
-        EXPECT_EQ(registryErrors, 2) << c.what;
         EXPECT_TRUE(HistoryStorage::FindItemByTime(41602, found)) << c.what;
-        EXPECT_EQ(registryErrors, 2) << c.what;
+        EXPECT_EQ(HistoryStorage::GetKeyByImageID(L"four"), L"12345") << c.what;
+        EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(L"three")) << c.what;
+        EXPECT_EQ(registryErrors, 0) << c.what;
+        EXPECT_TRUE(KeyExists(broken)) << c.what << ": left as it is";
     }
 }
 
@@ -457,15 +466,18 @@ TEST_F(HistoryStorageTest, OldFormatIsConvertedWithEitherSeparator) {
     EXPECT_EQ(registryErrors, 0);
 }
 
-TEST_F(HistoryStorageTest, OldValueThatDoesNotParseConvertsNothing) {
+TEST_F(HistoryStorageTest, OldValueThatDoesNotParseStaysWithoutABoxAndTheOthersAreConverted) {
     Initialize();
     PutText(kHistoryPath, L"1", L"url=abc|dateTime=41600,5");
     PutText(kHistoryPath, L"2", L"url=def|dateTime=yesterday");
+    DWORD number = 7;
+    PutValue(kHistoryPath, L"3", REG_DWORD, &number, sizeof number);
     EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
-    EXPECT_EQ(registryErrors, 1);
-    EXPECT_TRUE(SubkeyNames(kHistoryPath).empty());
-    EXPECT_TRUE(ValueExists(kHistoryPath, L"1"));
+    EXPECT_EQ(registryErrors, 0);
+    EXPECT_EQ(SubkeyNames(kHistoryPath).size(), 1u);
+    EXPECT_FALSE(ValueExists(kHistoryPath, L"1"));
     EXPECT_TRUE(ValueExists(kHistoryPath, L"2"));
+    EXPECT_TRUE(ValueExists(kHistoryPath, L"3"));
 }
 
 TEST_F(HistoryStorageTest, OldValueWithAnUnsafeIdStaysWhereItIs) {
