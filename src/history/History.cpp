@@ -143,15 +143,18 @@ void History::SweepPicturesFolder() {
     // Two files a record: a set of the ids keeps a long history's start from comparing every file with every record.
     std::unordered_set<std::wstring> recorded;
     for (const HistoryStorageItem& item : items)
-        recorded.insert(item.ImageID);
-    recorded.insert(report.skippedImageIds.begin(), report.skippedImageIds.end());
+        recorded.insert(ImageIdFileStem(item.ImageID));
+    for (const std::wstring& imageId : report.skippedImageIds)
+        recorded.insert(ImageIdFileStem(imageId));
     for (const std::wstring& file : files)
         if (!recorded.count(BaseNameOf(file)))
             DeleteFileW((folder + L"\\" + file).c_str());
 }
 
 void History::MakePreviewPicture(const std::wstring& imageId, std::string_view picture) {
-    const std::wstring target = HistoryStorage::GetPicturesFolder() + L"\\" + imageId + L".jpg";
+    const std::wstring target = HistoryStorage::PreviewPicturePathOf(imageId);
+    if (target.empty())
+        return;
     const EncodedImage preview = MakePreviewJpeg(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
     if (preview.empty())
         return;
@@ -202,7 +205,7 @@ void History::TellKept(const std::wstring& fileName, Kept kept) {
 }
 
 bool History::AcceptsImageId(const std::wstring& imageId) {
-    return IsSafeImageId(imageId);
+    return IsAcceptableImageId(imageId);
 }
 
 void History::UploadAccepted(const AcceptedUpload& upload) {

@@ -132,9 +132,10 @@ namespace {
 // A file of the pictures folder named after an image id; empty text when there is no folder yet or the id could
 // name something outside it.
 std::wstring PicturesFolderFile(const std::wstring& folder, const std::wstring& imageId, const wchar_t* extension) {
-    if (folder.empty() || !IsSafeImageId(imageId))
+    const std::wstring stem = ImageIdFileStem(imageId);
+    if (folder.empty() || stem.empty())
         return {};
-    return folder + L"\\" + imageId + extension;
+    return folder + L"\\" + stem + extension;
 }
 
 // A record's stored preview path comes from the registry, which other programs can write: it is deleted only when it
@@ -156,7 +157,7 @@ bool HistoryStorage::ReadEntry(HKEY entry, HistoryStorageItem& item) const {
 }
 
 bool HistoryStorage::AddItem(const HistoryStorageItem& item) {
-    if (!IsInitialized() || !IsSafeImageId(item.ImageID))
+    if (!IsInitialized() || !IsAcceptableImageId(item.ImageID))
         return false;
     HistoryStorage storage;
     UniqueHkey entry;
@@ -232,7 +233,7 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items, HistoryReadReport* rep
             }
             continue;
         }
-        if (commented.count(LowerAscii(item.ImageID)))
+        if (commented.count(LowerAscii(ImageIdFileStem(item.ImageID))))
             item.Comment = LoadComment(item.ImageID);
         items.push_back(std::move(item));
     }
@@ -321,7 +322,7 @@ bool HistoryStorage::RemoveItemByImageID(const std::wstring& imageId) {
     if (!IsInitialized())
         return false;
     // No record can carry such an id: AddItem refuses it.
-    if (!IsSafeImageId(imageId))
+    if (!IsAcceptableImageId(imageId))
         return true;
     HistoryStorage storage;
     std::wstring name;
@@ -424,7 +425,7 @@ bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {
                 !(record = ParseOldHistoryValue(data, separator)))
                 continue;
             // Its id would name files outside the pictures folder: the value stays as it is.
-            if (!IsSafeImageId(record->imageId))
+            if (!IsAcceptableImageId(record->imageId))
                 continue;
             OldValue value;
             value.name = name;

@@ -59,7 +59,7 @@ public:
     }
     void StartUploadAnimation() override { ++animations; }
     void StopUploadAnimation() override { --animations; }
-    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& upload) override { accepted.push_back(upload); }
     void ShowUploadResult(const std::wstring&) override {}
     std::wstring StoredKey(const std::wstring&) override { return kStoredKey; }
@@ -138,7 +138,7 @@ void CheckUpload(const std::string& reply) {
     FUZZ_CHECK(!host.busy && host.animations == 0);
     if (accepted) {
         const AcceptedUpload& upload = host.accepted.front();
-        FUZZ_CHECK(IsSafeImageId(upload.imageId) && !upload.link.empty());
+        FUZZ_CHECK(IsAcceptableImageId(upload.imageId) && !upload.link.empty());
         FUZZ_CHECK(upload.key == L"42" && upload.path == kPicture);
     } else {
         FUZZ_CHECK(host.warnings.front().first == UploadErrorCaptionString && !host.warnings.front().second.empty());

@@ -71,7 +71,7 @@ public:
     }
     void StartUploadAnimation() override { log.push_back("animate"); }
     void StopUploadAnimation() override { log.push_back("still"); }
-    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& u) override {
         log.push_back("accepted " + ToUtf8(u.key) + " " + ToUtf8(u.imageId) + " " + ToUtf8(u.link) + " " +
                       ToUtf8(u.path));
@@ -187,10 +187,18 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
          2,
          true,
          L""},
-        {"an id over 64 characters is unreadable",
-         {R"({"success":{"image_id":")" + std::string(65, 'a') + R"(","text":"L"}})"},
+        {"an id over 128 characters is unreadable",
+         {R"({"success":{"image_id":")" + std::string(129, 'a') + R"(","text":"L"}})"},
          5,
          false,
+         UploadFailedString},
+        {"an id with a dot is accepted at once", {R"({"success":{"image_id":"abc.jpg","text":"L"}})"}, 1, true, L""},
+        {"an id of 128 characters is accepted",
+         {R"({"success":{"image_id":")" + std::string(128, 'a') + R"(","text":"L"}})"},
+         1,
+         true,
+         L""},
+        {"an id ending in a dot is unreadable", {R"({"success":{"image_id":"abc.","text":"L"}})"}, 5, false,
          UploadFailedString},
         {"a refusal, then acceptance", {refused, good}, 2, true, L""},
     };

@@ -326,10 +326,10 @@ TEST_F(HistoryStorageTest, LookupsByImageIdAreExactAndTakeTheFirstEntry) {
     EXPECT_EQ(registryErrors, 0);
 }
 
-TEST_F(HistoryStorageTest, UnsafeImageIdsNeverBecomeNames) {
+TEST_F(HistoryStorageTest, RefusedImageIdsNeverBecomeNamesAndOtherUnsafeOnesNameTheirFilesEncoded) {
     Initialize();
     WriteBytes(folder + L"\\..\\outside.cmnt", "keep");
-    const std::wstring ids[] = {L"..\\outside", L"a/b", L"", std::wstring(65, L'a'), L"a.b"};
+    const std::wstring ids[] = {L"..\\outside", L"a/b", L"", std::wstring(129, L'a'), L"a."};
     for (const std::wstring& id : ids) {
         EXPECT_FALSE(HistoryStorage::AddItem(Record(41600.5, id, L"c"))) << Narrow(id);
         EXPECT_FALSE(HistoryStorage::SaveComment(id, L"c")) << Narrow(id);
@@ -340,6 +340,25 @@ TEST_F(HistoryStorageTest, UnsafeImageIdsNeverBecomeNames) {
     EXPECT_TRUE(Exists(folder + L"\\..\\outside.cmnt"));
     DeleteFileW((folder + L"\\..\\outside.cmnt").c_str());
     EXPECT_TRUE(HistoryStorage::AddItem(Record(41600.5, std::wstring(64, L'Z'))));
+    EXPECT_EQ(registryErrors, 0);
+
+    // "a.b" and a 65-letter id are stored as they are and name their files through the encoding.
+    struct Encoded {
+        std::wstring id, stem;
+    } encoded[] = {{L"a.b", L"~a~2eb"}, {std::wstring(65, L'a'), L"~" + std::wstring(65, L'a')}};
+    for (const Encoded& e : encoded) {
+        ASSERT_TRUE(HistoryStorage::AddItem(Record(41601, e.id, L"c"))) << Narrow(e.id);
+        HistoryStorageItem found;
+        ASSERT_TRUE(HistoryStorage::FindItemByTime(41601, found));
+        EXPECT_EQ(found.ImageID, e.id);
+        EXPECT_EQ(found.PreviewPicturePath, File(e.stem + L".jpg"));
+        EXPECT_TRUE(Exists(File(e.stem + L".cmnt")));
+        EXPECT_EQ(found.Comment, L"c");
+        WriteBytes(File(e.stem + L".jpg"), "preview");
+        EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(e.id));
+        EXPECT_FALSE(Exists(File(e.stem + L".jpg")));
+        EXPECT_FALSE(Exists(File(e.stem + L".cmnt")));
+    }
     EXPECT_EQ(registryErrors, 0);
 }
 

@@ -236,7 +236,7 @@ public:
     bool SetUploadInProgress(bool) override { return false; }
     void StartUploadAnimation() override {}
     void StopUploadAnimation() override {}
-    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload&) override {}
     void ShowUploadResult(const std::wstring&) override {}
     std::wstring StoredKey(const std::wstring&) override { return {}; }
