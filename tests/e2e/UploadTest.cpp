@@ -228,6 +228,51 @@ TEST_F(Upload, AcceptedUploadSendsTheOutboxOldestFirstAndARefusedPictureStays) {
     EXPECT_TRUE(testdriver::WaitFor([&] { return HistoryRecordCount() == 3u; }, kTimeoutMs));
 }
 
+// A server whose ids hold a dot: accepted at the first pass, stored as it came, its preview named through the
+// encoding (never after the id itself), and kept by the next start's sweep.
+TEST_F(Upload, DottedIdIsAcceptedAtOnceAndNamesItsPreviewThroughTheEncoding) {
+    ASSERT_EQ(Admin(L"fail", "upload=dotted").status, 200u);
+    CaptureSelection();
+    HWND viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    const std::wstring link = testdriver::CaptionOf(FindWindowExW(viewer, nullptr, L"GlimmetLinkLabel", nullptr));
+    std::wsmatch match;
+    ASSERT_TRUE(std::regex_match(link, match, std::wregex(L".*/file/([a-z0-9]{14})\\.jpg"))) << Narrow(link);
+    const std::wstring imageId = std::wstring(match[1]) + L".jpg";
+    EXPECT_EQ(Requests("upload").size(), 1u);
+    EXPECT_TRUE(WaitForNoTempFile());
+    EXPECT_TRUE(OutboxFiles().empty());
+
+    ASSERT_EQ(HistoryRecordCount(), 1u);
+    const std::wstring historyPath = e2e::kKeyPath + L"\\History";
+    HKEY history = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, historyPath.c_str(), 0, KEY_READ, &history), ERROR_SUCCESS);
+    wchar_t name[64] = {};
+    DWORD nameLength = 64;
+    RegEnumKeyExW(history, 0, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(history);
+    auto text = [&](const wchar_t* value) {
+        wchar_t buffer[512] = {};
+        DWORD size = sizeof buffer - sizeof(wchar_t);
+        RegGetValueW(HKEY_LOCAL_MACHINE, (historyPath + L"\\" + name).c_str(), value, RRF_RT_REG_SZ, nullptr, buffer,
+                     &size);
+        return std::wstring(buffer);
+    };
+    EXPECT_EQ(text(L"ImageID"), imageId);
+    const std::wstring preview = temp + L"\\History\\~" + std::wstring(match[1]) + L"~2ejpg.jpg";
+    EXPECT_EQ(text(L"PreviewPicturePath"), preview);
+    EXPECT_TRUE(testdriver::WaitFor([&] { return GetFileAttributesW(preview.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                                    kTimeoutMs));
+    EXPECT_EQ(GetFileAttributesW((temp + L"\\History\\" + imageId + L".jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_TRUE(testdriver::Post(window, kExitRequestMessage));
+    EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+    window = nullptr;
+    Start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(GetFileAttributesW(preview.c_str()), INVALID_FILE_ATTRIBUTES) << "the sweep keeps the record's preview";
+}
+
 TEST_F(Upload, UnreachableServiceShowsTheDefaultText) {
     e2e::StoreString(L"ServiceUrl", L"http://127.0.0.1:" + std::to_wstring(ClosedLoopbackPort()));
     CaptureSelection();
