@@ -9,8 +9,8 @@ namespace {
 std::vector<OutboxFile> ListHeld(const std::wstring& folder) {
     std::vector<OutboxFile> files;
     WIN32_FIND_DATAW entry{};
-    HANDLE found = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                    0);
+    HANDLE found =
+        FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
     if (found == INVALID_HANDLE_VALUE)
         return files;
     UniqueFind search(found);

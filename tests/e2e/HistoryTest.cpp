@@ -320,9 +320,9 @@ TEST_F(HistoryWindow, UnreadableEntryIsSkippedWithoutABoxAndNoFileOfARecordIsSwe
         EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
         window = nullptr;
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kKeyPath + L"\\History").c_str());
-        for (const std::wstring& name : {records[0].imageId + L".jpg", records[1].imageId + L".jpg",
-                                         records[2].imageId + L".jpg", records[2].imageId + L".cmnt",
-                                         std::wstring(L"orphan.txt")})
+        for (const std::wstring& name :
+             {records[0].imageId + L".jpg", records[1].imageId + L".jpg", records[2].imageId + L".jpg",
+              records[2].imageId + L".cmnt", std::wstring(L"orphan.txt")})
             DeleteFileW((pictures + L"\\" + name).c_str());
     }
 }

@@ -60,7 +60,10 @@ public:
         return keeps;
     }
     void TellKept(const std::wstring& fileName, Kept kept) override {
-        log.push_back("told " + ToUtf8(fileName) + (kept == Kept::Yes ? " kept" : kept == Kept::Full ? " full" : " no"));
+        log.push_back("told " + ToUtf8(fileName) +
+                      (kept == Kept::Yes    ? " kept"
+                       : kept == Kept::Full ? " full"
+                                            : " no"));
     }
     void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool value) override {
@@ -198,7 +201,10 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
          1,
          true,
          L""},
-        {"an id ending in a dot is unreadable", {R"({"success":{"image_id":"abc.","text":"L"}})"}, 5, false,
+        {"an id ending in a dot is unreadable",
+         {R"({"success":{"image_id":"abc.","text":"L"}})"},
+         5,
+         false,
          UploadFailedString},
         {"a refusal, then acceptance", {refused, good}, 2, true, L""},
     };
@@ -218,8 +224,8 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
             EXPECT_EQ(h.log.back(), "delete " + ToUtf8(kPicture));
         else
             EXPECT_EQ(std::vector<std::string>(h.log.end() - 4, h.log.end()),
-                      (std::vector<std::string>{"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture),
-                                                "warn", "told shot.jpg no"}));
+                      (std::vector<std::string>{"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn",
+                                                "told shot.jpg no"}));
         // A fresh key per pass; the attempts of one pass share theirs.
         std::set<std::string> keys;
         for (size_t i = 0; i < t.posts.size(); ++i)
@@ -283,7 +289,8 @@ TEST_F(Client, FailedUploadIsKeptBeforeTheWarningAndDeletedOnlyWhenItCannotBe) {
         std::vector<std::string> tail; // the log after the last pass
     } cases[] = {
         {ServiceHost::Kept::Yes, {"keep " + ToUtf8(kPicture), "warn", "told shot.jpg kept"}},
-        {ServiceHost::Kept::Full, {"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn", "told shot.jpg full"}},
+        {ServiceHost::Kept::Full,
+         {"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn", "told shot.jpg full"}},
         {ServiceHost::Kept::No, {"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn", "told shot.jpg no"}},
     };
     for (const Case& c : cases) {
