@@ -106,6 +106,8 @@ void TMainForm::OnCreate() {
                     MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     OfferToFreePrintScreen(nullptr);
     ShowTrayBalloon(ReadyBalloonString);
+    // Pictures that waited for the service go once the start is done, from the main loop.
+    PostMessageW(Handle(), SendOutboxMessage, 0, 0);
 }
 
 void TMainForm::OnDestroy() {
@@ -268,6 +270,10 @@ void TMainForm::ShowUploadResult(const std::wstring& link) {
         viewerForm->ShowUploadResult(link);
 }
 
+void TMainForm::ShowNotice(const std::wstring& text) {
+    ShowTrayBalloon(text);
+}
+
 void TMainForm::StartUploadAnimation() {
     if (uploadAnimations++ > 0 || !trayIcon)
         return;
@@ -308,6 +314,10 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case LinkCopiedMessage:
         OnLinkCopiedMessage();
+        return 0;
+    case SendOutboxMessage:
+        if (history)
+            history->SendOutbox();
         return 0;
     case TrayIconMessage:
         trayIconMessage(lParam);
@@ -498,6 +508,10 @@ LRESULT TMainForm::OnCommand(WORD id) {
     case OpenSaveFolderCommand:
         OpenSaveFolder();
         break;
+    case OpenOutboxCommand:
+        if (history)
+            history->OpenOutboxFolder();
+        break;
     case CameraSoundCommand:
         menuModel.cameraSound = captureSettings.cameraSound = !menuModel.cameraSound;
         SettingsStorage::SetCameraSound(menuModel.cameraSound);
@@ -550,6 +564,7 @@ LRESULT TMainForm::OnCommand(WORD id) {
 }
 
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
+    menuModel.outboxCount = history ? history->OutboxCount() : 0;
     UniqueMenu menu = trayMenu.Build(menuModel);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     BringToForeground(Handle());

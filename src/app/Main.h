@@ -82,6 +82,7 @@ private:
     void StartUploadAnimation() override;
     void StopUploadAnimation() override;
     void ShowUploadResult(const std::wstring& link) override;
+    void ShowNotice(const std::wstring& text) override;
     void AnimateTrayIcon();
 
     void ChooseFormat(int format);

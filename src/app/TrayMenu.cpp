@@ -118,6 +118,9 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     root.Command(OpenHistoryCommand, HistoryMenuString, image(HistoryImage));
     if (model.openSaveFolderVisible)
         root.Command(OpenSaveFolderCommand, SaveFolderMenuString, image(SaveFolderImage));
+    if (model.outboxCount > 0)
+        root.Command(OpenOutboxCommand, OutboxMenuString + L" (" + std::to_wstring(model.outboxCount) + L")",
+                     image(SaveFolderImage));
     root.Separator();
 
     HMENU formats = CreatePopupMenu();

@@ -23,6 +23,7 @@ enum TrayCommand : WORD {
     FaqCommand,
     AboutCommand,
     CloseCommand,
+    OpenOutboxCommand,
     FormatCommandBase = 200,      // + format 0..2
     DestinationCommandBase = 210, // + destination 0..3
     QualityCommandBase = 300,     // + percent 5..100

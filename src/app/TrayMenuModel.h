@@ -1,6 +1,7 @@
 #pragma once
 // What the tray menu shows: marks, visibility and enabled state of its setting items, kept in step with the
 // destination, the format and the options. The Win32 menu is built from it each time it pops up.
+#include <cstddef>
 
 struct TrayMenuModel {
     static constexpr int kNoMark = -1;
@@ -37,4 +38,7 @@ struct TrayMenuModel {
     bool autoStart = false;
     bool instantShot = false;
     bool clientAreaOnly = false;
+
+    // Pictures waiting for a later upload; their item shows while there is one.
+    std::size_t outboxCount = 0;
 };

@@ -93,6 +93,14 @@ const std::wstring NoHistoryString = L"Нет истории загруженн�
 const std::wstring HistoryCheckFailedString = L"Не удалось проверить наличие файлов из истории на сервере";
 const std::wstring HistoryLoadFailedString = L"Не удалось получить историю!";
 
+// Pictures kept for a later upload
+const std::wstring OutboxKeptString = L"Снимок сохранён и будет загружен позже";
+// Followed by " (N)", the number of pictures waiting.
+const std::wstring OutboxMenuString = L"Неотправленные снимки";
+const std::wstring OutboxFullCaptionString = ProductNameString + L": Неотправленные снимки";
+const std::wstring OutboxFullString = L"Папка неотправленных снимков заполнена (не более 200 снимков и 500 МБ): этот "
+                                      L"снимок не сохранён для повторной загрузки";
+
 // Upload result window
 const std::wstring UploadedLinkString = L"Изображение загружено в интернет и доступно по ссылке";
 const std::wstring CopyLinkButtonString = L"Скопировать ссылку в буфер обмена";

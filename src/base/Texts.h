@@ -77,6 +77,12 @@ extern const std::wstring NoHistoryString;
 extern const std::wstring HistoryCheckFailedString;
 extern const std::wstring HistoryLoadFailedString;
 
+// Pictures kept for a later upload
+extern const std::wstring OutboxKeptString;
+extern const std::wstring OutboxMenuString;
+extern const std::wstring OutboxFullCaptionString;
+extern const std::wstring OutboxFullString;
+
 // Upload result window
 extern const std::wstring UploadedLinkString;
 extern const std::wstring CopyLinkButtonString;

@@ -1,5 +1,7 @@
 #include "history/History.h"
 
+#include <shellapi.h>
+
 #include <unordered_set>
 
 #include "base/DateTime.h"
@@ -43,7 +45,8 @@ std::wstring BaseNameOf(const std::wstring& path) {
 } // namespace
 
 History::History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, UploadFeedback& feedback)
-    : transport_(ProductNameString + L"/" + GetFileVersionString()), client_(serviceUrl, transport_, *this, feedback) {
+    : transport_(ProductNameString + L"/" + GetFileVersionString()), feedback_(feedback),
+      client_(serviceUrl, transport_, *this, feedback), outbox_(dataFolder + L"\\Outbox") {
     const std::wstring folder = dataFolder + L"\\History";
     CreateDirectoryW(folder.c_str(), nullptr);
     HistoryStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
@@ -63,7 +66,33 @@ History::~History() = default;
 
 void History::UploadPicture(const std::wstring& path) {
     BusyScope busy(busy_);
-    client_.UploadPicture(path);
+    // The service is back: what waited for it goes now.
+    if (client_.UploadPicture(path))
+        SendOutboxPictures();
+}
+
+void History::SendOutbox() {
+    if (busy_ > 0)
+        return;
+    BusyScope busy(busy_);
+    SendOutboxPictures();
+}
+
+void History::SendOutboxPictures() {
+    if (sendingOutbox_)
+        return;
+    sendingOutbox_ = true;
+    for (const std::wstring& path : outbox_.Pictures()) {
+        // A picture the service refuses does not hold up the others; a service that does not answer ends the round.
+        if (transport_.Cancelled() || client_.UploadQuietly(path) == ServiceClient::QuietResult::NoReply)
+            break;
+    }
+    sendingOutbox_ = false;
+}
+
+void History::OpenOutboxFolder() {
+    if (DirectoryExists(outbox_.Folder()))
+        ShellExecuteW(nullptr, L"open", outbox_.Folder().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::optional<std::wstring> History::SendHistoryCheck(const std::vector<std::wstring>& imageIds) {
@@ -103,7 +132,9 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
 
 void History::SweepPicturesFolder() {
     HistoryStorageItems items;
-    if (!cache_.GetItems(items))
+    HistoryReadReport report;
+    // Only a read that knows every entry's id can tell a record's files from orphans.
+    if (!cache_.GetItems(items, &report) || !report.complete)
         return;
     const std::wstring folder = HistoryStorage::GetPicturesFolder();
     if (folder.empty() || !DirectoryExists(folder))
@@ -112,14 +143,18 @@ void History::SweepPicturesFolder() {
     // Two files a record: a set of the ids keeps a long history's start from comparing every file with every record.
     std::unordered_set<std::wstring> recorded;
     for (const HistoryStorageItem& item : items)
-        recorded.insert(item.ImageID);
+        recorded.insert(ImageIdFileStem(item.ImageID));
+    for (const std::wstring& imageId : report.skippedImageIds)
+        recorded.insert(ImageIdFileStem(imageId));
     for (const std::wstring& file : files)
         if (!recorded.count(BaseNameOf(file)))
             DeleteFileW((folder + L"\\" + file).c_str());
 }
 
 void History::MakePreviewPicture(const std::wstring& imageId, std::string_view picture) {
-    const std::wstring target = HistoryStorage::GetPicturesFolder() + L"\\" + imageId + L".jpg";
+    const std::wstring target = HistoryStorage::PreviewPicturePathOf(imageId);
+    if (target.empty())
+        return;
     const EncodedImage preview = MakePreviewJpeg(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
     if (preview.empty())
         return;
@@ -148,8 +183,29 @@ void History::DeletePicture(const std::wstring& path) {
     DeleteFileW(path.c_str());
 }
 
+ServiceHost::Kept History::KeepForLater(const std::wstring& path) {
+    switch (outbox_.Keep(path)) {
+    case Outbox::Kept::Yes:
+        return Kept::Yes;
+    case Outbox::Kept::Full:
+        return Kept::Full;
+    case Outbox::Kept::Failed:
+        break;
+    }
+    return Kept::No;
+}
+
+void History::TellKept(const std::wstring& fileName, Kept kept) {
+    if (transport_.Cancelled())
+        return;
+    if (kept == Kept::Yes)
+        feedback_.ShowNotice(OutboxKeptString + L"\n" + fileName);
+    else if (kept == Kept::Full)
+        ShowServiceWarning(OutboxFullCaptionString, OutboxFullString);
+}
+
 bool History::AcceptsImageId(const std::wstring& imageId) {
-    return IsSafeImageId(imageId);
+    return IsAcceptableImageId(imageId);
 }
 
 void History::UploadAccepted(const AcceptedUpload& upload) {

@@ -11,6 +11,7 @@
 #include "history/HistoryCache.h"
 #include "history/HistoryCheck.h"
 #include "history/HistoryFormUnit.h"
+#include "history/Outbox.h"
 #include "platform/TextDialog.h"
 #include "service/ServiceClient.h"
 #include "service/WinHttpTransport.h"
@@ -29,8 +30,14 @@ public:
     History(const History&) = delete;
     History& operator=(const History&) = delete;
 
-    // Uploads the saved JPEG (up to 5 passes), records it and shows its link, or warns; deletes the file.
+    // Uploads the saved JPEG (up to 5 passes), records it and shows its link, then sends the outbox again; or warns
+    // and keeps the picture in the outbox (%APPDATA%\Glimmet\Outbox) for later.
     void UploadPicture(const std::wstring& path);
+    // Sends the outbox's pictures again, oldest first, quietly; each accepted one is recorded and leaves the outbox.
+    // Stops at the first that gets no reply. Nothing happens while another upload or action is on the stack.
+    void SendOutbox();
+    std::size_t OutboxCount() const { return outbox_.Count(); }
+    void OpenOutboxFolder();
     std::optional<std::wstring> SendHistoryCheck(const std::vector<std::wstring>& imageIds);
     bool DeleteImage(const std::wstring& imageId);
     RequestResult SendComment(const std::wstring& imageId, const std::wstring& comment);
@@ -78,6 +85,8 @@ private:
     std::uint32_t NextUploadKey() override;
     std::optional<std::string> ReadPicture(const std::wstring& path) override;
     void DeletePicture(const std::wstring& path) override;
+    Kept KeepForLater(const std::wstring& path) override;
+    void TellKept(const std::wstring& fileName, Kept kept) override;
     bool AcceptsImageId(const std::wstring& imageId) override;
     void UploadAccepted(const AcceptedUpload& upload) override;
     std::wstring StoredKey(const std::wstring& imageId) override;
@@ -99,8 +108,13 @@ private:
         int& busy_;
     };
 
+    void SendOutboxPictures();
+
     WinHttpTransport transport_;
+    UploadFeedback& feedback_;
     ServiceClient client_;
+    Outbox outbox_;
+    bool sendingOutbox_ = false;
     std::map<std::wstring, std::wstring> sessionKeys_; // image id -> upload key, for records the storage refused
     HistoryCache cache_;
     std::unique_ptr<THistoryForm> form_;

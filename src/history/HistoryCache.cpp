@@ -44,9 +44,11 @@ bool HistoryCache::Refresh() {
     // Watched before reading, so that a change during the read is not lost.
     Watch();
     HistoryStorageItems items;
-    if (!HistoryStorage::GetItems(items))
+    HistoryReadReport report;
+    if (!HistoryStorage::GetItems(items, &report))
         return false;
     items_ = std::move(items);
+    report_ = std::move(report);
     loaded_ = true;
     return true;
 }
@@ -68,10 +70,12 @@ HistoryStorageItems::iterator HistoryCache::FindByTime(double uploadTime) {
     });
 }
 
-bool HistoryCache::GetItems(HistoryStorageItems& items) {
+bool HistoryCache::GetItems(HistoryStorageItems& items, HistoryReadReport* report) {
     if (!Refresh())
-        return HistoryStorage::GetItems(items);
+        return HistoryStorage::GetItems(items, report);
     items.insert(items.end(), items_.begin(), items_.end());
+    if (report)
+        *report = report_;
     return true;
 }
 

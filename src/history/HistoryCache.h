@@ -17,8 +17,8 @@ public:
     HistoryCache(const HistoryCache&) = delete;
     HistoryCache& operator=(const HistoryCache&) = delete;
 
-    // Storage order: oldest first.
-    bool GetItems(HistoryStorageItems& items);
+    // Storage order: oldest first. `report`: what the read behind it skipped (HistoryStorage::GetItems).
+    bool GetItems(HistoryStorageItems& items, HistoryReadReport* report = nullptr);
     bool HasItems();
     bool FindItemByTime(double uploadTime, HistoryStorageItem& item);
     // AddItem, then the record as read back (stored preview path, comment); false when the storage refused it.
@@ -43,6 +43,7 @@ private:
     HistoryStorageItems::iterator FindByTime(double uploadTime);
 
     HistoryStorageItems items_;
+    HistoryReadReport report_;
     bool loaded_ = false;
     UniqueHkey watched_;
     UniqueHandle changed_;

@@ -132,9 +132,10 @@ namespace {
 // A file of the pictures folder named after an image id; empty text when there is no folder yet or the id could
 // name something outside it.
 std::wstring PicturesFolderFile(const std::wstring& folder, const std::wstring& imageId, const wchar_t* extension) {
-    if (folder.empty() || !IsSafeImageId(imageId))
+    const std::wstring stem = ImageIdFileStem(imageId);
+    if (folder.empty() || stem.empty())
         return {};
-    return folder + L"\\" + imageId + extension;
+    return folder + L"\\" + stem + extension;
 }
 
 // A record's stored preview path comes from the registry, which other programs can write: it is deleted only when it
@@ -156,7 +157,7 @@ bool HistoryStorage::ReadEntry(HKEY entry, HistoryStorageItem& item) const {
 }
 
 bool HistoryStorage::AddItem(const HistoryStorageItem& item) {
-    if (!IsInitialized() || !IsSafeImageId(item.ImageID))
+    if (!IsInitialized() || !IsAcceptableImageId(item.ImageID))
         return false;
     HistoryStorage storage;
     UniqueHkey entry;
@@ -177,14 +178,27 @@ bool HistoryStorage::AddItem(const HistoryStorageItem& item) {
     return true;
 }
 
-bool HistoryStorage::GetItems(HistoryStorageItems& items) {
-    if (!IsInitialized())
+bool HistoryStorage::GetItems(HistoryStorageItems& items, HistoryReadReport* report) {
+    HistoryReadReport ignored;
+    HistoryReadReport& read = report ? *report : ignored;
+    read = HistoryReadReport{};
+    if (!IsInitialized()) {
+        read.complete = false;
         return false;
+    }
     HistoryStorage storage;
-    if (storage.OpenHistory(Access::Read) != Opened::Ok)
+    switch (storage.OpenHistory(Access::Read)) {
+    case Opened::Ok:
+        break;
+    case Opened::Missing:
         return true;
+    case Opened::Failed:
+        read.complete = false;
+        return true;
+    }
     std::vector<std::wstring> names;
     if (!storage.ListEntryNames(names)) {
+        read.complete = false;
         ShowRegistryError();
         return true;
     }
@@ -193,16 +207,33 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items) {
     items.reserve(items.size() + names.size());
     for (const std::wstring& name : names) {
         UniqueHkey entry;
-        if (storage.OpenEntry(name, Access::Read, entry) != Opened::Ok) {
-            ShowRegistryError();
+        switch (storage.OpenEntry(name, Access::Read, entry)) {
+        case Opened::Ok:
+            break;
+        case Opened::Missing: // removed since the listing: nothing of it is left to keep
+            continue;
+        case Opened::Failed:
+            read.complete = false;
             continue;
         }
         HistoryStorageItem item;
+        // A broken entry must not keep the program from starting, nor cost the records after it: it is skipped,
+        // and its files are kept when its id can be read.
         if (!storage.ReadEntry(entry.get(), item)) {
-            ShowRegistryError();
-            return true;
+            std::wstring id;
+            switch (ReadText(entry.get(), storage.imageIdName_, id)) {
+            case ValueRead::Ok:
+                read.skippedImageIds.push_back(id);
+                break;
+            case ValueRead::Missing:
+                break;
+            case ValueRead::Bad:
+                read.complete = false;
+                break;
+            }
+            continue;
         }
-        if (commented.count(LowerAscii(item.ImageID)))
+        if (commented.count(LowerAscii(ImageIdFileStem(item.ImageID))))
             item.Comment = LoadComment(item.ImageID);
         items.push_back(std::move(item));
     }
@@ -230,20 +261,12 @@ bool HistoryStorage::FindItemByTime(double uploadTime, HistoryStorageItem& item)
     if (storage.OpenHistory(Access::Read) != Opened::Ok)
         return false;
     UniqueHkey entry;
-    switch (storage.OpenEntry(UploadTimeToKeyName(uploadTime), Access::Read, entry)) {
-    case Opened::Ok:
-        break;
-    case Opened::Missing:
+    // An entry that cannot be read is no record, as in GetItems.
+    if (storage.OpenEntry(UploadTimeToKeyName(uploadTime), Access::Read, entry) != Opened::Ok)
         return false;
-    case Opened::Failed:
-        ShowRegistryError();
-        return false;
-    }
     HistoryStorageItem found;
-    if (!storage.ReadEntry(entry.get(), found)) {
-        ShowRegistryError();
+    if (!storage.ReadEntry(entry.get(), found))
         return false;
-    }
     found.Comment = LoadComment(found.ImageID);
     item = std::move(found);
     return true;
@@ -282,14 +305,10 @@ HistoryStorage::Scan HistoryStorage::FindEntryByImageID(const std::wstring& imag
     }
     std::wstring storedId;
     for (const std::wstring& name : names) {
-        if (OpenEntry(name, Access::Read, entry) != Opened::Ok) {
-            ShowRegistryError();
+        // Entries that cannot be read are skipped, as in GetItems.
+        if (OpenEntry(name, Access::Read, entry) != Opened::Ok ||
+            ReadText(entry.get(), imageIdName_, storedId) != ValueRead::Ok)
             continue;
-        }
-        if (!ReadTextOrEmpty(entry.get(), imageIdName_, storedId)) {
-            ShowRegistryError();
-            return Scan::Failed;
-        }
         if (storedId == imageId) {
             entryName = name;
             return Scan::Found;
@@ -303,7 +322,7 @@ bool HistoryStorage::RemoveItemByImageID(const std::wstring& imageId) {
     if (!IsInitialized())
         return false;
     // No record can carry such an id: AddItem refuses it.
-    if (!IsSafeImageId(imageId))
+    if (!IsAcceptableImageId(imageId))
         return true;
     HistoryStorage storage;
     std::wstring name;
@@ -312,11 +331,10 @@ bool HistoryStorage::RemoveItemByImageID(const std::wstring& imageId) {
         return true;
     double uploadTime = 0;
     std::wstring previewPath;
+    // A broken entry of that id is left as it is: it is no record.
     if (!ReadUploadTime(entry.get(), storage.uploadTimeName_, uploadTime) ||
-        !ReadTextOrEmpty(entry.get(), storage.previewPicturePathName_, previewPath)) {
-        ShowRegistryError();
+        !ReadTextOrEmpty(entry.get(), storage.previewPicturePathName_, previewPath))
         return true;
-    }
     entry.reset();
     // The key that matched is the one deleted, even should its "UploadTime" name another record's key.
     if (storage.OpenHistory(Access::Full) != Opened::Ok) {
@@ -339,10 +357,8 @@ std::wstring HistoryStorage::GetKeyByImageID(const std::wstring& imageId) {
     if (storage.FindEntryByImageID(imageId, name, entry) != Scan::Found)
         return {};
     std::wstring key;
-    if (!ReadTextOrEmpty(entry.get(), storage.keyName_, key)) {
-        ShowRegistryError();
+    if (!ReadTextOrEmpty(entry.get(), storage.keyName_, key))
         return {};
-    }
     return key;
 }
 
@@ -403,14 +419,13 @@ bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {
         for (const std::wstring& name : names) {
             std::wstring data;
             std::optional<OldHistoryRecord> record;
+            // A value that does not read stays where it is, and the others are converted: a box here would come
+            // at every start.
             if (ReadText(storage.History(), name.c_str(), data) != ValueRead::Ok ||
-                !(record = ParseOldHistoryValue(data, separator))) {
-                // Nothing is converted until every old value reads.
-                ShowRegistryError();
-                return true;
-            }
+                !(record = ParseOldHistoryValue(data, separator)))
+                continue;
             // Its id would name files outside the pictures folder: the value stays as it is.
-            if (!IsSafeImageId(record->imageId))
+            if (!IsAcceptableImageId(record->imageId))
                 continue;
             OldValue value;
             value.name = name;

@@ -8,18 +8,19 @@
 // pictures folder its preview picture (image id + ".jpg") and, when commented, its comment file (image id + ".cmnt").
 // Every operation opens what it needs and closes it again; before Initialize each one returns its empty result
 // (false, empty text) silently. Registry failures end in ShowRegistryError; file failures are never reported.
-// Image ids become file names only when they are safe tokens (IsSafeImageId); other ids are refused quietly.
+// Image ids name files through ImageIdFileStem; ids that are not acceptable (IsAcceptableImageId) are refused quietly.
 class HistoryStorage : public HistoryStorageBase {
 public:
     static void SetPicturesFolder(const std::wstring& path);
     static std::wstring GetPicturesFolder();
 
-    // Creates or overwrites the record's entry key. The stored preview path is always pictures folder + "\" + ImageID
-    // + ".jpg"; a non-empty Comment is saved as the comment file. False for an image id that is no safe token.
+    // Creates or overwrites the record's entry key. The stored preview path is always pictures folder + "\" + the
+    // id's file stem + ".jpg"; a non-empty Comment is saved as the comment file. False for an id that is refused.
     static bool AddItem(const HistoryStorageItem& item);
-    // Appends every record with its comment, oldest first. A broken entry shows the registry error and ends the
-    // enumeration; the records read before it stay. A missing "History" key is no error.
-    static bool GetItems(HistoryStorageItems& items);
+    // Appends every record with its comment, oldest first. An entry that cannot be read (a missing or malformed
+    // value, one that cannot be opened) is skipped without a box and left as it is; `report`, when given, says what
+    // was skipped. A missing "History" key is no error.
+    static bool GetItems(HistoryStorageItems& items, HistoryReadReport* report = nullptr);
     static bool HasItems();
     static bool FindItemByTime(double uploadTime, HistoryStorageItem& item);
     // Deletes the entry key, then the preview and comment files. False, with the files left alone, when the registry
@@ -36,8 +37,8 @@ public:
     static bool SaveComment(const std::wstring& imageId, const std::wstring& comment);
     // Empty text when there is no comment file or it cannot be read.
     static std::wstring LoadComment(const std::wstring& imageId);
-    // Where AddItem puts the preview of a record of this id: pictures folder + "\" + id + ".jpg", or empty text for
-    // an id that is no safe token.
+    // Where AddItem puts the preview of a record of this id: pictures folder + "\" + its file stem + ".jpg", or empty
+    // text for an id that names no file.
     static std::wstring PreviewPicturePathOf(const std::wstring& imageId);
     // Turns the values of the earlier format ("History" values named after the request key, "url=...|dateTime=...")
     // into entry keys and deletes them; their links become serviceUrl + "/file/" + the id. False when a record could

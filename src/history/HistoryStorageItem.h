@@ -13,3 +13,11 @@ struct HistoryStorageItem {
 };
 
 using HistoryStorageItems = std::vector<HistoryStorageItem>;
+
+// What a read of every record left out: entries that could not be read stay in the registry untouched, and their
+// files stay too. `complete` is false when some entry's image id is not known (its files cannot be told from
+// orphans) or the entries could not be listed.
+struct HistoryReadReport {
+    bool complete = true;
+    std::vector<std::wstring> skippedImageIds;
+};

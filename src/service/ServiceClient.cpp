@@ -36,13 +36,37 @@ bool ServiceClient::UploadPicture(const std::wstring& path) {
             feedback_.StopUploadAnimation();
             errorText.clear();
             if (reply && !reply->empty())
-                accepted = HandleUploadReply(*reply, key, path, *bytes, errorText);
+                accepted = HandleUploadReply(*reply, key, path, *bytes, false, errorText);
         }
     }
-    if (!accepted)
-        host_.ShowWarning(UploadErrorCaptionString, errorText.empty() ? UploadFailedString : errorText);
+    if (accepted) {
+        host_.DeletePicture(path);
+        return true;
+    }
+    // Kept before the box is shown: a program ended under the box must not lose the picture.
+    const ServiceHost::Kept kept = host_.KeepForLater(path);
+    if (kept != ServiceHost::Kept::Yes)
+        host_.DeletePicture(path);
+    host_.ShowWarning(UploadErrorCaptionString, errorText.empty() ? UploadFailedString : errorText);
+    host_.TellKept(FileNameOf(path), kept);
+    return false;
+}
+
+ServiceClient::QuietResult ServiceClient::UploadQuietly(const std::wstring& path) {
+    std::optional<std::string> bytes = host_.ReadPicture(path);
+    if (!bytes)
+        return QuietResult::Refused;
+    const std::wstring key = KeyText(host_.NextUploadKey());
+    feedback_.StartUploadAnimation();
+    std::optional<std::wstring> reply = PostUpload(key, FileNameOf(path), *bytes);
+    feedback_.StopUploadAnimation();
+    if (!reply)
+        return QuietResult::NoReply;
+    std::wstring ignored;
+    if (reply->empty() || !HandleUploadReply(*reply, key, path, *bytes, true, ignored))
+        return QuietResult::Refused;
     host_.DeletePicture(path);
-    return accepted;
+    return QuietResult::Accepted;
 }
 
 std::optional<std::wstring> ServiceClient::PostUpload(const std::wstring& key, const std::wstring& fileName,
@@ -57,7 +81,7 @@ std::optional<std::wstring> ServiceClient::PostUpload(const std::wstring& key, c
 }
 
 bool ServiceClient::HandleUploadReply(const std::wstring& reply, const std::wstring& key, const std::wstring& path,
-                                      const std::string& bytes, std::wstring& errorText) {
+                                      const std::string& bytes, bool quiet, std::wstring& errorText) {
     NameValueList list;
     if (!ParseJsonObject(reply, &list))
         return false;
@@ -75,7 +99,7 @@ bool ServiceClient::HandleUploadReply(const std::wstring& reply, const std::wstr
         upload.path = path;
         upload.picture = bytes;
         host_.UploadAccepted(upload);
-        if (!transport_.Cancelled())
+        if (!quiet && !transport_.Cancelled())
             feedback_.ShowUploadResult(upload.link);
         return true;
     }

@@ -31,6 +31,12 @@ public:
     virtual std::uint32_t NextUploadKey() = 0;
     virtual std::optional<std::string> ReadPicture(const std::wstring& path) = 0;
     virtual void DeletePicture(const std::wstring& path) = 0;
+    // Every pass failed: the picture is moved to where it waits for a later upload (Yes), or is left for the client
+    // to delete (Full: no room left; No: it could not be moved).
+    enum class Kept { Yes, Full, No };
+    virtual Kept KeepForLater(const std::wstring& path) = 0;
+    // After the upload warning: where the picture went (a file name without its folder).
+    virtual void TellKept(const std::wstring& fileName, Kept kept) = 0;
     // The id will name the local record's files and registry entries: a reply with an id the host refuses is
     // unreadable.
     virtual bool AcceptsImageId(const std::wstring& imageId) = 0;
@@ -56,9 +62,13 @@ class ServiceClient {
 public:
     ServiceClient(const std::wstring& baseUrl, HttpTransport& transport, ServiceHost& host, UploadFeedback& feedback);
 
-    // Up to 5 passes, each with a fresh key, until the service accepts; a warning when none did. The file is deleted
-    // in every case. True when accepted.
+    // Up to 5 passes, each with a fresh key, until the service accepts; a warning when none did. An accepted file is
+    // deleted; one that was not is kept for later by the host, or deleted when the host cannot keep it. True when
+    // accepted.
     bool UploadPicture(const std::wstring& path);
+    // A picture kept for later, sent again in one pass without any window or box; deleted once accepted.
+    enum class QuietResult { Accepted, Refused, NoReply };
+    QuietResult UploadQuietly(const std::wstring& path);
     // The reply text, or no value when every attempt failed or there are no ids (then nothing is sent).
     std::optional<std::wstring> SendHistoryCheck(const std::vector<std::wstring>& imageIds);
     // True when the service confirmed; the delete warning when no readable reply came.
@@ -72,7 +82,7 @@ private:
     std::optional<std::wstring> PostUpload(const std::wstring& key, const std::wstring& fileName,
                                            const std::string& bytes);
     bool HandleUploadReply(const std::wstring& reply, const std::wstring& key, const std::wstring& path,
-                           const std::string& bytes, std::wstring& errorText);
+                           const std::string& bytes, bool quiet, std::wstring& errorText);
 
     ServiceEndpoints endpoints_;
     HttpTransport& transport_;

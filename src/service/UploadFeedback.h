@@ -12,4 +12,6 @@ public:
     virtual void StopUploadAnimation() = 0;
     // The accepted upload is recorded: its link is shown (the main window knows about instant shot).
     virtual void ShowUploadResult(const std::wstring& link) = 0;
+    // A short notice in the tray's balloon.
+    virtual void ShowNotice(const std::wstring& text) = 0;
 };

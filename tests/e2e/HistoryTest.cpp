@@ -35,6 +35,7 @@ const std::wstring kCheckFailedText = L"Не удалось проверить �
 const std::wstring kSyncErrorCaption = L"Glimmet: Ошибка при синхронизации истории с сервером";
 const std::wstring kDeleteNotConfirmedText = L"Сервер не смог подтвердить удаление файла! Попробуйте позже";
 const std::wstring kCommentErrorCaption = L"Glimmet: Ошибка при загрузке комментария";
+const std::wstring kRegistryErrorCaption = L"Glimmet: Ошибка обращения к реестру";
 const std::wstring kCommentCaptionPrefix = L"Новый комментарий к скриншоту \"";
 
 // Monday, 2 March 2026, at noon.
@@ -265,6 +266,66 @@ TEST_F(HistoryWindow, RecordsAreListedNewestFirstAndAnEntrysLinkOpensInTheBrowse
     form = OpenHistory();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(WaitForCount(form, L"Выделено: 0/2"));
+}
+
+// A record that cannot be read no longer stops the program at every start: it is skipped without a box and left as
+// it is, its files with it, and the records after it are listed and keep theirs. The sweep of orphan files runs only
+// when every entry's id is known.
+TEST_F(HistoryWindow, UnreadableEntryIsSkippedWithoutABoxAndNoFileOfARecordIsSwept) {
+    struct Case {
+        const char* what;
+        bool idReadable; // the broken entry's ImageID reads: the sweep can tell its files from orphans
+    } cases[] = {{"UploadTime as text", true}, {"ImageID as a number as well", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Record> records = Seed(3);
+        const std::wstring broken = kKeyPath + L"\\History\\" + KeyNameOf(records[1].uploadTime);
+        const std::wstring text = L"46084.5";
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, broken.c_str(), L"UploadTime", REG_SZ, text.c_str(),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        if (!c.idReadable) {
+            const DWORD number = 7;
+            RegSetKeyValueW(HKEY_LOCAL_MACHINE, broken.c_str(), L"ImageID", REG_DWORD, &number, sizeof number);
+        }
+        // An old-format value that does not parse stays too, without a box.
+        const std::wstring old = L"url=x|dateTime=yesterday";
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, (kKeyPath + L"\\History").c_str(), L"555", REG_SZ, old.c_str(),
+                        static_cast<DWORD>((old.size() + 1) * sizeof(wchar_t)));
+        const std::wstring cmnt = pictures + L"\\" + records[2].imageId + L".cmnt";
+        CloseHandle(CreateFileW(cmnt.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const std::wstring orphan = pictures + L"\\orphan.txt";
+        CloseHandle(CreateFileW(orphan.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+
+        Start();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(testdriver::FindMessageBox(kRegistryErrorCaption, 1500, program->Pid()), nullptr);
+        HWND form = OpenHistory();
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(WaitForCount(form, L"Выделено: 0/2")) << "both intact records";
+        EXPECT_EQ(StoredRecords(), 3u);
+        for (const Record& record : records)
+            EXPECT_TRUE(FileThere(record.imageId + L".jpg")) << Narrow(record.imageId);
+        EXPECT_TRUE(FileThere(records[2].imageId + L".cmnt"));
+        EXPECT_EQ(FileThere(L"orphan.txt"), !c.idReadable) << "swept only after a read that knows every id";
+        wchar_t value[64] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, broken.c_str(), L"UploadTime", RRF_RT_REG_SZ, nullptr, value, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::wstring(value), text) << "left as it is";
+        size = sizeof value - sizeof(wchar_t);
+        EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, (kKeyPath + L"\\History").c_str(), L"555", RRF_RT_REG_SZ, nullptr,
+                               value, &size),
+                  ERROR_SUCCESS);
+
+        testdriver::Post(window, kExitRequestMessage);
+        EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+        window = nullptr;
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kKeyPath + L"\\History").c_str());
+        for (const std::wstring& name :
+             {records[0].imageId + L".jpg", records[1].imageId + L".jpg", records[2].imageId + L".jpg",
+              records[2].imageId + L".cmnt", std::wstring(L"orphan.txt")})
+            DeleteFileW((pictures + L"\\" + name).c_str());
+    }
 }
 
 TEST_F(HistoryWindow, CheckNamingTwoOfFiveDropsThoseRecordsWithTheirFiles) {

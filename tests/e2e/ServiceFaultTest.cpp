@@ -69,6 +69,9 @@ TEST_F(ServiceFault, BrokenRepliesEndInTheDefaultBoxWithNothingRecorded) {
         SCOPED_TRACE(c.reply);
         ASSERT_EQ(Admin(L"requests/clear").status, 200u);
         ASSERT_EQ(Admin(L"fail", std::string("upload=") + c.reply).status, 200u);
+        // The last case's picture waits in the outbox and would be offered again at this start.
+        for (const std::wstring& name : OutboxFiles())
+            DeleteFileW((temp + L"\\Outbox\\" + name).c_str());
         // A program of its own for each: a capture within a second of the last one would be ignored.
         ASSERT_NO_FATAL_FAILURE(CaptureSelection());
         HWND box = testdriver::FindMessageBox(kUploadErrorCaption, 45000, program->Pid());

@@ -272,6 +272,32 @@ protected:
         FindClose(found);
         return names;
     }
+    // The pictures waiting in the outbox, by name.
+    std::vector<std::wstring> OutboxFiles() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW entry{};
+        HANDLE found = FindFirstFileW((temp + L"\\Outbox\\*").c_str(), &entry);
+        if (found == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(entry.cFileName);
+        } while (FindNextFileW(found, &entry));
+        FindClose(found);
+        return names;
+    }
+    // Records below the history key; none when the key is missing.
+    static DWORD HistoryRecordCount() {
+        HKEY history = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (e2e::kKeyPath + L"\\History").c_str(), 0, KEY_READ, &history) !=
+            ERROR_SUCCESS)
+            return 0;
+        DWORD entries = 0;
+        RegQueryInfoKeyW(history, nullptr, nullptr, nullptr, &entries, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr);
+        RegCloseKey(history);
+        return entries;
+    }
     bool WaitForNoTempFile() {
         return testdriver::WaitFor([&] { return TempFiles().empty(); }, e2e::kTimeoutMs);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleJpeg.h"
 #include "UploadFixture.h"
 
 namespace {
@@ -147,6 +148,130 @@ TEST_F(Upload, RefusingServiceGetsFivePassesWithFreshKeysAndTheUserSeesItsText) 
     testdriver::PressButton(box, IDOK);
     EXPECT_TRUE(WaitForNoTempFile());
     EXPECT_EQ(Viewer(500), nullptr);
+}
+
+// A picture the service would not take waits in the outbox under its own name, and goes, without any window or box,
+// at the next start once the service takes pictures again; it then enters the history like any upload.
+TEST_F(Upload, RefusedPictureWaitsInTheOutboxAndGoesQuietlyAtTheNextStart) {
+    ASSERT_EQ(Admin(L"fail", "upload=refuse:" + Narrow(L"Нет места")).status, 200u);
+    CaptureSelection();
+    HWND box = testdriver::FindMessageBox(kUploadErrorCaption, 30000, program->Pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testdriver::MessageBoxText(box), L"Нет места") << "the failure box as before";
+    const std::vector<Json> refused = Requests("upload");
+    ASSERT_EQ(refused.size(), 5u);
+    const std::wstring sentName = Widen(refused[0].at("parts").at(3).at("file_name"));
+    EXPECT_EQ(OutboxFiles(), std::vector<std::wstring>{sentName});
+    // The start's ready balloon goes first, so that the outbox's own balloon can be told from it.
+    ASSERT_TRUE(testdriver::WaitFor([] { return !BalloonShowing(); }, 30000));
+    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+    EXPECT_TRUE(testdriver::WaitFor(&BalloonShowing, 10000)) << "the picture-kept balloon";
+    EXPECT_TRUE(WaitForNoTempFile());
+    EXPECT_EQ(HistoryRecordCount(), 0u);
+
+    ASSERT_TRUE(testdriver::Post(window, kExitRequestMessage));
+    EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+    window = nullptr;
+    ASSERT_EQ(Admin(L"reset").status, 200u);
+    Start();
+    ASSERT_TRUE(WaitForRequests("upload", 1));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return OutboxFiles().empty(); }, kTimeoutMs));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return HistoryRecordCount() == 1u; }, kTimeoutMs));
+    const std::vector<Json> sent = Requests("upload");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Widen(sent[0].at("parts").at(3).at("file_name")), sentName);
+    EXPECT_EQ(Viewer(1500), nullptr) << "quietly: no result window";
+    EXPECT_EQ(testdriver::FindMessageBox(kUploadErrorCaption, 500, program->Pid()), nullptr);
+}
+
+// After an accepted upload the outbox follows, oldest first; a picture the service refuses stays and holds up no
+// other.
+TEST_F(Upload, AcceptedUploadSendsTheOutboxOldestFirstAndARefusedPictureStays) {
+    const std::wstring outbox = temp + L"\\Outbox";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    CreateDirectoryW(outbox.c_str(), nullptr);
+    const wchar_t* names[] = {L"older.jpg", L"newer.jpg"};
+    for (int i = 0; i < 2; ++i) {
+        const std::wstring path = outbox + L"\\" + names[i];
+        std::ofstream(path.c_str(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(e2e::kSampleJpeg), sizeof e2e::kSampleJpeg);
+        // An hour apart, the newer one first by name.
+        HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        SYSTEMTIME now{};
+        GetSystemTime(&now);
+        FILETIME written{};
+        SystemTimeToFileTime(&now, &written);
+        ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
+        time.QuadPart -= (2 - i) * 36000000000ull;
+        written = FILETIME{time.LowPart, time.HighPart};
+        SetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+    }
+    // At the start the service refuses both; the first refusal does not keep the second from being offered.
+    ASSERT_EQ(Admin(L"fail", "upload*2=refuse:T").status, 200u);
+    Start();
+    ASSERT_TRUE(WaitForRequests("upload", 2));
+    std::vector<Json> atStart = Requests("upload");
+    ASSERT_EQ(atStart.size(), 2u);
+    EXPECT_EQ(atStart[0].at("parts").at(3).at("file_name"), "older.jpg");
+    EXPECT_EQ(atStart[1].at("parts").at(3).at("file_name"), "newer.jpg");
+    EXPECT_EQ(OutboxFiles().size(), 2u) << "both refused, both kept";
+
+    ASSERT_EQ(Admin(L"requests/clear").status, 200u);
+    CaptureSelection();
+    ASSERT_NE(Viewer(), nullptr);
+    ASSERT_TRUE(WaitForRequests("upload", 3));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return OutboxFiles().empty(); }, kTimeoutMs));
+    const std::vector<Json> after = Requests("upload");
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[1].at("parts").at(3).at("file_name"), "older.jpg");
+    EXPECT_EQ(after[2].at("parts").at(3).at("file_name"), "newer.jpg");
+    EXPECT_TRUE(testdriver::WaitFor([&] { return HistoryRecordCount() == 3u; }, kTimeoutMs));
+}
+
+// A server whose ids hold a dot: accepted at the first pass, stored as it came, its preview named through the
+// encoding (never after the id itself), and kept by the next start's sweep.
+TEST_F(Upload, DottedIdIsAcceptedAtOnceAndNamesItsPreviewThroughTheEncoding) {
+    ASSERT_EQ(Admin(L"fail", "upload=dotted").status, 200u);
+    CaptureSelection();
+    HWND viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    const std::wstring link = testdriver::CaptionOf(FindWindowExW(viewer, nullptr, L"GlimmetLinkLabel", nullptr));
+    std::wsmatch match;
+    ASSERT_TRUE(std::regex_match(link, match, std::wregex(L".*/file/([a-z0-9]{14})\\.jpg"))) << Narrow(link);
+    const std::wstring imageId = std::wstring(match[1]) + L".jpg";
+    EXPECT_EQ(Requests("upload").size(), 1u);
+    EXPECT_TRUE(WaitForNoTempFile());
+    EXPECT_TRUE(OutboxFiles().empty());
+
+    ASSERT_EQ(HistoryRecordCount(), 1u);
+    const std::wstring historyPath = e2e::kKeyPath + L"\\History";
+    HKEY history = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, historyPath.c_str(), 0, KEY_READ, &history), ERROR_SUCCESS);
+    wchar_t name[64] = {};
+    DWORD nameLength = 64;
+    RegEnumKeyExW(history, 0, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(history);
+    auto text = [&](const wchar_t* value) {
+        wchar_t buffer[512] = {};
+        DWORD size = sizeof buffer - sizeof(wchar_t);
+        RegGetValueW(HKEY_LOCAL_MACHINE, (historyPath + L"\\" + name).c_str(), value, RRF_RT_REG_SZ, nullptr, buffer,
+                     &size);
+        return std::wstring(buffer);
+    };
+    EXPECT_EQ(text(L"ImageID"), imageId);
+    const std::wstring preview = temp + L"\\History\\~" + std::wstring(match[1]) + L"~2ejpg.jpg";
+    EXPECT_EQ(text(L"PreviewPicturePath"), preview);
+    EXPECT_TRUE(testdriver::WaitFor([&] { return GetFileAttributesW(preview.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                                    kTimeoutMs));
+    EXPECT_EQ(GetFileAttributesW((temp + L"\\History\\" + imageId + L".jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_TRUE(testdriver::Post(window, kExitRequestMessage));
+    EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+    window = nullptr;
+    Start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(GetFileAttributesW(preview.c_str()), INVALID_FILE_ATTRIBUTES) << "the sweep keeps the record's preview";
 }
 
 TEST_F(Upload, UnreachableServiceShowsTheDefaultText) {

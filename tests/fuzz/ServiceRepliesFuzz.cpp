@@ -49,6 +49,9 @@ public:
     std::uint32_t NextUploadKey() override { return ++lastKey; }
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring& path) override { deleted.push_back(path); }
+    Kept KeepForLater(const std::wstring&) override { return Kept::No; }
+    void TellKept(const std::wstring&, Kept) override {}
+    void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool value) override {
         const bool previous = busy;
         busy = value;
@@ -56,7 +59,7 @@ public:
     }
     void StartUploadAnimation() override { ++animations; }
     void StopUploadAnimation() override { --animations; }
-    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& upload) override { accepted.push_back(upload); }
     void ShowUploadResult(const std::wstring&) override {}
     std::wstring StoredKey(const std::wstring&) override { return kStoredKey; }
@@ -135,7 +138,7 @@ void CheckUpload(const std::string& reply) {
     FUZZ_CHECK(!host.busy && host.animations == 0);
     if (accepted) {
         const AcceptedUpload& upload = host.accepted.front();
-        FUZZ_CHECK(IsSafeImageId(upload.imageId) && !upload.link.empty());
+        FUZZ_CHECK(IsAcceptableImageId(upload.imageId) && !upload.link.empty());
         FUZZ_CHECK(upload.key == L"42" && upload.path == kPicture);
     } else {
         FUZZ_CHECK(host.warnings.front().first == UploadErrorCaptionString && !host.warnings.front().second.empty());

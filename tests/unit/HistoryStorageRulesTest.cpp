@@ -9,7 +9,10 @@
 
 #include "history/CommentCodec.h"
 #include "history/HistoryKeyName.h"
+#include "base/Utf8.h"
+#include "history/ImageId.h"
 #include "history/OldHistoryFormat.h"
+#include "history/OutboxRoom.h"
 
 TEST(HistoryKeyName, IsTheDecimalOfTheTimesEightBytes) {
     struct Case {
@@ -137,4 +140,81 @@ TEST(CommentCodec, IgnoresBytesAfterTheStream) {
     std::vector<std::uint8_t> file = Compressed("abc");
     file.push_back('!');
     EXPECT_EQ(Inflated(file), "abc");
+}
+
+TEST(OutboxRoom, KeepsTheOldestAndRefusesWhatWouldPassEitherBound) {
+    const std::uint64_t mb = 1024 * 1024;
+    auto held = [](std::size_t count, std::uint64_t each) {
+        return std::vector<OutboxFile>(count, OutboxFile{L"a.jpg", each, 0});
+    };
+    struct Case {
+        const char* what;
+        std::vector<OutboxFile> held;
+        std::uint64_t bytes;
+        bool room;
+    } cases[] = {
+        {"empty", {}, 3 * mb, true},
+        {"the 200th picture fits", held(199, mb), mb, true},
+        {"the 201st does not", held(200, 1), 1, false},
+        {"exactly 500 MB fits", held(4, 100 * mb), 100 * mb, true},
+        {"one byte past 500 MB does not", held(4, 100 * mb), 100 * mb + 1, false},
+        {"one picture larger than the bound", {}, 500 * mb + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OutboxHasRoomFor(c.held, c.bytes), c.room);
+    }
+    std::vector<OutboxFile> files = {{L"b.jpg", 1, 20}, {L"c.jpg", 1, 10}, {L"a.jpg", 1, 20}};
+    SortOldestFirst(files);
+    EXPECT_EQ(files[0].name + files[1].name + files[2].name, L"c.jpga.jpgb.jpg");
+}
+
+TEST(ImageId, AnyIdAServerMightGiveIsAcceptedAndNamesItsFilesSafely) {
+    struct Case {
+        std::wstring id;
+        bool acceptable;
+        std::wstring stem; // empty: names no file
+    } cases[] = {
+        {L"abc", true, L"abc"}, // safe ids keep their names, old files with them
+        {L"Az09-_", true, L"Az09-_"},
+        {L"abc.jpg", true, L"~abc~2ejpg"},
+        {L"AbC", true, L"AbC"},
+        {L"a b", true, L"~a~20b"},
+        {L"a~b", true, L"~a~7eb"},
+        {L"Ab.c", true, L"~~41b~2ec"}, // one letter case in every encoded name
+        {L"\u0436", true, L"~~d0~b6"},
+        {std::wstring(65, L'x'), true, L"~" + std::wstring(65, L'x')},
+        {std::wstring(128, L'x'), true, L"~" + std::wstring(128, L'x')},
+        {std::wstring(60, L'.') + L"x", true, L""}, // acceptable, but its name would be too long
+        {std::wstring(129, L'x'), false, L""},
+        {L"", false, L""},
+        {L".", false, L""},
+        {L"..", false, L""},
+        {L"abc.", false, L""},
+        {L"abc ", false, L""},
+        {L"..\\x", false, L""},
+        {L"a/b", false, L""},
+        {L"a:b", false, L""},
+        {L"a*b", false, L""},
+        {L"a?b", false, L""},
+        {L"a\"b", false, L""},
+        {L"a<b", false, L""},
+        {L"a>b", false, L""},
+        {L"a|b", false, L""},
+        {L"a\tb", false, L""},
+        {std::wstring(L"a\0b", 3), false, L""},
+        {L"a\u007fb", false, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(ToUtf8(c.id)));
+        EXPECT_EQ(IsAcceptableImageId(c.id), c.acceptable);
+        EXPECT_EQ(ImageIdFileStem(c.id), c.stem);
+        if (!c.stem.empty()) {
+            EXPECT_EQ(ImageIdFromFileStem(c.stem), std::optional<std::wstring>(c.id)) << "reversible";
+            EXPECT_EQ(c.stem.find(L'~') == std::wstring::npos, IsSafeImageId(c.id)) << "apart from old names";
+        }
+    }
+    // Texts that no id gives.
+    for (const wchar_t* stem : {L"~", L"~~4", L"~~zz", L"~A", L"~a.b", L"~~61"})
+        EXPECT_EQ(ImageIdFromFileStem(stem), std::nullopt) << testing::PrintToString(ToUtf8(stem));
 }

@@ -55,6 +55,17 @@ public:
         return picture;
     }
     void DeletePicture(const std::wstring& path) override { log.push_back("delete " + ToUtf8(path)); }
+    Kept KeepForLater(const std::wstring& path) override {
+        log.push_back("keep " + ToUtf8(path));
+        return keeps;
+    }
+    void TellKept(const std::wstring& fileName, Kept kept) override {
+        log.push_back("told " + ToUtf8(fileName) +
+                      (kept == Kept::Yes    ? " kept"
+                       : kept == Kept::Full ? " full"
+                                            : " no"));
+    }
+    void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool value) override {
         log.push_back(value ? "busy" : "idle");
         const bool previous = inProgress;
@@ -63,7 +74,7 @@ public:
     }
     void StartUploadAnimation() override { log.push_back("animate"); }
     void StopUploadAnimation() override { log.push_back("still"); }
-    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& u) override {
         log.push_back("accepted " + ToUtf8(u.key) + " " + ToUtf8(u.imageId) + " " + ToUtf8(u.link) + " " +
                       ToUtf8(u.path));
@@ -79,6 +90,8 @@ public:
     void OpenWebAddress(const std::wstring& address) override { log.push_back("open " + ToUtf8(address)); }
     void ShowWarning(const std::wstring& caption, const std::wstring& text) override {
         warnings.push_back(caption + L"|" + text);
+        if (logWarnings)
+            log.push_back("warn");
     }
     void ShowUploadResult(const std::wstring& link) override { shownResults.push_back(link); }
 
@@ -86,6 +99,8 @@ public:
     std::uint32_t nextKey = 100;
     std::optional<std::string> picture = kJpeg;
     bool inProgress = false;
+    Kept keeps = Kept::No;
+    bool logWarnings = false; // the warning's place among the steps
     std::map<std::wstring, std::wstring> keys;
     std::vector<std::string> log;
     std::vector<std::wstring> warnings;
@@ -175,8 +190,19 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
          2,
          true,
          L""},
-        {"an id over 64 characters is unreadable",
-         {R"({"success":{"image_id":")" + std::string(65, 'a') + R"(","text":"L"}})"},
+        {"an id over 128 characters is unreadable",
+         {R"({"success":{"image_id":")" + std::string(129, 'a') + R"(","text":"L"}})"},
+         5,
+         false,
+         UploadFailedString},
+        {"an id with a dot is accepted at once", {R"({"success":{"image_id":"abc.jpg","text":"L"}})"}, 1, true, L""},
+        {"an id of 128 characters is accepted",
+         {R"({"success":{"image_id":")" + std::string(128, 'a') + R"(","text":"L"}})"},
+         1,
+         true,
+         L""},
+        {"an id ending in a dot is unreadable",
+         {R"({"success":{"image_id":"abc.","text":"L"}})"},
          5,
          false,
          UploadFailedString},
@@ -187,13 +213,19 @@ TEST_F(Client, UploadPassesAttemptsAndTheWarningFollowTheReplies) {
         FakeHost h;
         FakeTransport t(h);
         t.script = c.script;
+        h.logWarnings = true;
         ServiceClient client(kBase, t, h, h);
         EXPECT_EQ(client.UploadPicture(kPicture), c.accepted);
         EXPECT_EQ(t.posts.size(), c.posts);
         EXPECT_EQ(h.warnings, c.warning.empty()
                                   ? std::vector<std::wstring>{}
                                   : std::vector<std::wstring>{UploadErrorCaptionString + L"|" + c.warning});
-        EXPECT_EQ(h.log.back(), "delete " + ToUtf8(kPicture));
+        if (c.accepted)
+            EXPECT_EQ(h.log.back(), "delete " + ToUtf8(kPicture));
+        else
+            EXPECT_EQ(std::vector<std::string>(h.log.end() - 4, h.log.end()),
+                      (std::vector<std::string>{"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn",
+                                                "told shot.jpg no"}));
         // A fresh key per pass; the attempts of one pass share theirs.
         std::set<std::string> keys;
         for (size_t i = 0; i < t.posts.size(); ++i)
@@ -243,12 +275,64 @@ TEST_F(Client, BusyFlagCoversTheAttemptsOnlyAndPutsBackWhatItFound) {
     EXPECT_EQ(Log(host, "still").size(), 5u);
 }
 
-TEST_F(Client, UnreadablePictureIsNeverSentButStillReportedAndDeleted) {
+TEST_F(Client, UnreadablePictureIsNeverSentButStillReportedAndKeptForLater) {
     host.picture = std::nullopt;
     EXPECT_FALSE(client.UploadPicture(kPicture));
     EXPECT_TRUE(transport.posts.empty());
     EXPECT_EQ(host.warnings, (std::vector<std::wstring>{UploadErrorCaptionString + L"|" + UploadFailedString}));
-    EXPECT_EQ(host.log.back(), "delete " + ToUtf8(kPicture));
+    EXPECT_EQ(Log(host, "keep"), std::vector<std::string>{"keep " + ToUtf8(kPicture)});
+}
+
+TEST_F(Client, FailedUploadIsKeptBeforeTheWarningAndDeletedOnlyWhenItCannotBe) {
+    struct Case {
+        ServiceHost::Kept kept;
+        std::vector<std::string> tail; // the log after the last pass
+    } cases[] = {
+        {ServiceHost::Kept::Yes, {"keep " + ToUtf8(kPicture), "warn", "told shot.jpg kept"}},
+        {ServiceHost::Kept::Full,
+         {"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn", "told shot.jpg full"}},
+        {ServiceHost::Kept::No, {"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn", "told shot.jpg no"}},
+    };
+    for (const Case& c : cases) {
+        FakeHost h;
+        FakeTransport t(h);
+        t.script = {R"({"error":{"text":"T"}})"};
+        h.keeps = c.kept;
+        h.logWarnings = true;
+        ServiceClient client(kBase, t, h, h);
+        EXPECT_FALSE(client.UploadPicture(kPicture));
+        EXPECT_EQ(std::vector<std::string>(h.log.end() - static_cast<std::ptrdiff_t>(c.tail.size()), h.log.end()),
+                  c.tail);
+        EXPECT_EQ(Log(h, "delete").size(), c.kept == ServiceHost::Kept::Yes ? 0u : 1u);
+    }
+}
+
+TEST_F(Client, QuietUploadIsOnePassWithoutWindowOrBoxAndDeletesOnlyWhatWasAccepted) {
+    struct Case {
+        const char* what;
+        Script script;
+        ServiceClient::QuietResult result;
+        size_t posts;
+    } cases[] = {
+        {"accepted", {R"({"success":{"image_id":"abc","text":"L"}})"}, ServiceClient::QuietResult::Accepted, 1},
+        {"refused", {R"({"error":{"text":"T"}})"}, ServiceClient::QuietResult::Refused, 1},
+        {"no reply: the 3 attempts of one pass", {std::nullopt}, ServiceClient::QuietResult::NoReply, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost h;
+        FakeTransport t(h);
+        t.script = c.script;
+        ServiceClient client(kBase, t, h, h);
+        EXPECT_EQ(client.UploadQuietly(kPicture), c.result);
+        EXPECT_EQ(t.posts.size(), c.posts);
+        EXPECT_TRUE(h.warnings.empty());
+        EXPECT_TRUE(h.shownResults.empty());
+        EXPECT_TRUE(Log(h, "keep").empty());
+        const bool accepted = c.result == ServiceClient::QuietResult::Accepted;
+        EXPECT_EQ(Log(h, "accepted").size(), accepted ? 1u : 0u);
+        EXPECT_EQ(Log(h, "delete").size(), accepted ? 1u : 0u);
+    }
 }
 
 TEST_F(Client, HistoryCheckSendsNothingWithoutIdsAndNeverWarns) {

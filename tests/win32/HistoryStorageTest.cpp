@@ -326,10 +326,10 @@ TEST_F(HistoryStorageTest, LookupsByImageIdAreExactAndTakeTheFirstEntry) {
     EXPECT_EQ(registryErrors, 0);
 }
 
-TEST_F(HistoryStorageTest, UnsafeImageIdsNeverBecomeNames) {
+TEST_F(HistoryStorageTest, RefusedImageIdsNeverBecomeNamesAndOtherUnsafeOnesNameTheirFilesEncoded) {
     Initialize();
     WriteBytes(folder + L"\\..\\outside.cmnt", "keep");
-    const std::wstring ids[] = {L"..\\outside", L"a/b", L"", std::wstring(65, L'a'), L"a.b"};
+    const std::wstring ids[] = {L"..\\outside", L"a/b", L"", std::wstring(129, L'a'), L"a."};
     for (const std::wstring& id : ids) {
         EXPECT_FALSE(HistoryStorage::AddItem(Record(41600.5, id, L"c"))) << Narrow(id);
         EXPECT_FALSE(HistoryStorage::SaveComment(id, L"c")) << Narrow(id);
@@ -340,6 +340,25 @@ TEST_F(HistoryStorageTest, UnsafeImageIdsNeverBecomeNames) {
     EXPECT_TRUE(Exists(folder + L"\\..\\outside.cmnt"));
     DeleteFileW((folder + L"\\..\\outside.cmnt").c_str());
     EXPECT_TRUE(HistoryStorage::AddItem(Record(41600.5, std::wstring(64, L'Z'))));
+    EXPECT_EQ(registryErrors, 0);
+
+    // "a.b" and a 65-letter id are stored as they are and name their files through the encoding.
+    struct Encoded {
+        std::wstring id, stem;
+    } encoded[] = {{L"a.b", L"~a~2eb"}, {std::wstring(65, L'a'), L"~" + std::wstring(65, L'a')}};
+    for (const Encoded& e : encoded) {
+        ASSERT_TRUE(HistoryStorage::AddItem(Record(41601, e.id, L"c"))) << Narrow(e.id);
+        HistoryStorageItem found;
+        ASSERT_TRUE(HistoryStorage::FindItemByTime(41601, found));
+        EXPECT_EQ(found.ImageID, e.id);
+        EXPECT_EQ(found.PreviewPicturePath, File(e.stem + L".jpg"));
+        EXPECT_TRUE(Exists(File(e.stem + L".cmnt")));
+        EXPECT_EQ(found.Comment, L"c");
+        WriteBytes(File(e.stem + L".jpg"), "preview");
+        EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(e.id));
+        EXPECT_FALSE(Exists(File(e.stem + L".jpg")));
+        EXPECT_FALSE(Exists(File(e.stem + L".cmnt")));
+    }
     EXPECT_EQ(registryErrors, 0);
 }
 
@@ -381,7 +400,7 @@ TEST_F(HistoryStorageTest, NoHistoryKeyIsNoError) {
     EXPECT_EQ(registryErrors, 0);
 }
 
-TEST_F(HistoryStorageTest, BrokenEntryShowsTheRegistryErrorAndKeepsEarlierRecords) {
+TEST_F(HistoryStorageTest, BrokenEntryIsSkippedWithoutABoxAndLeftAsItIs) {
     struct Case {
         const char* what;
         DWORD type;
@@ -416,16 +435,25 @@ TEST_F(HistoryStorageTest, BrokenEntryShowsTheRegistryErrorAndKeepsEarlierRecord
         }
 
         HistoryStorageItems items;
-        EXPECT_TRUE(HistoryStorage::GetItems(items)) << c.what;
-        ASSERT_EQ(items.size(), 2u) << c.what;
+        HistoryReadReport report;
+        EXPECT_TRUE(HistoryStorage::GetItems(items, &report)) << c.what;
+        // The records after the broken entry are read too.
+        ASSERT_EQ(items.size(), 3u) << c.what;
         EXPECT_EQ(items[1].ImageID, L"two") << c.what;
-        EXPECT_EQ(registryErrors, 1) << c.what;
+        EXPECT_EQ(items[2].ImageID, L"four") << c.what;
+        // Its files can be kept when its id reads; otherwise nobody can tell them from orphans.
+        EXPECT_EQ(report.complete, !c.imageIdAsNumber) << c.what;
+        EXPECT_EQ(report.skippedImageIds,
+                  c.imageIdAsNumber ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"three"})
+            << c.what;
 
         HistoryStorageItem found;
         EXPECT_FALSE(HistoryStorage::FindItemByTime(time, found)) << c.what;
-        EXPECT_EQ(registryErrors, 2) << c.what;
         EXPECT_TRUE(HistoryStorage::FindItemByTime(41602, found)) << c.what;
-        EXPECT_EQ(registryErrors, 2) << c.what;
+        EXPECT_EQ(HistoryStorage::GetKeyByImageID(L"four"), L"12345") << c.what;
+        EXPECT_TRUE(HistoryStorage::RemoveItemByImageID(L"three")) << c.what;
+        EXPECT_EQ(registryErrors, 0) << c.what;
+        EXPECT_TRUE(KeyExists(broken)) << c.what << ": left as it is";
     }
 }
 
@@ -457,15 +485,18 @@ TEST_F(HistoryStorageTest, OldFormatIsConvertedWithEitherSeparator) {
     EXPECT_EQ(registryErrors, 0);
 }
 
-TEST_F(HistoryStorageTest, OldValueThatDoesNotParseConvertsNothing) {
+TEST_F(HistoryStorageTest, OldValueThatDoesNotParseStaysWithoutABoxAndTheOthersAreConverted) {
     Initialize();
     PutText(kHistoryPath, L"1", L"url=abc|dateTime=41600,5");
     PutText(kHistoryPath, L"2", L"url=def|dateTime=yesterday");
+    DWORD number = 7;
+    PutValue(kHistoryPath, L"3", REG_DWORD, &number, sizeof number);
     EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
-    EXPECT_EQ(registryErrors, 1);
-    EXPECT_TRUE(SubkeyNames(kHistoryPath).empty());
-    EXPECT_TRUE(ValueExists(kHistoryPath, L"1"));
+    EXPECT_EQ(registryErrors, 0);
+    EXPECT_EQ(SubkeyNames(kHistoryPath).size(), 1u);
+    EXPECT_FALSE(ValueExists(kHistoryPath, L"1"));
     EXPECT_TRUE(ValueExists(kHistoryPath, L"2"));
+    EXPECT_TRUE(ValueExists(kHistoryPath, L"3"));
 }
 
 TEST_F(HistoryStorageTest, OldValueWithAnUnsafeIdStaysWhereItIs) {

@@ -230,10 +230,13 @@ public:
     std::uint32_t NextUploadKey() override { return 1; }
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring&) override { ++deleted; }
+    Kept KeepForLater(const std::wstring&) override { return Kept::No; }
+    void TellKept(const std::wstring&, Kept) override {}
+    void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool) override { return false; }
     void StartUploadAnimation() override {}
     void StopUploadAnimation() override {}
-    bool AcceptsImageId(const std::wstring& imageId) override { return IsSafeImageId(imageId); }
+    bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload&) override {}
     void ShowUploadResult(const std::wstring&) override {}
     std::wstring StoredKey(const std::wstring&) override { return {}; }

@@ -149,3 +149,19 @@ TEST_F(TrayMenuTest, CheckItemsStoreTheirMarkAndInstantShotDisablesTheAdjustable
     EXPECT_TRUE(StateOf(menu.get(), ResizeNeededCommand).enabled);
     EXPECT_TRUE(StateOf(menu.get(), ResizeNeededCommand).checked);
 }
+
+TEST(TrayMenuOutbox, ItsItemShowsWhilePicturesWaitAndCountsThem) {
+    TrayMenu trayMenu;
+    TrayMenuModel model;
+    for (std::size_t count : {0u, 3u}) {
+        model.outboxCount = count;
+        UniqueMenu menu = trayMenu.Build(model);
+        ASSERT_EQ(StateOf(menu.get(), OpenOutboxCommand).present, count > 0);
+        if (count == 0)
+            continue;
+        wchar_t caption[64] = {};
+        GetMenuStringW(menu.get(), OpenOutboxCommand, caption, 64, MF_BYCOMMAND);
+        EXPECT_EQ(std::wstring(caption), L"Неотправленные снимки (3)");
+        EXPECT_TRUE(StateOf(menu.get(), OpenOutboxCommand).enabled);
+    }
+}

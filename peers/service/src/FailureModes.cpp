@@ -19,6 +19,7 @@ constexpr BehaviourInfo kBehaviours[] = {
     {Behaviour::Drop, "drop", false},
     {Behaviour::Huge, "huge", true},
     {Behaviour::Stall, "stall", true},
+    {Behaviour::Dotted, "dotted", false},
 };
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {

@@ -16,7 +16,7 @@ constexpr std::array<Endpoint, 5> kEndpoints = {Endpoint::Upload, Endpoint::Hist
                                                 Endpoint::Comment, Endpoint::Edit};
 const char* EndpointName(Endpoint endpoint);
 
-// How the service answers a request; everything but Normal and Pretty leaves the stored pictures alone.
+// How the service answers a request; everything but Normal, Pretty and Dotted leaves the stored pictures alone.
 enum class Behaviour {
     Normal,    // the real reply
     Pretty,    // the real reply, indented and with a space after each colon
@@ -28,6 +28,7 @@ enum class Behaviour {
     Drop,      // status line and headers, then the connection closes halfway through the body
     Huge,      // ARG bytes (default 32 MiB) of one long JSON string
     Stall,     // no answer until the stall limit, a change of modes or shutdown; then as Drop
+    Dotted,    // the real reply; an accepted upload's id and link end in ".jpg" (ids of a server with dotted names)
 };
 const char* BehaviourName(Behaviour behaviour);
 

@@ -23,7 +23,7 @@ Failure replies for the client's tests:
   --fail WHAT[*N]=HOW[:ARG]
       WHAT: upload, history, delete, comment, edit or all; *N: only the next N requests
       HOW:  normal, pretty, refuse[:TEXT], raw:BODY, garbage, empty, http-error[:STATUS],
-            drop, huge[:BYTES], stall[:SECONDS]
+            drop, huge[:BYTES], stall[:SECONDS], dotted (upload ids and links end in ".jpg")
 )";
 
 namespace {

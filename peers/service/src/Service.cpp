@@ -375,7 +375,8 @@ void Service::HandleRequest(Endpoint endpoint, const httplib::Request& req, http
         record["parts"] = RecordParts(parts);
         Record(std::move(record));
     }
-    if (rule.behaviour != Behaviour::Normal && rule.behaviour != Behaviour::Pretty) {
+    if (rule.behaviour != Behaviour::Normal && rule.behaviour != Behaviour::Pretty &&
+        rule.behaviour != Behaviour::Dotted) {
         SendFailure(endpoint, rule, res);
         return;
     }
@@ -407,6 +408,12 @@ void Service::HandleRequest(Endpoint endpoint, const httplib::Request& req, http
             reply = EditLink(parts);
             break;
         }
+    }
+    if (rule.behaviour == Behaviour::Dotted && endpoint == Endpoint::Upload && reply.json.contains("success")) {
+        Json& success = reply.json["success"];
+        success["image_id"] = success.value("image_id", "") + ".jpg";
+        success["text"] = success.value("text", "") + ".jpg";
+        reply.note = "dotted " + reply.note;
     }
     Note(rule.behaviour == Behaviour::Pretty ? "pretty " + reply.note : reply.note);
     SendReply(res, reply, rule.behaviour == Behaviour::Pretty);
@@ -659,6 +666,7 @@ void Service::SendFailure(Endpoint endpoint, const FailureRule& rule, httplib::R
     switch (rule.behaviour) {
     case Behaviour::Normal:
     case Behaviour::Pretty:
+    case Behaviour::Dotted:
         break;
     case Behaviour::Refuse: {
         std::string text = !rule.argument.empty() ? rule.argument

@@ -1,0 +1,21 @@
+#include "history/OutboxRoom.h"
+
+#include <algorithm>
+
+bool OutboxHasRoomFor(const std::vector<OutboxFile>& held, std::uint64_t bytes) {
+    if (held.size() + 1 > kOutboxMaxFiles || bytes > kOutboxMaxBytes)
+        return false;
+    std::uint64_t total = bytes;
+    for (const OutboxFile& file : held) {
+        total += file.bytes;
+        if (total > kOutboxMaxBytes)
+            return false;
+    }
+    return true;
+}
+
+void SortOldestFirst(std::vector<OutboxFile>& files) {
+    std::sort(files.begin(), files.end(), [](const OutboxFile& a, const OutboxFile& b) {
+        return a.writeTime != b.writeTime ? a.writeTime < b.writeTime : a.name < b.name;
+    });
+}
