@@ -1,6 +1,7 @@
 #include "capture/ScreenCropper.h"
 
 #include <windowsx.h>
+#include <algorithm>
 #include <dwmapi.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
@@ -178,8 +179,8 @@ void TScreenCroper::RunModal() {
     UpdateWindow(Handle());
 
     // The program ending stores nothing.
-    if (RunModalLoop([this] { return closeRequested; }, confirmPannel ? confirmPannel->Handle() : nullptr) ==
-        ModalEnd::Quit)
+    if (RunModalLoop([this] { return closeRequested; }, confirmPannel ? confirmPannel->Handle() : nullptr,
+                     [this](const MSG& message) { return PreviewOverlayKey(message); }) == ModalEnd::Quit)
         cancelled = true;
     if (GetCapture() == Handle())
         ReleaseCapture();
@@ -222,6 +223,7 @@ void TScreenCroper::HideConfirmPanel() {
 void TScreenCroper::ShowConfirmPanel(int x, int y) {
     const UINT dpi = DpiAt(POINT{desktop.left + x, desktop.top + y});
     const SIZE size = ConfirmPanel::SizeForDpi(dpi);
+    panelAnchor = Point{x, y};
     const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, WidthOf(desktop), HeightOf(desktop));
     confirmPannel->ShowAt(POINT{at.x, at.y}, dpi);
 }
@@ -300,6 +302,59 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
     // Only the old and the new selection are repainted; the darkened copy is never rebuilt while the overlay shows.
     InvalidateRect(Handle(), &old, FALSE);
     InvalidateRect(Handle(), &now, FALSE);
+}
+
+bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || !(message.hwnd == Handle() || IsChild(Handle(), message.hwnd)))
+        return false;
+    NudgeDirection direction;
+    switch (message.wParam) {
+    case VK_LEFT:
+        direction = NudgeDirection::Left;
+        break;
+    case VK_RIGHT:
+        direction = NudgeDirection::Right;
+        break;
+    case VK_UP:
+        direction = NudgeDirection::Up;
+        break;
+    case VK_DOWN:
+        direction = NudgeDirection::Down;
+        break;
+    default:
+        return false;
+    }
+    // The key state as of this message, not as of now: a quick Ctrl+Right keeps its Ctrl.
+    NudgeSelectionByKey(direction, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+    return true;
+}
+
+void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, bool ctrl) {
+    // Only a finished selection moves: not while the mouse draws or resizes, nor a click without area.
+    if (buttonDown || !showing)
+        return;
+    const Selection before = selection;
+    const Selection after =
+        NudgeSelection(before, direction, resize, NudgeStep(ctrl), WidthOf(desktop), HeightOf(desktop));
+    if (after == before)
+        return;
+    const FrameBounds oldFrame = cropRegionImage;
+    selection = after;
+    cropRegionImage = FramedBounds(after);
+    for (const FrameBounds& area : NudgeRepaintAreas(oldFrame, cropRegionImage)) {
+        RECT r = ToRect(area);
+        InvalidateRect(Handle(), &r, FALSE);
+    }
+    if (confirmPannel && confirmPannel->IsVisible()) {
+        Point anchor = FollowNudge(panelAnchor, before, after);
+        anchor.x = std::max(0, std::min(anchor.x, static_cast<int>(WidthOf(desktop))));
+        anchor.y = std::max(0, std::min(anchor.y, static_cast<int>(HeightOf(desktop))));
+        ShowConfirmPanel(anchor.x, anchor.y);
+    }
+    // The handles moved under a pointer that did not: hover as if it had just moved there.
+    POINT cursorAt{};
+    if (GetCursorPos(&cursorAt))
+        screenImageMouseMove(cursorAt.x - desktop.left, cursorAt.y - desktop.top);
 }
 
 void TScreenCroper::OnPaint() {

@@ -7,6 +7,7 @@
 
 #include "capture/CaptureSettings.h"
 #include "capture/SelectionGeometry.h"
+#include "capture/SelectionNudge.h"
 #include "platform/Bitmap.h"
 #include "platform/Unique.h"
 #include "platform/Window.h"
@@ -68,6 +69,9 @@ private:
     void screenImageMouseUp(int x, int y);
     void FollowPointer(int x, int y); // the drawn or resized selection follows the pointer to x, y
     void DrawSelection(const Selection& drawn);
+    // Keys the overlay takes before the confirm panel's dialog navigation does (the arrows).
+    bool PreviewOverlayKey(const MSG& message);
+    void NudgeSelectionByKey(NudgeDirection direction, bool resize, bool ctrl);
     void ShowConfirmPanel(int x, int y);
     void HideConfirmPanel();
     void confirmButtonClick();
@@ -85,6 +89,7 @@ private:
     bool buttonDown = false;
     Point lastDragPoint{}; // where the selection last followed the pointer while the button was down
     Selection selection;
+    Point panelAnchor{}; // the point the confirm panel was last placed by
     bool overHandle = false;
     bool resizing = false;
     int handleCode = 0;
