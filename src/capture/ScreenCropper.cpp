@@ -114,6 +114,7 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     if (!FreezeDesktop())
         return {};
     resizeNeeded = settings.resizeNeeded;
+    aimingAids = settings.aimingAids;
     if (settings.cameraSound)
         PlayShutterSound();
     if (instant) {
@@ -172,6 +173,8 @@ void TScreenCroper::RunModal() {
     overlayPainted = false;
     closeRequested = false;
     buttonDown = resizing = overHandle = false;
+    pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = false;
+    GetCursorPos(&pointerAtShow);
     SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
                  SWP_SHOWWINDOW);
     BringToForeground(Handle());
@@ -253,6 +256,7 @@ void TScreenCroper::screenImageMouseDown(int x, int y) {
         RECT old = ToRect(cropRegionImage);
         InvalidateRect(Handle(), &old, FALSE);
         cropRegionImage = FrameBounds{x - 1, y - 1, 0, 0};
+        UpdateSizeLabel();
     }
     buttonDown = true;
     lastDragPoint = Point{x, y};
@@ -302,6 +306,7 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
     // Only the old and the new selection are repainted; the darkened copy is never rebuilt while the overlay shows.
     InvalidateRect(Handle(), &old, FALSE);
     InvalidateRect(Handle(), &now, FALSE);
+    UpdateSizeLabel();
 }
 
 bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
@@ -338,6 +343,7 @@ void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, b
         NudgeSelection(before, direction, resize, NudgeStep(ctrl), WidthOf(desktop), HeightOf(desktop));
     if (after == before)
         return;
+    HideMagnifier(); // until the pointer moves again: it would cover what the keys move
     const FrameBounds oldFrame = cropRegionImage;
     selection = after;
     cropRegionImage = FramedBounds(after);
@@ -345,6 +351,7 @@ void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, b
         RECT r = ToRect(area);
         InvalidateRect(Handle(), &r, FALSE);
     }
+    UpdateSizeLabel();
     if (confirmPannel && confirmPannel->IsVisible()) {
         Point anchor = FollowNudge(panelAnchor, before, after);
         anchor.x = std::max(0, std::min(anchor.x, static_cast<int>(WidthOf(desktop))));
@@ -373,6 +380,7 @@ void TScreenCroper::OnPaint() {
             BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
                    screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
         }
+        PaintAimingAids(dc, area);
     } // the observer hears of the paint once it has ended
     if (!overlayPainted && showing) {
         overlayPainted = true;
@@ -432,8 +440,12 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE: {
         POINT p = ClampToWindow(lParam);
         screenImageMouseMove(p.x, p.y);
+        MoveMagnifier(p.x, p.y);
         return 0;
     }
+    case WM_MOUSELEAVE:
+        HideMagnifier();
+        return 0;
     case WM_LBUTTONUP: {
         if (!buttonDown)
             return 0;

@@ -81,6 +81,16 @@ private:
     bool FreezeDesktop();
     void ReleaseFrames();
     POINT ClampToWindow(LPARAM lParam) const;
+    // The aiming aids (ScreenCropperAiming.cpp): the magnifier at the pointer and the selection's size beside it,
+    // painted on the overlay only, never into the frozen picture.
+    void MoveMagnifier(int x, int y);
+    void HideMagnifier();
+    void UpdateSizeLabel();
+    void PaintAimingAids(HDC dc, const RECT& area);
+    void PaintMagnifier(HDC dc);
+    void PaintSizeLabel(HDC dc);
+    HFONT AidFont(UINT dpi);
+    FrameBounds MonitorOf(Point overlayPoint) const;
 
     bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
     std::wstring desktopPath;
@@ -108,5 +118,19 @@ private:
     bool closeRequested = false;
     std::unique_ptr<ConfirmPanel> confirmPannel;
     CaptureObserver* captureObserver = nullptr;
+
+    bool aimingAids = true; // the running capture's setting
+    POINT pointerAtShow{};  // the magnifier waits for the pointer to move from here
+    bool pointerMoved = false;
+    bool magnifierShown = false;
+    bool trackingLeave = false;
+    Point magnifierPointer{};   // the pixel in its centre
+    FrameBounds magnifierBox{}; // the view and its text below
+    UINT magnifierDpi = 96;
+    bool sizeLabelShown = false;
+    FrameBounds sizeLabelBox{};
+    UINT sizeLabelDpi = 96;
+    UniqueGdi<HFONT> aidFont;
+    UINT aidFontDpi = 0;
     bool overlayPainted = false;
 };
