@@ -9,6 +9,7 @@
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/Darkening.h"
+#include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
 #include "platform/ModalLoop.h"
@@ -145,6 +146,7 @@ Bitmap CopyScreenRect(const RECT& area) {
 
 bool TScreenCroper::FreezeDesktop() {
     desktop = VirtualScreen();
+    frozenWindows = ListVisibleWindows(POINT{desktop.left, desktop.top}, Handle());
     screenImage = CopyScreenRect(desktop);
     if (captureObserver)
         captureObserver->DesktopFrozen();
@@ -173,7 +175,8 @@ void TScreenCroper::RunModal() {
     overlayPainted = false;
     closeRequested = false;
     buttonDown = resizing = overHandle = false;
-    pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = false;
+    pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = snapClick = false;
+    snapHighlight.reset();
     GetCursorPos(&pointerAtShow);
     SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
                  SWP_SHOWWINDOW);
@@ -269,7 +272,7 @@ void TScreenCroper::screenImageMouseMove(int x, int y) {
         overHandle = hover.overHandle;
         handleCode = hover.handleCode;
         SetOverlayCursor(hover.cursor);
-    } else {
+    } else if (!snapClick) {
         FollowPointer(x, y);
     }
 }
@@ -285,8 +288,9 @@ void TScreenCroper::FollowPointer(int x, int y) {
 void TScreenCroper::screenImageMouseUp(int x, int y) {
     // The release point ends the drag even when the last move before it was not handled (a move coalesced, or
     // reported late by a busy system); a release where the last move was changes nothing.
-    if (!(lastDragPoint == Point{x, y}))
+    if (!snapClick && !(lastDragPoint == Point{x, y}))
         FollowPointer(x, y);
+    snapClick = false;
     buttonDown = false;
     resizing = false;
     if (GetCapture() == Handle())
@@ -310,7 +314,13 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
 }
 
 bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
-    if (message.message != WM_KEYDOWN || !(message.hwnd == Handle() || IsChild(Handle(), message.hwnd)))
+    if (!(message.hwnd == Handle() || IsChild(Handle(), message.hwnd)))
+        return false;
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
+        UpdateSnapHighlightAtCursor(message.message == WM_KEYDOWN);
+        return false;
+    }
+    if (message.message != WM_KEYDOWN)
         return false;
     NudgeDirection direction;
     switch (message.wParam) {
@@ -372,6 +382,7 @@ void TScreenCroper::OnPaint() {
         if (whiteScreenImageDc)
             BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left,
                    area.top, SRCCOPY);
+        PaintSnapHighlight(dc, area);
         RECT frame = ToRect(cropRegionImage);
         RECT visible{};
         if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
@@ -434,13 +445,15 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_LBUTTONDOWN: {
         POINT p = ClampToWindow(lParam);
-        screenImageMouseDown(p.x, p.y);
+        if (!((wParam & MK_CONTROL) && SnapToWindow(p.x, p.y)))
+            screenImageMouseDown(p.x, p.y);
         return 0;
     }
     case WM_MOUSEMOVE: {
         POINT p = ClampToWindow(lParam);
         screenImageMouseMove(p.x, p.y);
         MoveMagnifier(p.x, p.y);
+        UpdateSnapHighlight((wParam & MK_CONTROL) != 0, p.x, p.y);
         return 0;
     }
     case WM_MOUSELEAVE:
@@ -456,6 +469,7 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         // Another window took the mouse in the middle of a drag: end the drag where it stands.
         if (buttonDown && reinterpret_cast<HWND>(lParam) != Handle()) {
+            snapClick = false;
             buttonDown = false;
             resizing = false;
             selection = SelectionOfFrame(cropRegionImage);

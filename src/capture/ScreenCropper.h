@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/CaptureSettings.h"
 #include "capture/SelectionGeometry.h"
 #include "capture/SelectionNudge.h"
+#include "capture/WindowSnap.h"
 #include "platform/Bitmap.h"
 #include "platform/Unique.h"
 #include "platform/Window.h"
@@ -91,6 +93,11 @@ private:
     void PaintSizeLabel(HDC dc);
     HFONT AidFont(UINT dpi);
     FrameBounds MonitorOf(Point overlayPoint) const;
+    // Ctrl picks the window under the pointer: highlighted while Ctrl is held, selected by a click.
+    void UpdateSnapHighlight(bool ctrl, int x, int y);
+    void UpdateSnapHighlightAtCursor(bool ctrl);
+    bool SnapToWindow(int x, int y);
+    void PaintSnapHighlight(HDC dc, const RECT& area);
 
     bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
     std::wstring desktopPath;
@@ -131,6 +138,9 @@ private:
     FrameBounds sizeLabelBox{};
     UINT sizeLabelDpi = 96;
     UniqueGdi<HFONT> aidFont;
+    std::vector<WindowBounds> frozenWindows; // as they stood when the desktop froze, topmost first
+    std::optional<Selection> snapHighlight;
+    bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
     UINT aidFontDpi = 0;
     bool overlayPainted = false;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "capture/AimingLayout.h"
+#include "capture/ConfirmPanel.h"
 #include "platform/Look.h"
 
 namespace {
@@ -195,4 +196,64 @@ void TScreenCroper::PaintMagnifier(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_CENTER | DT_NOPREFIX);
     SelectObject(dc, old);
+}
+
+void TScreenCroper::UpdateSnapHighlight(bool ctrl, int x, int y) {
+    std::optional<Selection> now;
+    if (ctrl && showing && !buttonDown)
+        now = WindowSelectionAt(frozenWindows, Point{x, y}, desktop.right - desktop.left, desktop.bottom - desktop.top);
+    if (now.has_value() == snapHighlight.has_value() && (!now || *now == *snapHighlight))
+        return;
+    if (snapHighlight)
+        Invalidate(Handle(),
+                   FrameBounds{snapHighlight->left, snapHighlight->top, snapHighlight->width, snapHighlight->height});
+    snapHighlight = now;
+    if (snapHighlight)
+        Invalidate(Handle(),
+                   FrameBounds{snapHighlight->left, snapHighlight->top, snapHighlight->width, snapHighlight->height});
+}
+
+void TScreenCroper::UpdateSnapHighlightAtCursor(bool ctrl) {
+    POINT cursorAt{};
+    if (GetCursorPos(&cursorAt))
+        UpdateSnapHighlight(ctrl, cursorAt.x - desktop.left, cursorAt.y - desktop.top);
+}
+
+bool TScreenCroper::SnapToWindow(int x, int y) {
+    const std::optional<Selection> window =
+        WindowSelectionAt(frozenWindows, Point{x, y}, desktop.right - desktop.left, desktop.bottom - desktop.top);
+    if (!window)
+        return false;
+    if (resizeNeeded && confirmPannel->IsVisible())
+        HideConfirmPanel();
+    UpdateSnapHighlight(false, x, y);
+    overHandle = false;
+    resizing = false;
+    selection = *window;
+    DrawSelection(*window);
+    buttonDown = true;
+    snapClick = true;
+    lastDragPoint = Point{x, y};
+    SetCapture(Handle());
+    return true;
+}
+
+void TScreenCroper::PaintSnapHighlight(HDC dc, const RECT& area) {
+    if (!snapHighlight || !screenImageDc)
+        return;
+    // The window undarkened inside an accent frame.
+    const RECT r{snapHighlight->left, snapHighlight->top, snapHighlight->left + snapHighlight->width,
+                 snapHighlight->top + snapHighlight->height};
+    RECT visible{};
+    if (!IntersectRect(&visible, &r, &area))
+        return;
+    BitBlt(dc, visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top,
+           screenImageDc->get(), visible.left, visible.top, SRCCOPY);
+    const int width = look::Scale(2, magnifierDpi);
+    UniqueGdi<HBRUSH> accent(CreateSolidBrush(look::kAccent));
+    RECT frame = r;
+    for (int i = 0; i < width && frame.right - frame.left > 2 && frame.bottom - frame.top > 2; ++i) {
+        FrameRect(dc, &frame, accent.get());
+        InflateRect(&frame, -1, -1);
+    }
 }

@@ -61,3 +61,26 @@ TEST_F(Capture, ArrowKeysMoveAndGrowTheSelectionAndItStoresExactlyTheShiftedPixe
     ASSERT_EQ(picture->height, 189);
     EXPECT_EQ(WorstDistanceFromPattern(*picture, 123 - kPatternLeft, 272 - kPatternTop), 0);
 }
+
+TEST_F(Capture, CtrlClickOnAWindowStoresExactlyItsRectangle) {
+    StoreDword(L"FileSaveLocation", 2);
+    StoreDword(L"FileSaveExtension", 1);
+    StoreString(L"UserDirectory", userFolder);
+    StartWithPattern();
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::MouseMove(300, 400));
+    ASSERT_TRUE(testdriver::KeyDown(VK_CONTROL));
+    ASSERT_TRUE(testdriver::MouseDownAt(300, 400));
+    ASSERT_TRUE(testdriver::MouseUpAt(300, 400));
+    ASSERT_TRUE(testdriver::KeyUp(VK_CONTROL));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    std::optional<std::wstring> name = WaitForPicture(userFolder);
+    ASSERT_TRUE(name);
+    std::optional<Picture> picture = LoadPicture(userFolder + L"\\" + *name);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kPatternWidth);
+    ASSERT_EQ(picture->height, kPatternHeight);
+    EXPECT_EQ(WorstDistanceFromPattern(*picture, 0, 0), 0);
+}
