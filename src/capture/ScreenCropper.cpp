@@ -146,10 +146,11 @@ Bitmap CopyScreenRect(const RECT& area) {
 
 bool TScreenCroper::FreezeDesktop() {
     desktop = VirtualScreen();
-    frozenWindows = ListVisibleWindows(POINT{desktop.left, desktop.top}, Handle());
     screenImage = CopyScreenRect(desktop);
     if (captureObserver)
         captureObserver->DesktopFrozen();
+    // Right after the copy, for Ctrl to pick from: the windows as the frozen picture shows them.
+    frozenWindows = ListVisibleWindows(POINT{desktop.left, desktop.top}, Handle());
     return static_cast<bool>(screenImage);
 }
 
@@ -482,6 +483,9 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return Window::HandleMessage(message, wParam, lParam);
     case WM_KEYDOWN:
+        // The modal loop hands the arrows over first; a key sent straight to the window takes the same way.
+        if (PreviewOverlayKey(MSG{Handle(), message, wParam, lParam, 0, {}}))
+            return 0;
         if (wParam == VK_ESCAPE) {
             CancelCapture();
             return 0;

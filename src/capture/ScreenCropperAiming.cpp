@@ -33,6 +33,13 @@ void Invalidate(HWND window, const FrameBounds& box) {
     InvalidateRect(window, &r, FALSE);
 }
 
+// One line centred at x from y down; plain ExtTextOut, which costs a fraction of DrawText's layout.
+void CentredLine(HDC dc, int x, int y, const std::wstring& text) {
+    SetTextAlign(dc, TA_CENTER | TA_TOP | TA_NOUPDATECP);
+    ExtTextOutW(dc, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+}
+
 void FillBox(HDC dc, const RECT& r, COLORREF colour) {
     SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
@@ -110,10 +117,11 @@ void TScreenCroper::UpdateSizeLabel() {
             MonitorFromPoint(POINT{desktop.left + inside.left, desktop.top + inside.top}, MONITOR_DEFAULTTONEAREST));
         const std::wstring text = SelectionSizeText(inside.width, inside.height);
         SIZE extent{};
-        ScopedGetDc screen(nullptr);
-        HGDIOBJ old = SelectObject(screen.get(), AidFont(dpi));
-        GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(screen.get(), old);
+        if (screenImageDc) { // a memory DC measures as the screen does, without asking the display for one
+            HGDIOBJ old = SelectObject(screenImageDc->get(), AidFont(dpi));
+            GetTextExtentPoint32W(screenImageDc->get(), text.c_str(), static_cast<int>(text.size()), &extent);
+            SelectObject(screenImageDc->get(), old);
+        }
         const int padding = look::Scale(kLabelPadding96, dpi);
         const int width = extent.cx + 2 * padding, height = extent.cy + padding;
         const Point at = PlaceSizeLabel(cropRegionImage, width, height, desktopWidth, desktopHeight);
@@ -146,7 +154,9 @@ void TScreenCroper::PaintSizeLabel(HDC dc) {
     HGDIOBJ old = SelectObject(dc, AidFont(sizeLabelDpi));
     SetTextColor(dc, kAidText);
     SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    CentredLine(dc, (r.left + r.right) / 2, (r.top + r.bottom - metrics.tmHeight) / 2, text);
     SelectObject(dc, old);
 }
 
