@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "base/Messages.h"
 #include "base/Texts.h"
+#include "capture/CaptureCountdown.h"
 #include "capture/ScreenCropper.h"
 #include "capture/StoredCaptureSettings.h"
 #include "history/History.h"
@@ -87,10 +88,12 @@ void TMainForm::ReadStoredSettings() {
     CreateDirectoryW(appDataPath.c_str(), nullptr);
 
     menuModel.clientAreaOnly = !SettingsStorage::GetNeedActiveWindowBoarder();
+    menuModel.SetCaptureDelay(SettingsStorage::GetCaptureDelay());
 }
 
 void TMainForm::OnCreate() {
     screenCroper = std::make_unique<TScreenCroper>(appDataPath);
+    captureCountdown = std::make_unique<CaptureCountdown>();
     history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), static_cast<UploadFeedback&>(*this));
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
@@ -111,6 +114,7 @@ void TMainForm::OnCreate() {
 }
 
 void TMainForm::OnDestroy() {
+    captureCountdown.reset();
     screenCroper.reset();
     history.reset();
     viewerForm.reset();
@@ -210,6 +214,11 @@ private:
 void TMainForm::TakeRegionShot() {
     if (!screenCroper)
         return;
+    if (captureCountdown && captureCountdown->IsRunning()) {
+        // PrintScreen during the countdown calls the delayed shot off.
+        captureCountdown->Cancel();
+        return;
+    }
     if (screenCroper->IsShowing()) {
         // A second request ends the running capture, which then stores the whole frozen desktop.
         (void)screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
@@ -229,6 +238,12 @@ void TMainForm::TakeRegionShot() {
     if (captureSettings.destination != CaptureDestination::Clipboard && result.path.empty())
         return;
     HandOff(result.path);
+}
+
+void TMainForm::TakeDelayedShot() {
+    if (!captureCountdown || (screenCroper && screenCroper->IsShowing()))
+        return;
+    captureCountdown->Start(menuModel.captureDelay, Handle(), HotKeyActionMessage, RegionShotAction);
 }
 
 void TMainForm::TakeActiveWindowShot() {
@@ -433,6 +448,8 @@ void TMainForm::OnHotKeyActionMessage(WPARAM action) {
         TakeActiveWindowShot();
         break;
     case CancelShotAction:
+        if (captureCountdown)
+            captureCountdown->Cancel();
         if (screenCroper)
             screenCroper->CancelCapture();
         break;
@@ -497,10 +514,17 @@ LRESULT TMainForm::OnCommand(WORD id) {
         ApplyJpegQuality(id - QualityCommandBase);
     } else if (id >= CompressionCommandBase && id <= CompressionCommandBase + 9) {
         ApplyPngCompression(id - CompressionCommandBase);
+    } else if (id == CaptureDelayCommandBase + 3 || id == CaptureDelayCommandBase + 5 ||
+               id == CaptureDelayCommandBase + 10) {
+        menuModel.SetCaptureDelay(id - CaptureDelayCommandBase);
+        SettingsStorage::SetCaptureDelay(menuModel.captureDelay);
     }
     switch (id) {
     case TakeScreenShotCommand:
         TakeRegionShot();
+        break;
+    case DelayedShotCommand:
+        TakeDelayedShot();
         break;
     case OpenHistoryCommand:
         openHistorySkinMenuItemClick();

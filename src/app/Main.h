@@ -14,6 +14,7 @@
 #include "service/UploadFeedback.h"
 
 class TScreenCroper;
+class CaptureCountdown;
 class HotKeyManager;
 class History;
 class TViewerForm;
@@ -44,6 +45,8 @@ public:
     void ApplyPngCompression(int compression);
 
     void TakeRegionShot();
+    // The tray's delayed shot: a countdown, then the region capture as its hotkey starts it.
+    void TakeDelayedShot();
     void TakeActiveWindowShot();
     // A capture found its folder missing and used the desktop's: the desktop becomes the destination for good.
     void OnSaveFolderMissing();
@@ -101,6 +104,7 @@ private:
     TAboutForm* aboutForm = nullptr;
 
     std::unique_ptr<TScreenCroper> screenCroper;
+    std::unique_ptr<CaptureCountdown> captureCountdown;
     std::unique_ptr<History> history;
     UINT exitRetryMessage = 0; // the end that waits for a history action to return
     std::unique_ptr<TViewerForm> viewerForm;

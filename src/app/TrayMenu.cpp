@@ -115,6 +115,9 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     UniqueMenu menu(CreatePopupMenu());
     MenuBuilder root(menu.get());
     root.Command(TakeScreenShotCommand, TakeScreenShotMenuString, image(TakeScreenShotImage));
+    root.Command(DelayedShotCommand, model.captureDelay == 10  ? DelayedShot10MenuString
+                                     : model.captureDelay == 5 ? DelayedShot5MenuString
+                                                               : DelayedShot3MenuString);
     root.Command(OpenHistoryCommand, HistoryMenuString, image(HistoryImage));
     if (model.openSaveFolderVisible)
         root.Command(OpenSaveFolderCommand, SaveFolderMenuString, image(SaveFolderImage));
@@ -167,6 +170,12 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     optionItems.Check(AutoStartCommand, AutoStartMenuString, model.autoStart);
     optionItems.Check(InstantShotCommand, InstantShotMenuString, model.instantShot);
     optionItems.Check(ClientAreaCommand, ActiveWindowClientAreaMenuString, model.clientAreaOnly);
+    HMENU delays = CreatePopupMenu();
+    MenuBuilder delayItems(delays);
+    delayItems.Radio(CaptureDelayCommandBase + 3, Delay3SecondsMenuString, model.captureDelay == 3);
+    delayItems.Radio(CaptureDelayCommandBase + 5, Delay5SecondsMenuString, model.captureDelay == 5);
+    delayItems.Radio(CaptureDelayCommandBase + 10, Delay10SecondsMenuString, model.captureDelay == 10);
+    optionItems.Submenu(delays, CaptureDelayMenuString, nullptr);
     root.Submenu(options, OptionsMenuString, image(AdvancedOptionsImage));
 
     root.Separator();

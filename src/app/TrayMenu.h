@@ -23,11 +23,13 @@ enum TrayCommand : WORD {
     FaqCommand,
     AboutCommand,
     CloseCommand,
+    DelayedShotCommand = 115,      // numbered: tests send it from outside
     OpenOutboxCommand,
-    FormatCommandBase = 200,      // + format 0..2
-    DestinationCommandBase = 210, // + destination 0..3
-    QualityCommandBase = 300,     // + percent 5..100
-    CompressionCommandBase = 420, // + level 0..9
+    FormatCommandBase = 200,       // + format 0..2
+    DestinationCommandBase = 210,  // + destination 0..3
+    QualityCommandBase = 300,      // + percent 5..100
+    CompressionCommandBase = 420,  // + level 0..9
+    CaptureDelayCommandBase = 440, // + seconds 3, 5, 10
 };
 
 // The tray icon's popup menu, built afresh from the model each time it opens, with our 16x16 images.

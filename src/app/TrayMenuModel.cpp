@@ -65,3 +65,7 @@ void TrayMenuModel::SetInstantShot(bool marked) {
     instantShot = marked;
     resizeNeededEnabled = !marked;
 }
+
+int TrayMenuModel::CaptureDelayOf(int stored) {
+    return stored == 5 || stored == 10 ? stored : 3;
+}

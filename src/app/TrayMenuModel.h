@@ -17,6 +17,9 @@ struct TrayMenuModel {
     void MarkCompression(int n);
     // The adjustable-region item is enabled exactly while instant shot carries no mark.
     void SetInstantShot(bool marked);
+    // The delayed shot waits 3, 5 or 10 seconds; any other stored number is taken as 3.
+    static int CaptureDelayOf(int stored);
+    void SetCaptureDelay(int stored) { captureDelay = CaptureDelayOf(stored); }
 
     int destinationMark = 0;
     int formatMark = 0;
@@ -38,6 +41,7 @@ struct TrayMenuModel {
     bool autoStart = false;
     bool instantShot = false;
     bool clientAreaOnly = false;
+    int captureDelay = 3; // seconds
 
     // Pictures waiting for a later upload; their item shows while there is one.
     std::size_t outboxCount = 0;

@@ -32,6 +32,13 @@ const std::wstring HotKeysGivenUpString =
 
 // Tray menu and folder dialog
 const std::wstring TakeScreenShotMenuString = L"Сделать снимок экрана";
+const std::wstring DelayedShot3MenuString = L"Снимок через 3 секунды";
+const std::wstring DelayedShot5MenuString = L"Снимок через 5 секунд";
+const std::wstring DelayedShot10MenuString = L"Снимок через 10 секунд";
+const std::wstring CaptureDelayMenuString = L"Задержка снимка";
+const std::wstring Delay3SecondsMenuString = L"3 секунды";
+const std::wstring Delay5SecondsMenuString = L"5 секунд";
+const std::wstring Delay10SecondsMenuString = L"10 секунд";
 const std::wstring HistoryMenuString = L"История изображений";
 const std::wstring SaveFolderMenuString = L"Папка с изображениями";
 const std::wstring SaveToMenuString = L"Куда сохранять";

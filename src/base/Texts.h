@@ -22,6 +22,14 @@ extern const std::wstring HotKeysGivenUpString;
 
 // Tray menu and folder dialog
 extern const std::wstring TakeScreenShotMenuString;
+// The delayed shot's item, one per delay, and the delay's submenu.
+extern const std::wstring DelayedShot3MenuString;
+extern const std::wstring DelayedShot5MenuString;
+extern const std::wstring DelayedShot10MenuString;
+extern const std::wstring CaptureDelayMenuString;
+extern const std::wstring Delay3SecondsMenuString;
+extern const std::wstring Delay5SecondsMenuString;
+extern const std::wstring Delay10SecondsMenuString;
 extern const std::wstring HistoryMenuString;
 extern const std::wstring SaveFolderMenuString;
 extern const std::wstring SaveToMenuString;

@@ -17,6 +17,7 @@ struct CaptureSettings {
     std::wstring userDirectory; // read from storage whenever the user folder becomes the destination
     bool cameraSound = true;
     bool resizeNeeded = true; // the drawn region can be adjusted before it is confirmed
+    bool aimingAids = true;   // the overlay shows the magnifier and the selection's size (off only to measure)
 };
 
 struct CaptureResult {

@@ -1,6 +1,7 @@
 #include "capture/ScreenCropper.h"
 
 #include <windowsx.h>
+#include <algorithm>
 #include <dwmapi.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
@@ -8,6 +9,7 @@
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/Darkening.h"
+#include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
 #include "platform/ModalLoop.h"
@@ -113,6 +115,7 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     if (!FreezeDesktop())
         return {};
     resizeNeeded = settings.resizeNeeded;
+    aimingAids = settings.aimingAids;
     if (settings.cameraSound)
         PlayShutterSound();
     if (instant) {
@@ -146,6 +149,8 @@ bool TScreenCroper::FreezeDesktop() {
     screenImage = CopyScreenRect(desktop);
     if (captureObserver)
         captureObserver->DesktopFrozen();
+    // Right after the copy, for Ctrl to pick from: the windows as the frozen picture shows them.
+    frozenWindows = ListVisibleWindows(POINT{desktop.left, desktop.top}, Handle());
     return static_cast<bool>(screenImage);
 }
 
@@ -171,6 +176,9 @@ void TScreenCroper::RunModal() {
     overlayPainted = false;
     closeRequested = false;
     buttonDown = resizing = overHandle = false;
+    pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = snapClick = false;
+    snapHighlight.reset();
+    GetCursorPos(&pointerAtShow);
     SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
                  SWP_SHOWWINDOW);
     BringToForeground(Handle());
@@ -178,8 +186,8 @@ void TScreenCroper::RunModal() {
     UpdateWindow(Handle());
 
     // The program ending stores nothing.
-    if (RunModalLoop([this] { return closeRequested; }, confirmPannel ? confirmPannel->Handle() : nullptr) ==
-        ModalEnd::Quit)
+    if (RunModalLoop([this] { return closeRequested; }, confirmPannel ? confirmPannel->Handle() : nullptr,
+                     [this](const MSG& message) { return PreviewOverlayKey(message); }) == ModalEnd::Quit)
         cancelled = true;
     if (GetCapture() == Handle())
         ReleaseCapture();
@@ -222,6 +230,7 @@ void TScreenCroper::HideConfirmPanel() {
 void TScreenCroper::ShowConfirmPanel(int x, int y) {
     const UINT dpi = DpiAt(POINT{desktop.left + x, desktop.top + y});
     const SIZE size = ConfirmPanel::SizeForDpi(dpi);
+    panelAnchor = Point{x, y};
     const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, WidthOf(desktop), HeightOf(desktop));
     confirmPannel->ShowAt(POINT{at.x, at.y}, dpi);
 }
@@ -251,6 +260,7 @@ void TScreenCroper::screenImageMouseDown(int x, int y) {
         RECT old = ToRect(cropRegionImage);
         InvalidateRect(Handle(), &old, FALSE);
         cropRegionImage = FrameBounds{x - 1, y - 1, 0, 0};
+        UpdateSizeLabel();
     }
     buttonDown = true;
     lastDragPoint = Point{x, y};
@@ -263,7 +273,7 @@ void TScreenCroper::screenImageMouseMove(int x, int y) {
         overHandle = hover.overHandle;
         handleCode = hover.handleCode;
         SetOverlayCursor(hover.cursor);
-    } else {
+    } else if (!snapClick) {
         FollowPointer(x, y);
     }
 }
@@ -279,8 +289,9 @@ void TScreenCroper::FollowPointer(int x, int y) {
 void TScreenCroper::screenImageMouseUp(int x, int y) {
     // The release point ends the drag even when the last move before it was not handled (a move coalesced, or
     // reported late by a busy system); a release where the last move was changes nothing.
-    if (!(lastDragPoint == Point{x, y}))
+    if (!snapClick && !(lastDragPoint == Point{x, y}))
         FollowPointer(x, y);
+    snapClick = false;
     buttonDown = false;
     resizing = false;
     if (GetCapture() == Handle())
@@ -300,6 +311,68 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
     // Only the old and the new selection are repainted; the darkened copy is never rebuilt while the overlay shows.
     InvalidateRect(Handle(), &old, FALSE);
     InvalidateRect(Handle(), &now, FALSE);
+    UpdateSizeLabel();
+}
+
+bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
+    if (!(message.hwnd == Handle() || IsChild(Handle(), message.hwnd)))
+        return false;
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
+        UpdateSnapHighlightAtCursor(message.message == WM_KEYDOWN);
+        return false;
+    }
+    if (message.message != WM_KEYDOWN)
+        return false;
+    NudgeDirection direction;
+    switch (message.wParam) {
+    case VK_LEFT:
+        direction = NudgeDirection::Left;
+        break;
+    case VK_RIGHT:
+        direction = NudgeDirection::Right;
+        break;
+    case VK_UP:
+        direction = NudgeDirection::Up;
+        break;
+    case VK_DOWN:
+        direction = NudgeDirection::Down;
+        break;
+    default:
+        return false;
+    }
+    // The key state as of this message, not as of now: a quick Ctrl+Right keeps its Ctrl.
+    NudgeSelectionByKey(direction, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+    return true;
+}
+
+void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, bool ctrl) {
+    // Only a finished selection moves: not while the mouse draws or resizes, nor a click without area.
+    if (buttonDown || !showing)
+        return;
+    const Selection before = selection;
+    const Selection after =
+        NudgeSelection(before, direction, resize, NudgeStep(ctrl), WidthOf(desktop), HeightOf(desktop));
+    if (after == before)
+        return;
+    HideMagnifier(); // until the pointer moves again: it would cover what the keys move
+    const FrameBounds oldFrame = cropRegionImage;
+    selection = after;
+    cropRegionImage = FramedBounds(after);
+    for (const FrameBounds& area : NudgeRepaintAreas(oldFrame, cropRegionImage)) {
+        RECT r = ToRect(area);
+        InvalidateRect(Handle(), &r, FALSE);
+    }
+    UpdateSizeLabel();
+    if (confirmPannel && confirmPannel->IsVisible()) {
+        Point anchor = FollowNudge(panelAnchor, before, after);
+        anchor.x = std::max(0, std::min(anchor.x, static_cast<int>(WidthOf(desktop))));
+        anchor.y = std::max(0, std::min(anchor.y, static_cast<int>(HeightOf(desktop))));
+        ShowConfirmPanel(anchor.x, anchor.y);
+    }
+    // The handles moved under a pointer that did not: hover as if it had just moved there.
+    POINT cursorAt{};
+    if (GetCursorPos(&cursorAt))
+        screenImageMouseMove(cursorAt.x - desktop.left, cursorAt.y - desktop.top);
 }
 
 void TScreenCroper::OnPaint() {
@@ -310,6 +383,7 @@ void TScreenCroper::OnPaint() {
         if (whiteScreenImageDc)
             BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left,
                    area.top, SRCCOPY);
+        PaintSnapHighlight(dc, area);
         RECT frame = ToRect(cropRegionImage);
         RECT visible{};
         if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
@@ -318,6 +392,7 @@ void TScreenCroper::OnPaint() {
             BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
                    screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
         }
+        PaintAimingAids(dc, area);
     } // the observer hears of the paint once it has ended
     if (!overlayPainted && showing) {
         overlayPainted = true;
@@ -371,14 +446,20 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_LBUTTONDOWN: {
         POINT p = ClampToWindow(lParam);
-        screenImageMouseDown(p.x, p.y);
+        if (!((wParam & MK_CONTROL) && SnapToWindow(p.x, p.y)))
+            screenImageMouseDown(p.x, p.y);
         return 0;
     }
     case WM_MOUSEMOVE: {
         POINT p = ClampToWindow(lParam);
         screenImageMouseMove(p.x, p.y);
+        MoveMagnifier(p.x, p.y);
+        UpdateSnapHighlight((wParam & MK_CONTROL) != 0, p.x, p.y);
         return 0;
     }
+    case WM_MOUSELEAVE:
+        HideMagnifier();
+        return 0;
     case WM_LBUTTONUP: {
         if (!buttonDown)
             return 0;
@@ -389,6 +470,7 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         // Another window took the mouse in the middle of a drag: end the drag where it stands.
         if (buttonDown && reinterpret_cast<HWND>(lParam) != Handle()) {
+            snapClick = false;
             buttonDown = false;
             resizing = false;
             selection = SelectionOfFrame(cropRegionImage);
@@ -401,6 +483,9 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return Window::HandleMessage(message, wParam, lParam);
     case WM_KEYDOWN:
+        // The modal loop hands the arrows over first; a key sent straight to the window takes the same way.
+        if (PreviewOverlayKey(MSG{Handle(), message, wParam, lParam, 0, {}}))
+            return 0;
         if (wParam == VK_ESCAPE) {
             CancelCapture();
             return 0;

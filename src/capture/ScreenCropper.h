@@ -4,9 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/CaptureSettings.h"
 #include "capture/SelectionGeometry.h"
+#include "capture/SelectionNudge.h"
+#include "capture/WindowSnap.h"
 #include "platform/Bitmap.h"
 #include "platform/Unique.h"
 #include "platform/Window.h"
@@ -70,6 +73,9 @@ private:
     void screenImageMouseUp(int x, int y);
     void FollowPointer(int x, int y); // the drawn or resized selection follows the pointer to x, y
     void DrawSelection(const Selection& drawn);
+    // Keys the overlay takes before the confirm panel's dialog navigation does (the arrows).
+    bool PreviewOverlayKey(const MSG& message);
+    void NudgeSelectionByKey(NudgeDirection direction, bool resize, bool ctrl);
     void ShowConfirmPanel(int x, int y);
     void HideConfirmPanel();
     void confirmButtonClick();
@@ -79,6 +85,21 @@ private:
     bool FreezeDesktop();
     void ReleaseFrames();
     POINT ClampToWindow(LPARAM lParam) const;
+    // The aiming aids (ScreenCropperAiming.cpp): the magnifier at the pointer and the selection's size beside it,
+    // painted on the overlay only, never into the frozen picture.
+    void MoveMagnifier(int x, int y);
+    void HideMagnifier();
+    void UpdateSizeLabel();
+    void PaintAimingAids(HDC dc, const RECT& area);
+    void PaintMagnifier(HDC dc);
+    void PaintSizeLabel(HDC dc);
+    HFONT AidFont(UINT dpi);
+    FrameBounds MonitorOf(Point overlayPoint) const;
+    // Ctrl picks the window under the pointer: highlighted while Ctrl is held, selected by a click.
+    void UpdateSnapHighlight(bool ctrl, int x, int y);
+    void UpdateSnapHighlightAtCursor(bool ctrl);
+    bool SnapToWindow(int x, int y);
+    void PaintSnapHighlight(HDC dc, const RECT& area);
 
     bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
     std::wstring desktopPath;
@@ -87,6 +108,7 @@ private:
     bool buttonDown = false;
     Point lastDragPoint{}; // where the selection last followed the pointer while the button was down
     Selection selection;
+    Point panelAnchor{}; // the point the confirm panel was last placed by
     bool overHandle = false;
     bool resizing = false;
     int handleCode = 0;
@@ -105,5 +127,22 @@ private:
     bool closeRequested = false;
     std::unique_ptr<ConfirmPanel> confirmPannel;
     CaptureObserver* captureObserver = nullptr;
+
+    bool aimingAids = true; // the running capture's setting
+    POINT pointerAtShow{};  // the magnifier waits for the pointer to move from here
+    bool pointerMoved = false;
+    bool magnifierShown = false;
+    bool trackingLeave = false;
+    Point magnifierPointer{};   // the pixel in its centre
+    FrameBounds magnifierBox{}; // the view and its text below
+    UINT magnifierDpi = 96;
+    bool sizeLabelShown = false;
+    FrameBounds sizeLabelBox{};
+    UINT sizeLabelDpi = 96;
+    UniqueGdi<HFONT> aidFont;
+    std::vector<WindowBounds> frozenWindows; // as they stood when the desktop froze, topmost first
+    std::optional<Selection> snapHighlight;
+    bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
+    UINT aidFontDpi = 0;
     bool overlayPainted = false;
 };

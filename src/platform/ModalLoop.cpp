@@ -1,6 +1,6 @@
 #include "platform/ModalLoop.h"
 
-ModalEnd RunModalLoop(const std::function<bool()>& done, HWND dialog) {
+ModalEnd RunModalLoop(const std::function<bool()>& done, HWND dialog, const std::function<bool(const MSG&)>& preview) {
     MSG message;
     while (!done()) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -11,6 +11,8 @@ ModalEnd RunModalLoop(const std::function<bool()>& done, HWND dialog) {
         }
         if (got < 0)
             return ModalEnd::Failed;
+        if (preview && preview(message))
+            continue;
         if (dialog && IsDialogMessageW(dialog, &message))
             continue;
         TranslateMessage(&message);

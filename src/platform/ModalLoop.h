@@ -10,5 +10,7 @@ enum class ModalEnd {
 };
 
 // A modal window's message loop: dispatches this thread's messages until `done` is true after one of them.
-// `dialog`, when given, gets its keyboard navigation (Tab, Enter, Esc) through IsDialogMessage.
-ModalEnd RunModalLoop(const std::function<bool()>& done, HWND dialog = nullptr);
+// `dialog`, when given, gets its keyboard navigation (Tab, Enter, Esc) through IsDialogMessage. `preview`, when
+// given, sees every message first and keeps the ones it returns true for (keys the dialog navigation would take).
+ModalEnd RunModalLoop(const std::function<bool()>& done, HWND dialog = nullptr,
+                      const std::function<bool(const MSG&)>& preview = {});

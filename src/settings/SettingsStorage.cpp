@@ -60,3 +60,9 @@ bool SettingsStorage::GetNeedActiveWindowBoarder() {
 void SettingsStorage::SetNeedActiveWindowBoarder(bool value) {
     WriteBoolValue(L"NeedActiveWindowBoarder", value);
 }
+int SettingsStorage::GetCaptureDelay() {
+    return ReadIntegerValue(L"CaptureDelay", 3);
+}
+void SettingsStorage::SetCaptureDelay(int value) {
+    WriteIntegerValue(L"CaptureDelay", value);
+}

@@ -28,4 +28,7 @@ public:
     static void SetInstantShot(bool value);
     static bool GetNeedActiveWindowBoarder();
     static void SetNeedActiveWindowBoarder(bool value);
+    // The delayed shot's seconds as stored; the main window takes anything but 3, 5 or 10 as 3.
+    static int GetCaptureDelay();
+    static void SetCaptureDelay(int value);
 };

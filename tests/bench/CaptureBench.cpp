@@ -58,6 +58,7 @@ struct Probe : CaptureObserver {
     TScreenCroper* overlay = nullptr;
     Clock::time_point start, frozen, painted;
     double selectionRedrawMs = 0, fullRepaintMs = 0;
+    double smallNudgeMs = 0, largeNudgeMs = 0;
     bool measureRedraws = false;
 
     void DesktopFrozen() override { frozen = Clock::now(); }
@@ -72,7 +73,9 @@ struct Probe : CaptureObserver {
     void MeasureRedraws() {
         HWND window = overlay->Handle();
         constexpr int kMoves = 40;
-        // A drawn selection of about 200 x 200 that the pointer keeps changing by a pixel.
+        // A drawn selection of about 200 x 200 that the pointer keeps changing by a pixel. The pointer is put there
+        // first, so that the magnifier (when shown) stays up while it does.
+        SetCursorPos(1000, 600);
         SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(1000, 600));
         SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1000, 600));
         std::vector<double> moves, full;
@@ -93,6 +96,29 @@ struct Probe : CaptureObserver {
         selectionRedrawMs = Median(moves);
         fullRepaintMs = Median(full);
         SendMessageW(window, WM_CAPTURECHANGED, 0, 0);
+        smallNudgeMs = NudgeMs(1000, 600, 1200, 800);
+        RECT client{};
+        GetClientRect(window, &client);
+        largeNudgeMs = NudgeMs(20, 20, client.right * 3 / 4, client.bottom * 3 / 4);
+    }
+
+    // A selection drawn from one point to another and released, then moved right and left by the arrow keys: the
+    // key, the repaint of the overlay and of the confirm panel that follows, until the screen shows it.
+    double NudgeMs(int fromX, int fromY, int toX, int toY) {
+        HWND window = overlay->Handle();
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, fromY));
+        SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, toY));
+        SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(toX, toY));
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::vector<double> keys;
+        for (int i = 0; i < 20; ++i) {
+            auto t0 = Clock::now();
+            SendMessageW(window, WM_KEYDOWN, i % 2 ? VK_LEFT : VK_RIGHT, 0);
+            RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            GdiFlush();
+            keys.push_back(Ms(t0, Clock::now()));
+        }
+        return Median(keys);
     }
 };
 
@@ -133,14 +159,16 @@ int wmain() {
                 area.bottom - area.top);
     std::printf("%-44s %10s %-3s %8s %8s\n", "figure", "value", "", "ratio", "goal");
 
-    std::vector<double> bare, freeze, shown, redraw, full;
+    std::vector<double> bare, freeze, shown, redraw, full, aidedRedraw, smallNudge, largeNudge;
     for (int run = 0; run < 7; ++run)
         bare.push_back(BareCopyMs());
     TScreenCroper overlay(GetSpecialFolderPath(CSIDL_APPDATA));
     CaptureSettings settings;
     settings.cameraSound = false;
     settings.destination = CaptureDestination::Clipboard;
-    for (int run = 0; run < 5; ++run) {
+    // Runs 0-4 without the aiming aids (the selection alone), runs 5-9 with the magnifier and the size label.
+    for (int run = 0; run < 10; ++run) {
+        settings.aimingAids = run >= 5;
         Probe probe;
         probe.overlay = &overlay;
         overlay.SetObserver(&probe);
@@ -151,11 +179,18 @@ int wmain() {
         UnhookWindowsHookEx(hook);
         activeProbe = nullptr;
         overlay.SetObserver(nullptr);
+        if (settings.aimingAids) {
+            aidedRedraw.push_back(probe.selectionRedrawMs);
+            smallNudge.push_back(probe.smallNudgeMs);
+            largeNudge.push_back(probe.largeNudgeMs);
+            continue;
+        }
         freeze.push_back(Ms(probe.start, probe.frozen));
         shown.push_back(Ms(probe.start, probe.painted));
         redraw.push_back(probe.selectionRedrawMs);
         full.push_back(probe.fullRepaintMs);
     }
+    settings.aimingAids = true;
     const double bareMs = Median(bare);
     Row("bare copy of the virtual desktop", bareMs, "ms", 0, "");
     {
@@ -184,6 +219,13 @@ int wmain() {
          bareMs, "<= 1.50");
     Line("mouse move redrawing a 200x200 selection", area, Median(redraw), "full repaint of the overlay", fullMs,
          "<= 0.020");
+    Row("mouse move redrawing magnifier, size and selection", Median(aidedRedraw), "ms", Median(redraw), "2.00");
+    Row("arrow key moving a 200x200 selection", Median(smallNudge), "ms", 0, "");
+    Row("arrow key moving a 3/4-desktop selection", Median(largeNudge), "ms", 0, "");
+    Line("mouse move redrawing the magnifier, the size and a 200x200 selection", area, Median(aidedRedraw),
+         "the same move redrawing the selection alone", Median(redraw), "<= 2.00");
+    Line("arrow key to the moved 200x200 selection on screen", area, Median(smallNudge), "", 0, "under 16.7 ms");
+    Line("arrow key to the moved 3/4-desktop selection on screen", area, Median(largeNudge), "", 0, "under 16.7 ms");
 
     // Storing a 3840x2160 screenshot in the Windows build.
     const SyntheticScreenshot shot = MakeSyntheticScreenshot(3840, 2160);

@@ -75,3 +75,14 @@ TEST(TrayMenuModel, InstantShotDisablesTheAdjustableRegionWithoutTouchingItsMark
     EXPECT_TRUE(model.resizeNeededEnabled);
     EXPECT_TRUE(model.resizeNeeded);
 }
+
+TEST(TrayMenuModel, CaptureDelayIsThreeFiveOrTenSeconds) {
+    struct Case {
+        int stored, seconds;
+    } cases[] = {{3, 3}, {5, 5}, {10, 10}, {0, 3}, {4, 3}, {-5, 3}, {1000000, 3}};
+    for (const Case& c : cases) {
+        TrayMenuModel model;
+        model.SetCaptureDelay(c.stored);
+        EXPECT_EQ(model.captureDelay, c.seconds) << c.stored;
+    }
+}

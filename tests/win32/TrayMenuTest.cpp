@@ -165,3 +165,18 @@ TEST(TrayMenuOutbox, ItsItemShowsWhilePicturesWaitAndCountsThem) {
         EXPECT_TRUE(StateOf(menu.get(), OpenOutboxCommand).enabled);
     }
 }
+
+TEST_F(TrayMenuTest, DelayItemsMarkTheStoredDelayAndStoreTheChosenOne) {
+    StartWith({{L"CaptureDelay", 7}}); // not a delay of the menu: 3 seconds
+    UniqueMenu menu = Menu();
+    EXPECT_TRUE(StateOf(menu.get(), DelayedShotCommand).present);
+    EXPECT_TRUE(StateOf(menu.get(), CaptureDelayCommandBase + 3).checked);
+    EXPECT_TRUE(StateOf(menu.get(), CaptureDelayCommandBase + 3).radio);
+    for (int seconds : {10, 5, 3}) {
+        form->OnCommand(static_cast<WORD>(CaptureDelayCommandBase + seconds));
+        menu = Menu();
+        for (int other : {3, 5, 10})
+            EXPECT_EQ(StateOf(menu.get(), CaptureDelayCommandBase + other).checked, other == seconds) << other;
+        EXPECT_EQ(SettingsStorage::GetCaptureDelay(), seconds);
+    }
+}

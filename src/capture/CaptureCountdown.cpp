@@ -1,0 +1,134 @@
+#include "capture/CaptureCountdown.h"
+
+#include <dwmapi.h>
+#include <shellscalingapi.h>
+
+#include <string>
+
+#include "platform/Look.h"
+
+namespace {
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMs = 100;
+constexpr UINT_PTR kSettleTimer = 2;
+// The windows below the countdown repaint after it hides; the frozen picture must not catch it.
+constexpr UINT kSettleMs = 150;
+constexpr int kSize96 = 56;
+constexpr int kMargin96 = 12;
+constexpr int kDigitHeight96 = 32;
+
+// The corner next to the notification area: bottom right of the primary work area, top right when the taskbar is
+// at the top.
+POINT CornerNearTray(int size, int margin) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int y = work.top > 0 ? work.top + margin : work.bottom - margin - size;
+    return POINT{work.right - margin - size, y};
+}
+} // namespace
+
+CaptureCountdown::CaptureCountdown() {
+    ClassOptions options;
+    options.cursor = LoadCursorW(nullptr, IDC_ARROW);
+    if (!Create(L"GlimmetCaptureCountdown", L"", WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, nullptr,
+                options))
+        return;
+}
+
+CaptureCountdown::~CaptureCountdown() {
+    Destroy();
+}
+
+void CaptureCountdown::Start(int seconds, HWND targetWindow, UINT message, WPARAM wParam) {
+    if (running || !Handle())
+        return;
+    running = true;
+    settling = false;
+    target = targetWindow;
+    targetMessage = message;
+    targetWParam = wParam;
+    deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    shownSeconds = SecondsLeft();
+    UINT dpiX = 96, dpiY = 96;
+    if (FAILED(GetDpiForMonitor(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
+        dpiX = 96;
+    dpi = dpiX;
+    font.reset(look::UiFont(kDigitHeight96, dpi, false, FW_BOLD));
+    const int size = look::Scale(kSize96, dpi);
+    const POINT at = CornerNearTray(size, look::Scale(kMargin96, dpi));
+    SetWindowPos(Handle(), HWND_TOPMOST, at.x, at.y, size, size, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(Handle(), nullptr, FALSE);
+    SetTimer(Handle(), kTickTimer, kTickMs, nullptr);
+}
+
+void CaptureCountdown::Cancel() {
+    if (!running)
+        return;
+    running = settling = false;
+    KillTimer(Handle(), kTickTimer);
+    KillTimer(Handle(), kSettleTimer);
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+int CaptureCountdown::SecondsLeft() const {
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<int>((deadline - now + 999) / 1000);
+}
+
+void CaptureCountdown::Tick() {
+    const int left = SecondsLeft();
+    if (left > 0) {
+        if (left != shownSeconds) {
+            shownSeconds = left;
+            InvalidateRect(Handle(), nullptr, FALSE);
+        }
+        return;
+    }
+    KillTimer(Handle(), kTickTimer);
+    ShowWindow(Handle(), SW_HIDE);
+    DwmFlush(); // with composition, the next frame no longer holds the countdown
+    settling = true;
+    SetTimer(Handle(), kSettleTimer, kSettleMs, nullptr);
+}
+
+void CaptureCountdown::OnPaint() {
+    ScopedPaint paint(Handle());
+    HDC dc = paint.Dc();
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    SetBkColor(dc, look::kBackground);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
+    UniqueGdi<HBRUSH> frame(CreateSolidBrush(look::kAccent));
+    FrameRect(dc, &client, frame.get());
+    const std::wstring digits = std::to_wstring(shownSeconds);
+    HGDIOBJ old = SelectObject(dc, font.get());
+    SetTextColor(dc, look::kAccent);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, digits.c_str(), static_cast<int>(digits.size()), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, old);
+}
+
+LRESULT CaptureCountdown::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == kTickTimer && running && !settling) {
+            Tick();
+        } else if (wParam == kSettleTimer) {
+            KillTimer(Handle(), kSettleTimer);
+            if (running) {
+                running = settling = false;
+                PostMessageW(target, targetMessage, targetWParam, 0);
+            }
+        }
+        return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    default:
+        return Window::HandleMessage(message, wParam, lParam);
+    }
+}

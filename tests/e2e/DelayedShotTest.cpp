@@ -1,0 +1,73 @@
+// The tray's delayed shot in the shipped program: a countdown near the notification area, then the overlay; Esc or
+// PrintScreen during the countdown call it off.
+#include "CaptureFixture.h"
+
+using namespace e2e;
+
+namespace {
+constexpr WORD kDelayedShotCommand = 115;
+
+bool OverlayVisible(DWORD pid) {
+    for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid))
+        if (w.className == L"TScreenCroper" && w.visible)
+            return true;
+    return false;
+}
+
+std::optional<RECT> VisibleCountdown(DWORD pid) {
+    for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid))
+        if (w.className == L"GlimmetCaptureCountdown" && w.visible)
+            return w.rect;
+    return std::nullopt;
+}
+} // namespace
+
+TEST_F(Capture, DelayedShotOpensTheOverlayAfterTheCountdownWhichIsNotInThePicture) {
+    StoreDword(L"FileSaveLocation", 1);
+    StoreDword(L"FileSaveExtension", 2);
+    StoreDword(L"CaptureDelay", 3);
+    StartWithPattern();
+    const ULONGLONG asked = GetTickCount64();
+    ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kDelayedShotCommand));
+    std::optional<RECT> countdown;
+    ASSERT_TRUE(testdriver::WaitFor([&] { return (countdown = VisibleCountdown(program->Pid())).has_value(); }, 2000));
+    EXPECT_FALSE(OverlayVisible(program->Pid()));
+    ASSERT_TRUE(testdriver::WaitFor([&] { return OverlayVisible(program->Pid()); }, 8000));
+    EXPECT_GE(GetTickCount64() - asked, 3000u);
+    EXPECT_FALSE(VisibleCountdown(program->Pid()));
+    HWND overlay = testdriver::FindTopLevelWindow(L"TScreenCroper", L"", kTimeoutMs, program->Pid());
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return DarkenedPatternOnScreen(); }, kTimeoutMs));
+    // A click without a drag, then confirm: the whole frozen desktop.
+    ASSERT_TRUE(testdriver::Click(700, 600));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    std::optional<std::wstring> name = WaitForPicture(desktop);
+    ASSERT_TRUE(name);
+    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(picture->At(kPatternLeft + 5, kPatternTop + 6), PatternAt(5, 6));
+    // Where the countdown stood, the picture shows what lay below it: here the black desktop.
+    const RECT vd = testdriver::VirtualDesktop();
+    EXPECT_EQ(picture->At(countdown->left + 3 - vd.left, countdown->top + 3 - vd.top), RGB(0, 0, 0));
+}
+
+TEST_F(Capture, EscOrPrintScreenDuringTheCountdownStoresNothing) {
+    StoreDword(L"FileSaveLocation", 1);
+    StoreDword(L"FileSaveExtension", 2);
+    StoreDword(L"CaptureDelay", 3);
+    StartWithPattern();
+    for (WORD key : {WORD{VK_ESCAPE}, WORD{VK_SNAPSHOT}}) {
+        SCOPED_TRACE(testing::Message() << "key " << key);
+        const ULONGLONG asked = GetTickCount64();
+        ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kDelayedShotCommand));
+        ASSERT_TRUE(testdriver::WaitFor([&] { return VisibleCountdown(program->Pid()).has_value(); }, 2000));
+        ASSERT_TRUE(testdriver::KeyPress(key));
+        EXPECT_TRUE(testdriver::WaitFor([&] { return !VisibleCountdown(program->Pid()); }, 2000));
+        // Past the delay, with time to spare: no overlay came up and nothing was stored.
+        EXPECT_FALSE(testdriver::WaitFor([&] { return OverlayVisible(program->Pid()); }, 4500));
+        EXPECT_GE(GetTickCount64() - asked, 3000u);
+        EXPECT_TRUE(SavedPictures(desktop).empty());
+    }
+}

@@ -1,0 +1,86 @@
+// Aiming on the overlay of the shipped program: the arrow keys move and grow a drawn selection, Ctrl+click takes a
+// window's rectangle; the stored picture is decoded back and compared with the pattern on screen.
+#include "CaptureFixture.h"
+
+using namespace e2e;
+
+namespace {
+// Presses one key (with modifiers) `times` times.
+bool Press(std::initializer_list<WORD> modifiers, WORD key, int times = 1) {
+    for (int i = 0; i < times; ++i)
+        if (!testdriver::KeyCombo(modifiers, key))
+            return false;
+    return true;
+}
+
+// Every pixel of the picture against the pattern from (offsetX, offsetY) on.
+int WorstDistanceFromPattern(const Picture& picture, int offsetX, int offsetY) {
+    int worst = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            worst = std::max(worst, ChannelDistance(picture.At(x, y), PatternAt(offsetX + x, offsetY + y)));
+    return worst;
+}
+} // namespace
+
+TEST_F(Capture, ArrowKeysMoveAndGrowTheSelectionAndItStoresExactlyTheShiftedPixels) {
+    StoreDword(L"FileSaveLocation", 2);
+    StoreDword(L"FileSaveExtension", 1);
+    StoreString(L"UserDirectory", userFolder);
+    StartWithPattern();
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    // 200 x 180 from screen (150,270), 50,40 into the pattern.
+    ASSERT_TRUE(Drag(150, 270, 350, 450));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    // Ctrl+Left 20 times would go 200 pixels left: it stops at the desktop's edge, 0. Then 123 to the right, 2 down.
+    ASSERT_TRUE(Press({VK_CONTROL}, VK_LEFT, 20));
+    ASSERT_TRUE(Press({VK_CONTROL}, VK_RIGHT, 12));
+    ASSERT_TRUE(Press({}, VK_RIGHT, 3));
+    ASSERT_TRUE(Press({}, VK_DOWN, 2));
+    // The right edge 2 further, the bottom edge 10 further and 1 back: 202 x 189.
+    ASSERT_TRUE(Press({VK_SHIFT}, VK_RIGHT, 2));
+    ASSERT_TRUE(Press({VK_CONTROL, VK_SHIFT}, VK_DOWN));
+    ASSERT_TRUE(Press({VK_SHIFT}, VK_UP));
+    HWND panel = FindWindowExW(overlay, nullptr, L"GlimmetConfirmPanel", nullptr);
+    ASSERT_NE(panel, nullptr);
+    // The panel went along with the selection's bottom right corner, where the drag ended.
+    EXPECT_TRUE(testdriver::WaitFor(
+        [&] {
+            RECT r{};
+            GetWindowRect(panel, &r);
+            return r.left == 123 + 202 + 10 && r.top == 272 + 189 + 10;
+        },
+        kTimeoutMs));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN)); // the focus is still on "ОК"
+    std::optional<std::wstring> name = WaitForPicture(userFolder);
+    ASSERT_TRUE(name);
+    std::optional<Picture> picture = LoadPicture(userFolder + L"\\" + *name);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 202);
+    ASSERT_EQ(picture->height, 189);
+    EXPECT_EQ(WorstDistanceFromPattern(*picture, 123 - kPatternLeft, 272 - kPatternTop), 0);
+}
+
+TEST_F(Capture, CtrlClickOnAWindowStoresExactlyItsRectangle) {
+    StoreDword(L"FileSaveLocation", 2);
+    StoreDword(L"FileSaveExtension", 1);
+    StoreString(L"UserDirectory", userFolder);
+    StartWithPattern();
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::MouseMove(300, 400));
+    ASSERT_TRUE(testdriver::KeyDown(VK_CONTROL));
+    ASSERT_TRUE(testdriver::MouseDownAt(300, 400));
+    ASSERT_TRUE(testdriver::MouseUpAt(300, 400));
+    ASSERT_TRUE(testdriver::KeyUp(VK_CONTROL));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    std::optional<std::wstring> name = WaitForPicture(userFolder);
+    ASSERT_TRUE(name);
+    std::optional<Picture> picture = LoadPicture(userFolder + L"\\" + *name);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kPatternWidth);
+    ASSERT_EQ(picture->height, kPatternHeight);
+    EXPECT_EQ(WorstDistanceFromPattern(*picture, 0, 0), 0);
+}
