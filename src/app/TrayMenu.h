@@ -23,7 +23,7 @@ enum TrayCommand : WORD {
     FaqCommand,
     AboutCommand,
     CloseCommand,
-    DelayedShotCommand = 115,      // numbered: tests send it from outside
+    DelayedShotCommand = 115, // numbered: tests send it from outside
     OpenOutboxCommand,
     FormatCommandBase = 200,       // + format 0..2
     DestinationCommandBase = 210,  // + destination 0..3
