@@ -70,7 +70,24 @@ TEST_F(Capture, CtrlClickOnAWindowStoresExactlyItsRectangle) {
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(testdriver::MouseMove(300, 400));
-    ASSERT_TRUE(testdriver::KeyDown(VK_CONTROL));
+    // The overlay shows that it sees Ctrl by lighting up the window under the pointer. Wine takes the key state
+    // afresh from X when the focus moves (the overlay has just taken it), and X never saw a SendInput Ctrl: pressed
+    // again until the highlight shows, so that the click below carries it.
+    auto highlighted = [&] {
+        HDC screen = GetDC(nullptr);
+        const COLORREF shown = GetPixel(screen, 300, 400);
+        ReleaseDC(nullptr, screen);
+        return shown == PatternAt(300 - kPatternLeft, 400 - kPatternTop);
+    };
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+        ASSERT_TRUE(testdriver::KeyUp(VK_CONTROL));
+        ASSERT_TRUE(testdriver::KeyDown(VK_CONTROL));
+        ASSERT_TRUE(testdriver::MouseMove(301 + attempt, 400));
+        ASSERT_TRUE(testdriver::MouseMove(300, 400));
+        seen = testdriver::WaitFor(highlighted, 2000);
+    }
+    ASSERT_TRUE(seen) << "the overlay never showed the window under the pointer with Ctrl held";
     ASSERT_TRUE(testdriver::MouseDownAt(300, 400));
     ASSERT_TRUE(testdriver::MouseUpAt(300, 400));
     ASSERT_TRUE(testdriver::KeyUp(VK_CONTROL));
