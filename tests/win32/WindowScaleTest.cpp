@@ -11,6 +11,8 @@
 
 #include "TestDriver.h"
 #include "app/About.h"
+#include "app/TrayMenu.h"
+#include "app/TrayMenuModel.h"
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "history/HistoryFormUnit.h"
@@ -237,6 +239,37 @@ TEST_F(WindowScale, HistoryWindowAndItsEntries) {
     const UINT dpi = GetDpiForWindow(history.Handle());
     EXPECT_NEAR(HIWORD(second) - HIWORD(first), Scaled(72, dpi), 1);
     ShowWindow(history.Handle(), SW_HIDE);
+}
+
+// The tray menu's images are drawn for the system DPI: 16, 24 and 32 pixels at 100, 150 and 200 %.
+TEST_F(WindowScale, TrayMenuImagesMatchTheScale) {
+    const int dpi = static_cast<int>(GetDpiForSystem());
+    const int expected = dpi >= 192 ? 32 : dpi >= 144 ? 24 : 16;
+    // The images are the program's resources: read from Glimmet.exe beside the tests.
+    wchar_t path[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring exe = path;
+    exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Glimmet.exe";
+    HMODULE program = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(program, nullptr) << GetLastError();
+    TrayMenu tray(program);
+    UniqueMenu menu = tray.Build(TrayMenuModel{});
+    int images = 0;
+    for (int i = 0; i < GetMenuItemCount(menu.get()); ++i) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_BITMAP;
+        GetMenuItemInfoW(menu.get(), static_cast<UINT>(i), TRUE, &item);
+        BITMAP bitmap{};
+        if (!item.hbmpItem || !GetObjectW(item.hbmpItem, sizeof bitmap, &bitmap))
+            continue;
+        EXPECT_EQ(bitmap.bmWidth, expected) << "item " << i;
+        EXPECT_EQ(bitmap.bmHeight, expected) << "item " << i;
+        ++images;
+    }
+    EXPECT_GE(images, 5);
+    menu.reset();
+    FreeLibrary(program);
 }
 
 // Windows hides focus rectangles until a key is pressed; ours show the focus from the first moment.
