@@ -49,7 +49,7 @@ void TAboutForm::Layout(UINT dpi) {
 
     logo.reset(LoadIconResource(IDI_GLIMMET, Scale(193, dpi), Scale(193, dpi)));
     logoRect = RECT{Scale(8, dpi), Scale(8, dpi), Scale(8 + 193, dpi), Scale(8 + 193, dpi)};
-    // The text column right of the logo is 475 wide at 96 DPI and widens for the version line, the rights notice
+    // The text column right of the logo is 475 wide at 96 DPI and widens for the version line, or the rights notice
     // and the link side by side; the description wraps in it and the rows below move down when it needs more.
     const int left = Scale(207, dpi);
     const int margin = Scale(8, dpi);
@@ -58,7 +58,7 @@ void TAboutForm::Layout(UINT dpi) {
     const int rightsWidth = fit::ControlWidth(Scale(330, dpi), rightsText.cx, 0);
     const int linkWidth =
         fit::ControlWidth(Scale(143, dpi), TextWidth(linkFont.get(), siteLink->Text()), Scale(4, dpi));
-    const int column = std::max({Scale(475, dpi), versionWidth, rightsWidth + margin + linkWidth});
+    const int column = std::max({Scale(475, dpi), versionWidth, rightsWidth + Scale(2, dpi) + linkWidth});
     const int descriptionHeight =
         std::max(Scale(113, dpi), static_cast<int>(TextBlock(font, AboutDescriptionString, column).cy));
     const int below = descriptionHeight - Scale(113, dpi);
