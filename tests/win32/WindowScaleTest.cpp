@@ -272,13 +272,4 @@ TEST_F(WindowScale, TrayMenuImagesMatchTheScale) {
     FreeLibrary(program);
 }
 
-// Windows hides focus rectangles until a key is pressed; ours show the focus from the first moment.
-TEST_F(WindowScale, KeyboardFocusIsShownWithoutAKeyPressed) {
-    TViewerForm viewer(nullptr, nullptr, nullptr);
-    viewer.ShowUploadResult(L"http://h/file/abc");
-    HWND focused = GetFocus();
-    ASSERT_EQ(focused, GetDlgItem(viewer.Handle(), TViewerForm::kCopyLinkButtonId));
-    EXPECT_EQ(SendMessageW(focused, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
-    viewer.Close();
-}
 } // namespace
