@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 180
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps native win32 fuzzers build test fuzz dist release run bench format clean
+.PHONY: all deps native win32 fuzzers build test fuzz dist release run bench format clean screenshots
 
 all: build
 
@@ -55,6 +55,10 @@ release: deps
 
 run: dist native
 	@tools/run.sh dist/Glimmet/Glimmet.exe $(NATIVE_DIR)/bin/glimmet-service
+
+# Pictures of every window at 100 % and 150 % under Wine, into docs/images (tools/screenshots.sh).
+screenshots: win32 native
+	@tools/screenshots.sh $(WIN32_DIR) $(NATIVE_DIR)/bin/glimmet-service
 
 # Benchmark programs in release trees; they print figures and ratios and never fail on a time.
 bench: deps

@@ -165,17 +165,20 @@ def arrow_down(cx, tip, top, head_w, head_h, shaft_w):
 # ----------------------------------------------------------------------------
 
 class Canvas:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
+    # `scale` pixels to a unit of the shapes' coordinates: the menu images are drawn in 16-pixel units and
+    # rendered at 24 and 32 pixels too.
+    def __init__(self, width, height, scale=1.0):
+        self.w, self.h, self.scale = width, height, scale
         self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]
 
     def _coverage(self, shape):
         n = SUPERSAMPLE
-        offsets = [(k + 0.5) / n for k in range(n)]
-        x0, y0, x1, y1 = shape.box
+        k = self.scale
+        offsets = [(i + 0.5) / n for i in range(n)]
+        x0, y0, x1, y1 = (v * k for v in shape.box)
         for j in range(max(0, int(math.floor(y0))), min(self.h, int(math.ceil(y1)) + 1)):
             for i in range(max(0, int(math.floor(x0))), min(self.w, int(math.ceil(x1)) + 1)):
-                hits = sum(1 for oy in offsets for ox in offsets if shape.inside(i + ox, j + oy))
+                hits = sum(1 for oy in offsets for ox in offsets if shape.inside((i + ox) / k, (j + oy) / k))
                 if hits:
                     yield j * self.w + i, hits / (n * n)
 
@@ -529,8 +532,11 @@ MENU_IMAGES = [
 ]
 
 
-def menu_png_bytes(draw):
-    c = Canvas(16, 16)
+MENU_SIZES = (16, 24, 32)  # 100 %, 150 % and 200 %
+
+
+def menu_png_bytes(draw, size=16):
+    c = Canvas(size, size, size / 16.0)
     draw(c)
     return png_bytes(c.rgba())
 
@@ -595,12 +601,17 @@ def shutter_wav_bytes():
 # Output and self-check
 # ----------------------------------------------------------------------------
 
+def menu_file(name, size):
+    return "menu/%s.png" % name if size == 16 else "menu/%s-%d.png" % (name, size)
+
+
 def build():
     files = {}
     files["Glimmet.ico"] = ico_bytes([draw_icon(s) for s in (16, 20, 24, 32, 40, 48, 64, 256)])
     files["GlimmetBusy.ico"] = ico_bytes([draw_icon(s, busy=True) for s in (16, 20, 24, 32)])
     for name, draw in MENU_IMAGES:
-        files["menu/%s.png" % name] = menu_png_bytes(draw)
+        for size in MENU_SIZES:
+            files[menu_file(name, size)] = menu_png_bytes(draw, size)
     files["blackPNG10px.png"] = png_bytes([[(0, 0, 0, 89)] * 10 for _ in range(10)])
     files["ResourceCameraShot.wav"] = shutter_wav_bytes()
     return files
@@ -637,7 +648,8 @@ def self_check(files):
     check_ico(files["Glimmet.ico"], (16, 20, 24, 32, 40, 48, 64, 256))
     check_ico(files["GlimmetBusy.ico"], (16, 20, 24, 32))
     for name, _ in MENU_IMAGES:
-        check_png(files["menu/%s.png" % name], 16, 16)
+        for size in MENU_SIZES:
+            check_png(files[menu_file(name, size)], size, size)
     assert check_png(files["blackPNG10px.png"], 10, 10) == (b"\x00" + b"\x00\x00\x00\x59" * 10) * 10
 
     with wave.open(io.BytesIO(files["ResourceCameraShot.wav"])) as w:

@@ -1,6 +1,9 @@
 #include "app/About.h"
 
+#include <algorithm>
+
 #include "base/Texts.h"
+#include "platform/FitLayout.h"
 #include "platform/Functions.h"
 #include "platform/Look.h"
 #include "platform/Resources.h"
@@ -46,13 +49,30 @@ void TAboutForm::Layout(UINT dpi) {
 
     logo.reset(LoadIconResource(IDI_GLIMMET, Scale(193, dpi), Scale(193, dpi)));
     logoRect = RECT{Scale(8, dpi), Scale(8, dpi), Scale(8 + 193, dpi), Scale(8 + 193, dpi)};
-    MoveWindow(nameVersion, Scale(207, dpi), Scale(8, dpi), Scale(475, dpi), Scale(25, dpi), FALSE);
-    MoveWindow(description, Scale(207, dpi), Scale(48, dpi), Scale(475, dpi), Scale(113, dpi), FALSE);
-    MoveWindow(rights, Scale(207, dpi), Scale(179, dpi), Scale(330, dpi), Scale(28, dpi), FALSE);
-    MoveWindow(siteLink->Handle(), Scale(539, dpi), Scale(192, dpi), Scale(143, dpi), Scale(15, dpi), FALSE);
+    // The text column right of the logo is 475 wide at 96 DPI and widens for the version line, or the rights notice
+    // and the link side by side; the description wraps in it and the rows below move down when it needs more.
+    const int left = Scale(207, dpi);
+    const int margin = Scale(8, dpi);
+    const int versionWidth = FitWidth(nameVersion, 475, dpi);
+    const SIZE rightsText = TextBlock(font, RightsNoticeString, Scale(2000, dpi));
+    const int rightsWidth = fit::ControlWidth(Scale(330, dpi), rightsText.cx, 0);
+    const int linkWidth =
+        fit::ControlWidth(Scale(143, dpi), TextWidth(linkFont.get(), siteLink->Text()), Scale(4, dpi));
+    const int column = std::max({Scale(475, dpi), versionWidth, rightsWidth + Scale(2, dpi) + linkWidth});
+    const int descriptionHeight =
+        std::max(Scale(113, dpi), static_cast<int>(TextBlock(font, AboutDescriptionString, column).cy));
+    const int below = descriptionHeight - Scale(113, dpi);
+    const int rightsHeight = std::max(Scale(28, dpi), static_cast<int>(rightsText.cy));
+    const int linkHeight = std::max(Scale(15, dpi), static_cast<int>(TextBlock(linkFont.get(), L"A", column).cy));
+    MoveWindow(nameVersion, left, Scale(8, dpi), column, Scale(25, dpi), FALSE);
+    MoveWindow(description, left, Scale(48, dpi), column, descriptionHeight, FALSE);
+    MoveWindow(rights, left, Scale(179, dpi) + below, rightsWidth, rightsHeight, FALSE);
+    const int bottom = Scale(179, dpi) + below + rightsHeight;
+    MoveWindow(siteLink->Handle(), left + column - linkWidth, bottom - linkHeight, linkWidth, linkHeight, FALSE);
 
     // The client area is 690 x 209 at 96 DPI; the window around it is centred on its monitor.
-    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+    RECT frame{0, 0, std::max(Scale(kClientWidth, dpi), left + column + margin),
+               std::max(Scale(kClientHeight, dpi), bottom + Scale(2, dpi))};
     AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
     MONITORINFO monitor{};

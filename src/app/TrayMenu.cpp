@@ -32,8 +32,8 @@ const wchar_t* const kImageResources[ImageCount] = {
 };
 
 // A PNG resource as a premultiplied 32-bit DIB section, the form menus draw with alpha.
-HBITMAP LoadMenuImage(const wchar_t* name) {
-    const std::optional<RgbaImage> image = LoadPictureResource(name);
+HBITMAP LoadMenuImage(const std::wstring& name, HMODULE module) {
+    const std::optional<RgbaImage> image = LoadPictureResource(name.c_str(), module);
     if (!image)
         return nullptr;
     BITMAPINFO info{};
@@ -105,9 +105,15 @@ private:
 };
 } // namespace
 
-TrayMenu::TrayMenu() {
-    for (const wchar_t* name : kImageResources)
-        images_.emplace_back(LoadMenuImage(name));
+// The menu shows on the taskbar's monitor at the system DPI: the image drawn for that size (16, 24 or 32 pixels
+// for 100, 150 and 200 %; between them the next smaller one, so that the menu rows keep their height).
+TrayMenu::TrayMenu(HMODULE resources) {
+    const int size = MulDiv(16, static_cast<int>(GetDpiForSystem()), 96);
+    const std::wstring suffix = size >= 32 ? L"_32" : size >= 24 ? L"_24" : L"";
+    for (const wchar_t* name : kImageResources) {
+        HBITMAP image = LoadMenuImage(name + suffix, resources);
+        images_.emplace_back(image ? image : LoadMenuImage(name, resources));
+    }
 }
 
 UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {

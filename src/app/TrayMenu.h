@@ -35,7 +35,8 @@ enum TrayCommand : WORD {
 // The tray icon's popup menu, built afresh from the model each time it opens, with our 16x16 images.
 class TrayMenu {
 public:
-    TrayMenu();
+    // The images come from the module's resources (the executable's when null).
+    explicit TrayMenu(HMODULE resources = nullptr);
     UniqueMenu Build(const TrayMenuModel& model) const;
 
 private:

@@ -12,7 +12,7 @@ public:
     ConfirmPanel(HWND overlay, std::function<void()> onConfirm, std::function<void()> onCancel);
     ~ConfirmPanel() override;
 
-    // The panel's size in pixels at this DPI (201 x 94 at 96 DPI).
+    // The panel's size in pixels at this DPI: 201 x 94 at 96 DPI, wider where its texts need more.
     static SIZE SizeForDpi(UINT dpi);
     void ShowAt(POINT topLeft, UINT dpi);
     void Hide();

@@ -76,7 +76,7 @@ void THistoryForm::Layout() {
     const int bar = Scale(kBarHeight, dpi_);
     const int margin = Scale(5, dpi_);
     MoveWindow(selectAllCheckBox, margin, margin, Scale(18, dpi_), Scale(23, dpi_), TRUE);
-    const int buttonWidth = Scale(95, dpi_);
+    const int buttonWidth = FitWidth(deleteSelectedButton, 95, dpi_);
     const int labelLeft = margin + Scale(18, dpi_) + 2 * margin;
     MoveWindow(selectedCountLabel, labelLeft, margin, std::max(0, width - labelLeft - buttonWidth - 3 * margin),
                bar - 2 * margin, TRUE);

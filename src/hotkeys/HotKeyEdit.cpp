@@ -194,28 +194,35 @@ void THotKeyEditForm::Layout(UINT dpi) {
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
 
-    const int width = hotkeylook::kEditorWidth;
     const int rowsBottom = rows_.empty() ? 0 : static_cast<int>(rows_.size()) * kRowPitch - 1;
     const int height = rowsBottom + kPanelTop + kBelowPanel;
-    MoveWindow(infoLabel_, Scale(5, dpi), Scale(10, dpi), Scale(width - 10, dpi), Scale(27, dpi), FALSE);
+    // 513 wide at 96 DPI, wider when the check box and the button need more for their captions.
+    const int checkBoxWidth = FitWidth(careLeftOrRightKeyCheckBox_, 332, dpi);
+    const int applyWidth = FitWidth(applyButton_, 87, dpi);
+    const int width = std::max(Scale(hotkeylook::kEditorWidth, dpi),
+                               Scale(5, dpi) + checkBoxWidth + Scale(8, dpi) + applyWidth + Scale(6, dpi));
+    const int inner = width - Scale(10, dpi);
+    const int infoHeight =
+        std::max(Scale(27, dpi), static_cast<int>(TextBlock(UiFontAt(dpi), HotKeyEditInfoString, inner).cy));
+    MoveWindow(infoLabel_, Scale(5, dpi), Scale(10, dpi), inner, infoHeight, FALSE);
     // The panel's 1-pixel frame surrounds the rows.
-    MoveWindow(hotKeyPanel_->Handle(), Scale(5, dpi), Scale(kPanelTop, dpi), Scale(width - 10, dpi),
-               Scale(rowsBottom, dpi) + 2, FALSE);
-    const int rowWidth = Scale(width - 10, dpi) - 2;
+    MoveWindow(hotKeyPanel_->Handle(), Scale(5, dpi), Scale(kPanelTop, dpi), inner, Scale(rowsBottom, dpi) + 2, FALSE);
+    const int rowWidth = inner - 2;
     // The radio boxes take half the editor's width, or what the widest caption needs when the font runs wider.
-    int split = Scale(width / 2, dpi);
+    int split = Scale(hotkeylook::kEditorWidth / 2, dpi);
     for (const auto& row : rows_)
         split = std::max(split, row->RadioWidthNeeded(UiFontAt(dpi), dpi));
     split = std::min(split, rowWidth * 3 / 4);
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->Place(1, 1 + Scale(static_cast<int>(i) * kRowPitch, dpi), rowWidth, Scale(kRowHeight, dpi), split,
                         dpi, UiFontAt(dpi));
-    MoveWindow(careLeftOrRightKeyCheckBox_, Scale(5, dpi), Scale(height - 31, dpi), Scale(332, dpi), Scale(25, dpi),
+    MoveWindow(careLeftOrRightKeyCheckBox_, Scale(5, dpi), Scale(height - 31, dpi), checkBoxWidth, Scale(25, dpi),
                FALSE);
-    MoveWindow(applyButton_, Scale(width - 93, dpi), Scale(height - 31, dpi), Scale(87, dpi), Scale(25, dpi), FALSE);
+    MoveWindow(applyButton_, width - Scale(6, dpi) - applyWidth, Scale(height - 31, dpi), applyWidth, Scale(25, dpi),
+               FALSE);
 
     // Centred on its monitor, the primary one while hidden.
-    RECT frame{0, 0, Scale(width, dpi), Scale(height, dpi)};
+    RECT frame{0, 0, width, Scale(height, dpi)};
     AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
     MONITORINFO monitor{};
@@ -244,6 +251,13 @@ void THotKeyEditForm::DrawApplyButton(const DRAWITEMSTRUCT& item) {
     SetTextColor(dc, look::kBackground);
     DrawTextW(dc, text, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, oldFont);
+    // The keyboard focus shows as the dotted rectangle inside the flat face, as on the system's buttons.
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        const int inset = Scale(3, dpi_);
+        InflateRect(&area, -inset, -inset);
+        SetTextColor(dc, look::kBackground);
+        DrawFocusRect(dc, &area);
+    }
 }
 
 LRESULT THotKeyEditForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,6 +16,17 @@ class Form : public Window {
 public:
     bool IsShowing() const { return Handle() && IsWindowVisible(Handle()); }
 
+    // The width of a one-line text in the font.
+    static int TextWidth(HFONT font, const std::wstring& text);
+    // The size a text takes in the font when it wraps at `width`.
+    static SIZE TextBlock(HFONT font, const std::wstring& text, int width);
+    // A push button's padding around its text at this DPI.
+    static int PushButtonMargins(UINT dpi) { return look::Scale(16, dpi); }
+    // What a control needs besides its text at this DPI: a push button's padding, a check box's box and gap.
+    static int CaptionMargins(HWND control, UINT dpi);
+    // Focus rectangles and access keys shown on the window and its children, also before any key was pressed.
+    static void ShowKeyboardCues(HWND window);
+
 protected:
     explicit Form(COLORREF background = look::kBackground);
 
@@ -31,6 +42,9 @@ protected:
     UINT WindowDpi() const;
     // The 8-point UI font at this DPI, made again only when the DPI changes; the form keeps it.
     HFONT UiFontAt(UINT dpi);
+    // The control's layout width at 96 DPI, scaled, or what the widest of its texts (its window text when none are
+    // given) in the form's font at that DPI needs with its margins.
+    int FitWidth(HWND control, int layoutWidth96, UINT dpi, std::initializer_list<std::wstring> texts = {});
     // The window moved to a monitor of another DPI; `suggested` is where the system proposes to put it.
     virtual void OnDpiChanged(UINT dpi, const RECT& suggested);
 

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-std::optional<RgbaImage> LoadPictureResource(const wchar_t* name) {
-    HMODULE module = GetModuleHandleW(nullptr);
+std::optional<RgbaImage> LoadPictureResource(const wchar_t* name, HMODULE module) {
+    if (!module)
+        module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, name, MAKEINTRESOURCEW(10)); // RT_RCDATA
     HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;

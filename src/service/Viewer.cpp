@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Texts.h"
+#include "platform/FitLayout.h"
 #include "platform/Look.h"
 #include "platform/Shell.h"
 #include "platform/Utils.h"
@@ -51,20 +52,29 @@ void TViewerForm::Layout(UINT dpi) {
 
     const int clientHeight = expanded_ ? kExpandedClientHeight : kCollapsedClientHeight;
     const int buttonsTop = clientHeight - kMargin - kRowHeight;
-    // The buttons follow the bottom edge; the comment box takes what lies between the link and the buttons.
-    MoveWindow(editImageButton, Scale(8, dpi), Scale(buttonsTop, dpi), Scale(170, dpi), Scale(kRowHeight, dpi), TRUE);
-    MoveWindow(copyLinkToBufferButton, Scale(184, dpi), Scale(buttonsTop, dpi), Scale(216, dpi), Scale(kRowHeight, dpi),
-               TRUE);
-    MoveWindow(addCommentButton, Scale(406, dpi), Scale(buttonsTop, dpi), Scale(170, dpi), Scale(kRowHeight, dpi),
-               TRUE);
+    // The buttons follow the bottom edge, each at least as wide as its caption needs (the comment button's for both
+    // of its captions); the window widens with them. The comment box takes what lies between the link and them.
+    const int row = Scale(kRowHeight, dpi);
+    const fit::Row buttons =
+        fit::PlaceRow(Scale(kMargin, dpi), Scale(6, dpi),
+                      {{FitWidth(editImageButton, 170, dpi), 0, 0},
+                       {FitWidth(copyLinkToBufferButton, 216, dpi, {CopyLinkButtonString}), 0, 0},
+                       {FitWidth(addCommentButton, 170, dpi, {AddCommentString, PublishCommentString}), 0, 0}});
+    clientWidth_ = std::max(Scale(kClientWidth, dpi), buttons.right + Scale(kMargin, dpi));
+    // Spare width beyond the right margin is shared out so that the row stays flush with both margins.
+    const int spare = clientWidth_ - Scale(kMargin, dpi) - buttons.right;
+    const HWND rowButtons[] = {editImageButton, copyLinkToBufferButton, addCommentButton};
+    for (int i = 0; i < 3; ++i)
+        MoveWindow(rowButtons[i], buttons.lefts[static_cast<size_t>(i)] + spare * i / 2, Scale(buttonsTop, dpi),
+                   buttons.widths[static_cast<size_t>(i)], row, TRUE);
     const int boxTop = kMargin + kRowHeight + kMargin;
     const int boxHeight = buttonsTop - kMargin - boxTop;
-    MoveWindow(commentEdit, Scale(kMargin, dpi), Scale(boxTop, dpi), Scale(kClientWidth - 2 * kMargin, dpi),
+    MoveWindow(commentEdit, Scale(kMargin, dpi), Scale(boxTop, dpi), clientWidth_ - 2 * Scale(kMargin, dpi),
                Scale(boxHeight > 0 ? boxHeight : 0, dpi), TRUE);
     ShowWindow(commentEdit, expanded_ ? SW_SHOW : SW_HIDE);
     PlaceLink();
 
-    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(clientHeight, dpi)};
+    RECT frame{0, 0, clientWidth_, Scale(clientHeight, dpi)};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi);
     SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -82,7 +92,7 @@ void TViewerForm::PlaceLink() {
         ScopedSelect select(dc.get(), linkFont.get());
         GetTextExtentPoint32W(dc.get(), link_.c_str(), static_cast<int>(link_.size()), &extent);
     }
-    const int row = Scale(kClientWidth - 2 * kMargin, dpi_);
+    const int row = clientWidth_ - 2 * Scale(kMargin, dpi_);
     const int width = std::min(static_cast<int>(extent.cx) + Scale(4, dpi_), row);
     MoveWindow(pictureLink->Handle(), Scale(kMargin, dpi_) + (row - width) / 2, Scale(kMargin, dpi_), width,
                Scale(kRowHeight, dpi_), TRUE);

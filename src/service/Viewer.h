@@ -62,6 +62,7 @@ private:
     HWND addCommentButton = nullptr;
     UniqueGdi<HFONT> linkFont;
     UINT dpi_ = 96;
+    int clientWidth_ = 584;
 
     std::wstring link_;
     bool commentMode = false;

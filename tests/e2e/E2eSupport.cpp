@@ -10,6 +10,10 @@ namespace e2e {
 
 namespace {
 
+// Like the program, the tests work in physical pixels: their pattern windows, points and pictures stay what they
+// say in the scaled sessions too. Set before the binary makes its first window.
+const bool kPerMonitorAware = SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != FALSE;
+
 const wchar_t kProductKey[] = L"SOFTWARE\\Glimmet";
 const wchar_t kUserProductKey[] = L"Software\\Glimmet";
 const wchar_t kPoliciesKey[] = L"SOFTWARE\\Policies";

@@ -102,7 +102,10 @@ TEST_F(Viewer, ShowsTheLinkCollapsedOnTopWithTheCopyButtonFocused) {
     RECT link{};
     GetWindowRect(LinkLabel(), &link);
     MapWindowPoints(nullptr, viewer.Handle(), reinterpret_cast<POINT*>(&link), 2);
-    EXPECT_LE(std::abs((link.left + link.right) - Scaled(584)), 2) << "the link is centred";
+    RECT client{};
+    GetClientRect(viewer.Handle(), &client);
+    EXPECT_GE(client.right, Scaled(584)) << "wider only where the buttons' captions need it";
+    EXPECT_LE(std::abs((link.left + link.right) - client.right), 2) << "the link is centred";
     EXPECT_EQ(ClientHeight(), Scaled(74));
     EXPECT_FALSE(Expanded());
     EXPECT_EQ(TextOf(Item(TViewerForm::kCopyLinkButtonId)), CopyLinkButtonString);

@@ -4,7 +4,8 @@
 # the build tree (exactly one `wineboot -i`) with the headless settings, and a persistent wineserver.
 # Usage: setup.sh STATE_DIR [GDRIVER_EXE]
 #   GDRIVER_EXE runs as the desktop keeper (see start_keeper); GLIMMET_XVFB_SCREEN overrides the default 1280x800x24;
-#   GLIMMET_XORG_CONFIG runs Xorg with that configuration instead of Xvfb (several monitors).
+#   GLIMMET_XORG_CONFIG runs Xorg with that configuration instead of Xvfb (several monitors); GLIMMET_LOGPIXELS sets
+#   the prefix's system DPI (144 for 150 %, 192 for 200 %).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/common.sh"
@@ -71,6 +72,12 @@ boot_started=$(now_ms)
 wineboot -i </dev/null >"$logs/wineboot.log" 2>&1 || fail "wineboot -i failed"
 booted=$(now_ms)
 wine reg import "Z:$here/settings.reg" </dev/null >>"$logs/wineboot.log" 2>&1 || fail "importing settings.reg failed"
+# Wine takes the system DPI from this value (measured: 144 gives GetDpiForWindow 144 in a per-monitor-aware
+# process, while the screen stays in physical pixels).
+if [[ -n ${GLIMMET_LOGPIXELS:-} ]]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$GLIMMET_LOGPIXELS" /f </dev/null \
+        >>"$logs/wineboot.log" 2>&1 || fail "setting LogPixels failed"
+fi
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 start_wineserver || fail "the wineserver did not start"

@@ -1,0 +1,25 @@
+#include "platform/FitLayout.h"
+
+#include <algorithm>
+
+namespace fit {
+
+int ControlWidth(int layoutWidth, int textWidth, int margins) {
+    return std::max(layoutWidth, textWidth + margins);
+}
+
+Row PlaceRow(int left, int gap, const std::vector<Cell>& cells) {
+    Row row;
+    row.right = left;
+    int x = left;
+    for (const Cell& cell : cells) {
+        const int width = ControlWidth(cell.layoutWidth, cell.textWidth, cell.margins);
+        row.lefts.push_back(x);
+        row.widths.push_back(width);
+        row.right = x + width;
+        x = row.right + gap;
+    }
+    return row;
+}
+
+} // namespace fit
