@@ -41,6 +41,7 @@ end_child() {
 }
 on_signal() {
     end_child
+    [[ -n ${output:-} ]] && cat "$output" && rm -f "$output"
     [[ -n ${errors:-} ]] && cat "$errors" >&2 && rm -f "$errors"
     [[ -n $timer ]] && kill "$timer" 2>/dev/null
     exit 130
@@ -48,45 +49,66 @@ on_signal() {
 trap on_signal TERM INT HUP
 
 # Wine hands the program's stderr to what it starts on the program's behalf, which may outlive it and would keep
-# ctest waiting on the pipe; so stderr goes to a file, passed on once the program has ended.
-errors=$(mktemp "$logs/stderr.XXXXXX")
-# `wine` execs into the program itself, so $! is the Windows process and `wait` gives its exit code.
-wine "$@" 2>"$errors" &
-child=$!
-sleep "$limit" </dev/null >/dev/null 2>&1 &
-timer=$!
-finished=
-wait -n -p finished "$child" "$timer"
-rc=$?
+# ctest waiting on the pipe; so stderr goes to a file, passed on once the program has ended. Its output is kept
+# in a file too, to tell a crash of Wine itself after every test had passed (below).
+run_program() {
+    errors=$(mktemp "$logs/stderr.XXXXXX")
+    output=$(mktemp "$logs/stdout.XXXXXX")
+    # `wine` execs into the program itself, so $! is the Windows process and `wait` gives its exit code.
+    wine "$@" >"$output" 2>"$errors" &
+    child=$!
+    sleep "$limit" </dev/null >/dev/null 2>&1 &
+    timer=$!
+    finished=
+    wait -n -p finished "$child" "$timer"
+    rc=$?
 
-if [[ $finished == "$timer" ]]; then
-    shot=$logs/timeout-$(date +%H%M%S)-${1##*/}.png
-    import -display "$DISPLAY" -window root "$shot" >/dev/null 2>&1 || shot="(no screenshot)"
-    say "$1 ran past ${limit} s and was ended; the screen at that moment: $shot"
-    end_child
-    if [[ -n $(leftover_pids "$since") ]]; then
-        wineserver -k >/dev/null 2>&1
-        wineserver -w >/dev/null 2>&1
-        if ! start_wineserver || ! start_keeper; then
-            say "could not restart the session's wineserver and keeper; the next tests start their own"
+    if [[ $finished == "$timer" ]]; then
+        shot=$logs/timeout-$(date +%H%M%S)-${1##*/}.png
+        import -display "$DISPLAY" -window root "$shot" >/dev/null 2>&1 || shot="(no screenshot)"
+        say "$1 ran past ${limit} s and was ended; the screen at that moment: $shot"
+        end_child
+        if [[ -n $(leftover_pids "$since") ]]; then
+            wineserver -k >/dev/null 2>&1
+            wineserver -w >/dev/null 2>&1
+            if ! start_wineserver || ! start_keeper; then
+                say "could not restart the session's wineserver and keeper; the next tests start their own"
+            fi
         fi
+        rc=124
+    else
+        kill "$timer" 2>/dev/null
+        wait "$timer" 2>/dev/null
     fi
-    rc=124
-else
-    kill "$timer" 2>/dev/null
-    wait "$timer" 2>/dev/null
-fi
-trap - TERM INT HUP
-cat "$errors" >&2
-rm -f "$errors"
+    cat "$output"
+    cat "$errors" >&2
+}
 
 # Whatever the test started and did not end (a crashed test cannot run its destructors) dies here, by pid.
-left=$(leftover_pids "$since")
-if [[ -n $left ]] && ! wait_gone 2000 $left; then
-    for pid in $left; do
-        alive "$pid" && say "ending $pid $(argv0 "$pid"), left running by the test"
-    done
-    kill -KILL $left 2>/dev/null
-    wait_gone 5000 $left
+end_leftovers() {
+    local left pid
+    left=$(leftover_pids "$since")
+    if [[ -n $left ]] && ! wait_gone 2000 $left; then
+        for pid in $left; do
+            alive "$pid" && say "ending $pid $(argv0 "$pid"), left running by the test"
+        done
+        kill -KILL $left 2>/dev/null
+        wait_gone 5000 $left
+    fi
+}
+
+run_program "$@"
+# A signal 11 of the wine process after every test of the run had passed is a crash while the process ended: in
+# Wine's own teardown (seen about once in a few thousand test programs, e.g. after a test's keyboard hook), but it
+# could also be a fault of ours that only shows at exit. It is said, with that warning, and the program runs once
+# more; a second crash stands. A fault while a test runs is never run again.
+if [[ $rc == 139 ]] && grep -q '^\[  PASSED  \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output"; then
+    say "WARNING: $1: every test passed, then the process crashed (signal 11) as it ended; running it once more"
+    rm -f "$errors" "$output"
+    end_leftovers
+    run_program "$@"
 fi
+trap - TERM INT HUP
+rm -f "$errors" "$output"
+end_leftovers
 exit "$rc"
