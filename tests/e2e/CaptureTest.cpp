@@ -93,15 +93,23 @@ TEST_F(Capture, ReleaseAwayFromTheLastHandledMoveEndsTheSelectionThere) {
     const RECT vd = testdriver::VirtualDesktop();
     // The selection shows the frozen pattern undarkened: once the pixel just inside (x, y) does, the overlay has
     // followed the pointer there, and a release posted now comes after that move.
+    // On a busy machine a late report of an earlier pointer move can put the selection back for a while (Input.cpp
+    // says why): the pointer is moved to the point again until the selection shows it.
     auto selectionReaches = [&](int x, int y) {
-        return testdriver::WaitFor(
-            [&] {
-                HDC screen = GetDC(nullptr);
-                const COLORREF shown = GetPixel(screen, x - 3, y - 3);
-                ReleaseDC(nullptr, screen);
-                return shown == PatternAt(x - 3 - pattern->Left(), y - 3 - pattern->Top());
-            },
-            kTimeoutMs);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0 && !(testdriver::MouseMove(x - 1, y - 1) && testdriver::MouseMove(x, y)))
+                return false;
+            if (testdriver::WaitFor(
+                    [&] {
+                        HDC screen = GetDC(nullptr);
+                        const COLORREF shown = GetPixel(screen, x - 3, y - 3);
+                        ReleaseDC(nullptr, screen);
+                        return shown == PatternAt(x - 3 - pattern->Left(), y - 3 - pattern->Top());
+                    },
+                    3000))
+                return true;
+        }
+        return false;
     };
     auto releaseAt = [&](int x, int y) {
         testdriver::Post(overlay, WM_LBUTTONUP, 0, MAKELPARAM(x - vd.left, y - vd.top));
