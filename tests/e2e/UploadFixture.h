@@ -213,20 +213,30 @@ protected:
     // Asks for a region capture and waits for the darkened overlay, looked for below the balloon, which covers the
     // top of the pattern.
     HWND OpenOverlayBelowTheBalloon() {
-        testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
         const COLORREF original = e2e::PatternAt(100, 100);
         auto dark = [](int v) { return (v * (255 - 89) + 127) / 255; };
         const COLORREF darkened = RGB(dark(GetRValue(original)), dark(GetGValue(original)), dark(GetBValue(original)));
         HWND overlay = nullptr;
+        auto shownOverlay = [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+                if (w.className == L"TScreenCroper" && w.visible)
+                    overlay = w.hwnd;
+            return overlay != nullptr;
+        };
+        // The program takes one region request per watchdog second; one that came too soon after the last capture
+        // is dropped, so it is asked again, but only while no overlay shows: a request to a showing one ends it.
+        for (int attempt = 0; attempt < 8 && !overlay; ++attempt) {
+            testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
+            testdriver::WaitFor(shownOverlay, 1500);
+        }
+        if (!overlay)
+            return nullptr;
         testdriver::WaitFor(
             [&] {
-                for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-                    if (w.className == L"TScreenCroper" && w.visible)
-                        overlay = w.hwnd;
                 HDC screen = GetDC(nullptr);
                 const COLORREF shown = GetPixel(screen, pattern->Left() + 100, pattern->Top() + 100);
                 ReleaseDC(nullptr, screen);
-                return overlay != nullptr && e2e::ChannelDistance(shown, darkened) <= 1;
+                return e2e::ChannelDistance(shown, darkened) <= 1;
             },
             e2e::kTimeoutMs);
         return overlay;
