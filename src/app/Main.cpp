@@ -219,6 +219,8 @@ void TMainForm::TakeRegionShot() {
         captureCountdown->Cancel();
         return;
     }
+    if (screenCroper->IsStoring())
+        return; // the last picture is still being written: dropped, as a request before the re-arm is
     if (screenCroper->IsShowing()) {
         // A second request ends the running capture, which then stores the whole frozen desktop.
         (void)screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
@@ -249,6 +251,11 @@ void TMainForm::TakeDelayedShot() {
 void TMainForm::TakeActiveWindowShot() {
     if (!screenCroper)
         return;
+    if (screenCroper->IsStoring()) {
+        // Taken once the picture being written is handed off, in the order they were asked for.
+        ++activeWindowShotsWaiting;
+        return;
+    }
     CaptureOnTheStack running(capturesRunning);
     const CaptureResult result = screenCroper->CaptureActiveWindow(captureSettings, !menuModel.clientAreaOnly);
     if (result.desktopInsteadOfMissingFolder)
@@ -455,6 +462,10 @@ void TMainForm::OnHotKeyActionMessage(WPARAM action) {
         break;
     default:
         break;
+    }
+    if (activeWindowShotsWaiting > 0 && capturesRunning == 0) {
+        --activeWindowShotsWaiting;
+        PostMessageW(Handle(), HotKeyActionMessage, ActiveWindowShotAction, 0);
     }
 }
 

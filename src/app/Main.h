@@ -115,5 +115,6 @@ private:
     bool uploadInProgress = false;
     bool captureReady = true;
     int capturesRunning = 0; // captures and their hand-off on the stack (their boxes' loops included)
+    int activeWindowShotsWaiting = 0; // asked for while a picture was being written
     Watchdog watchdog;       // tickCounter and healthCheckPeriod
 };

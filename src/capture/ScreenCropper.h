@@ -44,6 +44,8 @@ public:
     void CancelCapture();
     void ResetOverlay();
     bool IsShowing() const { return showing; }
+    // A picture is being encoded and written; the program's messages are handled meanwhile.
+    bool IsStoring() const { return storing; }
 
     // Storing, shared by both captures.
     CaptureResult SaveSelection(const CaptureSettings& settings);
@@ -124,6 +126,7 @@ private:
     std::optional<BitmapDc> whiteScreenImageDc;
     HCURSOR cursor = nullptr;
     bool showing = false;
+    bool storing = false;
     bool closeRequested = false;
     std::unique_ptr<ConfirmPanel> confirmPannel;
     CaptureObserver* captureObserver = nullptr;

@@ -8,6 +8,7 @@
 #include "capture/SavedFileName.h"
 #include "platform/Clipboard.h"
 #include "platform/Files.h"
+#include "platform/MessagePump.h"
 #include "platform/SystemError.h"
 
 namespace {
@@ -82,26 +83,39 @@ CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const Capt
     const std::wstring fileName = SavedImagePrefixString + stamp + ExtensionOfFormat(format);
     const std::wstring name = folder + fileName;
 
+    // Encoding and writing a large picture takes a while: a worker does it, and this thread keeps handling the
+    // program's messages meanwhile. The worker gets its own copies of what the settings say, which a settings
+    // window may change in the meantime.
+    const ImageFormat imageFormat = settings.format;
+    const int jpegQuality = settings.jpegQuality;
+    const int pngCompression = settings.pngCompression;
     EncodedImage bytes;
     DWORD error = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
-        if (bytes.empty()) {
-            if (settings.format == ImageFormat::Jpeg)
-                bytes = EncodeJpeg(picture.View(), settings.jpegQuality);
-            else if (settings.format == ImageFormat::Png)
-                bytes = EncodePng(picture.View(), settings.pngCompression);
-            else
-                bytes = EncodeBmp(picture.View());
+    bool written = false;
+    storing = true;
+    RunWhilePumping([&] {
+        for (int attempt = 0; attempt < kFileAttempts && !written; ++attempt) {
+            if (bytes.empty()) {
+                if (imageFormat == ImageFormat::Jpeg)
+                    bytes = EncodeJpeg(picture.View(), jpegQuality);
+                else if (imageFormat == ImageFormat::Png)
+                    bytes = EncodePng(picture.View(), pngCompression);
+                else
+                    bytes = EncodeBmp(picture.View());
+            }
+            if (bytes.empty()) {
+                error = ERROR_NOT_ENOUGH_MEMORY;
+                continue;
+            }
+            written = WriteWholeFile(name, bytes);
+            if (!written)
+                error = GetLastError();
         }
-        if (bytes.empty()) {
-            error = ERROR_NOT_ENOUGH_MEMORY;
-            continue;
-        }
-        if (WriteWholeFile(name, bytes)) {
-            result.path = name;
-            return result;
-        }
-        error = GetLastError();
+    });
+    storing = false;
+    if (written) {
+        result.path = name;
+        return result;
     }
     return KeepOnTheDesktop(bytes, folder, fileName, error, settings);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/MessagePump.h"
 #include "platform/Unique.h"
 
 HWND ClipboardOwnerWindow() {
@@ -13,33 +14,13 @@ HWND ClipboardOwnerWindow() {
 namespace {
 constexpr int kClipboardAttempts = 10;
 constexpr DWORD kClipboardRetryMs = 50;
-
-// Handles this thread's messages for up to waitMs; false once the program is ending (the quit is passed on).
-bool PumpFor(DWORD waitMs) {
-    const ULONGLONG deadline = GetTickCount64() + waitMs;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return false;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline)
-            return true;
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-}
 } // namespace
 
 bool PlaceOnClipboardPatiently(UINT format, const void* data, std::size_t size) {
     for (int attempt = 0; attempt < kClipboardAttempts; ++attempt) {
         if (PlaceOnClipboard(format, data, size))
             return true;
-        if (attempt + 1 < kClipboardAttempts && !PumpFor(kClipboardRetryMs))
+        if (attempt + 1 < kClipboardAttempts && !PumpMessagesFor(kClipboardRetryMs))
             return false;
     }
     return false;
