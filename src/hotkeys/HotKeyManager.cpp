@@ -8,6 +8,7 @@
 #include "hotkeys/HookAliveCheck.h"
 #include "hotkeys/HookRestartPolicy.h"
 #include "hotkeys/HotKeyStorage.h"
+#include "platform/Unique.h"
 #include "settings/StorageLocation.h"
 
 HotKeyManager::HotKeyManager(HWND mainWindow) : mainWindow(mainWindow) {
@@ -56,10 +57,9 @@ void HotKeyManager::LoadHotKeys() {
 }
 
 void HotKeyManager::PublishHotKeys() {
-    AcquireSRWLockExclusive(&hookHotKeysLock);
+    ScopedSrwLock published(hookHotKeysLock);
     hookHotKeys = hotKeys;
     hookCapturing = capturing;
-    ReleaseSRWLockExclusive(&hookHotKeysLock);
 }
 
 void HotKeyManager::EditHotKeys() {
@@ -116,11 +116,12 @@ bool HotKeyManager::OnKeyEvent(void* clientData, const HookEventRecord& record, 
     auto* self = static_cast<HotKeyManager*>(clientData);
     const bool overlayShowing =
         IsHotKeyPress(record.hookCode, record.message) && self->overlayWindow && IsWindowVisible(self->overlayWindow);
-    AcquireSRWLockShared(&self->hookHotKeysLock);
-    const KeyEventVerdict verdict =
-        self->tracker.OnEvent(record.hookCode, record.message, virtualKey, snapshot, self->hookHotKeys, overlayShowing,
-                              self->hookCapturing, GetTickCount());
-    ReleaseSRWLockShared(&self->hookHotKeysLock);
+    KeyEventVerdict verdict;
+    {
+        ScopedSrwLock reading(self->hookHotKeysLock, ScopedSrwLock::Shared);
+        verdict = self->tracker.OnEvent(record.hookCode, record.message, virtualKey, snapshot, self->hookHotKeys,
+                                        overlayShowing, self->hookCapturing, GetTickCount());
+    }
     if (verdict.capture) {
         const std::uint64_t packed = snapshot.PackedKeys();
         PostMessageW(self->editorWindow, THotKeyEditForm::kKeyCapturedMessage,

@@ -53,6 +53,30 @@ using UniqueTheme = Unique<HTHEME, &CloseThemeData>;
 // A window that no Window object owns, such as a tooltip.
 using UniqueWindow = Unique<HWND, &DestroyWindow>;
 
+// An SRW lock held, exclusively or shared, until the scope closes.
+class ScopedSrwLock {
+public:
+    enum Mode { Exclusive, Shared };
+    explicit ScopedSrwLock(SRWLOCK& lock, Mode mode = Exclusive) : lock_(lock), mode_(mode) {
+        if (mode_ == Exclusive)
+            AcquireSRWLockExclusive(&lock_);
+        else
+            AcquireSRWLockShared(&lock_);
+    }
+    ~ScopedSrwLock() {
+        if (mode_ == Exclusive)
+            ReleaseSRWLockExclusive(&lock_);
+        else
+            ReleaseSRWLockShared(&lock_);
+    }
+    ScopedSrwLock(const ScopedSrwLock&) = delete;
+    ScopedSrwLock& operator=(const ScopedSrwLock&) = delete;
+
+private:
+    SRWLOCK& lock_;
+    Mode mode_;
+};
+
 // One WM_PAINT's BeginPaint, ended with EndPaint when the painting code's scope closes.
 class ScopedPaint {
 public:

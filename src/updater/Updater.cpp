@@ -10,6 +10,7 @@
 #include "platform/Functions.h"
 #include "platform/Shell.h"
 #include "platform/SystemError.h"
+#include "platform/Unique.h"
 #include "updater/HelpAddress.h"
 #include "updater/UpdaterLaunch.h"
 
@@ -21,14 +22,6 @@ UpdaterLauncher& CustomLauncher() {
     static UpdaterLauncher* launcher = new UpdaterLauncher;
     return *launcher;
 }
-
-class LauncherGuard {
-public:
-    LauncherGuard() { AcquireSRWLockExclusive(&launcherLock); }
-    ~LauncherGuard() { ReleaseSRWLockExclusive(&launcherLock); }
-    LauncherGuard(const LauncherGuard&) = delete;
-    LauncherGuard& operator=(const LauncherGuard&) = delete;
-};
 
 const wchar_t* ModeText(TUpMode mode) {
     switch (mode) {
@@ -86,7 +79,7 @@ DWORD TUpThread::Exec(const std::wstring& modeText) const {
     const std::wstring file = UpdaterPath();
     const std::wstring parameters = L"12 " + modeText;
     {
-        LauncherGuard guard;
+        ScopedSrwLock guard(launcherLock);
         if (CustomLauncher())
             return CustomLauncher()(fHWND, file, parameters);
     }
@@ -150,7 +143,7 @@ void HelpUp(const std::wstring& address) {
 void SetUpdaterLauncher(UpdaterLauncher launcher) {
     UpdaterLauncher previous;
     {
-        LauncherGuard guard;
+        ScopedSrwLock guard(launcherLock);
         previous = std::exchange(CustomLauncher(), std::move(launcher));
     }
 }
