@@ -25,8 +25,7 @@ PumpEnd PumpUntil(HANDLE handle, ULONGLONG deadline) {
         if (now >= deadline)
             return PumpEnd::TimedOut;
         const DWORD wait = deadline == kNoDeadline ? INFINITE : static_cast<DWORD>(deadline - now);
-        MsgWaitForMultipleObjectsEx(handle ? 1 : 0, handle ? &handle : nullptr, wait, QS_ALLINPUT,
-                                    MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(handle ? 1 : 0, handle ? &handle : nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
