@@ -1,5 +1,8 @@
 #include "platform/Resources.h"
 
+// winmm is delay-loaded: its functions are called through their loading stubs, not through import slots of their
+// own. ld drops a stub that only its slot refers to, and the slot stays null (the build's import check says so).
+#define _WINMM_
 #include <mmsystem.h>
 
 #include <cstdint>

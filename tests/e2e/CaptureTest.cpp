@@ -232,6 +232,22 @@ TEST_F(Capture, InstantShotShowsNoOverlayAndStoresTheWholeDesktop) {
     EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
 }
 
+// The shutter sound is on by default; every other test turns it off. It is played through a delay-loaded DLL.
+TEST_F(Capture, WithTheShutterSoundOnTheShotIsStoredAndTheProgramGoesOn) {
+    StoreDword(L"CameraSound", 1);
+    StoreDword(L"FileSaveLocation", 1);
+    StoreDword(L"FileSaveExtension", 1);
+    StoreDword(L"InstantShot", 1);
+    StartWithPattern();
+    testdriver::Post(window, kHotKeyActionMessage, 0, 0);
+    std::optional<std::wstring> name = WaitForPicture(desktop);
+    ASSERT_TRUE(name);
+    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_TRUE(program->IsRunning());
+}
+
 TEST_F(Capture, ActiveWindowShotTakesTheForegroundWindowsClientArea) {
     StoreDword(L"FileSaveLocation", 1);
     StoreDword(L"FileSaveExtension", 1);
