@@ -223,6 +223,19 @@ protected:
             kTimeoutMs);
     }
 
+    // A selection dragged on the overlay and confirmed with Enter (the panel's "ОК" has the focus).
+    static bool DragAndConfirm(HWND overlay, int fromX, int fromY, int toX, int toY) {
+        return Drag(fromX, fromY, toX, toY) && WaitForConfirmPanel(overlay) && testdriver::KeyPress(VK_RETURN);
+    }
+
+    // The one picture stored into the folder, decoded.
+    std::optional<Picture> StoredPicture(const std::wstring& folder) {
+        const std::optional<std::wstring> name = WaitForPicture(folder);
+        if (!name)
+            return std::nullopt;
+        return LoadPicture(folder + L"\\" + *name);
+    }
+
     // Waits for exactly one saved picture in the folder, written completely (it decodes).
     std::optional<std::wstring> WaitForPicture(const std::wstring& folder) {
         std::optional<std::wstring> name;
@@ -250,9 +263,7 @@ protected:
         EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
         ASSERT_TRUE(testdriver::PressButton(box, IDOK));
         ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
-        std::optional<std::wstring> name = WaitForPicture(desktop);
-        ASSERT_TRUE(name);
-        std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+        std::optional<Picture> picture = StoredPicture(desktop);
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->width, 100);
         RemovePictures(desktop);

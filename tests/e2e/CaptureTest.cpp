@@ -22,9 +22,7 @@ TEST_F(Capture, DrawnRegionIsStoredWithExactlyThosePixelsInEachFormat) {
         HWND overlay = OpenOverlay();
         ASSERT_NE(overlay, nullptr);
         // From screen (150,270) to (350,450): 200 x 180 pixels, starting 50,40 into the pattern.
-        ASSERT_TRUE(Drag(150, 270, 350, 450));
-        ASSERT_TRUE(WaitForConfirmPanel(overlay));
-        ASSERT_TRUE(testdriver::KeyPress(VK_RETURN)); // the focus is on "ОК"
+        ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 350, 450));
         std::optional<std::wstring> name = WaitForPicture(userFolder);
         ASSERT_TRUE(name);
         std::wregex stamp(L"Сохраненное изображение [1-9][0-9]{3}-[1-9][0-9]?-[1-9][0-9]?_(0|[1-9][0-9]?)-"
@@ -62,9 +60,7 @@ TEST_F(Capture, ClipboardDestinationHoldsABitmapOfTheSelection) {
     ASSERT_TRUE(testdriver::EmptyClipboardContents());
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(120, 250, 220, 310));
-    ASSERT_TRUE(WaitForConfirmPanel(overlay));
-    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    ASSERT_TRUE(DragAndConfirm(overlay, 120, 250, 220, 310));
     std::optional<testdriver::Bitmap> bitmap;
     ASSERT_TRUE(testdriver::WaitFor(
         [&] {
@@ -131,9 +127,7 @@ TEST_F(Capture, ReleaseAwayFromTheLastHandledMoveEndsTheSelectionThere) {
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::MouseUpAt(370, 480));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
-    std::optional<std::wstring> name = WaitForPicture(userFolder);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(userFolder + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(userFolder);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 250);
     EXPECT_EQ(picture->height, 230);
@@ -147,9 +141,7 @@ TEST_F(Capture, MissingUserFolderSendsThePictureToTheDesktopForGood) {
     StartWithPattern();
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(150, 270, 250, 370));
-    ASSERT_TRUE(WaitForConfirmPanel(overlay));
-    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
     std::optional<std::wstring> name = WaitForPicture(desktop);
     ASSERT_TRUE(name);
     EXPECT_EQ(StoredDword(L"FileSaveLocation"), std::optional<DWORD>(1));
@@ -168,9 +160,7 @@ TEST_F(Capture, SecondRequestWhileTheOverlayShowsStoresTheWholeDesktop) {
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     // The one-second guard applies only while the overlay is hidden.
     testdriver::Post(window, kHotKeyActionMessage, 0, 0);
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
     EXPECT_EQ(picture->height, GetSystemMetrics(SM_CYVIRTUALSCREEN));
@@ -193,9 +183,7 @@ TEST_F(Capture, CancelStoresNothingAndAClickWithoutADragStoresTheWholeDesktop) {
     ASSERT_TRUE(testdriver::Click(300, 400));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
 }
@@ -208,9 +196,7 @@ TEST_F(Capture, WithoutAdjustableRegionTheOverlayClosesOnReleaseAndStoresTheSele
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(Drag(300, 400, 200, 300)); // drawn from bottom right to top left
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 100);
     EXPECT_EQ(picture->height, 100);
@@ -240,9 +226,7 @@ TEST_F(Capture, WithTheShutterSoundOnTheShotIsStoredAndTheProgramGoesOn) {
     StoreDword(L"InstantShot", 1);
     StartWithPattern();
     testdriver::Post(window, kHotKeyActionMessage, 0, 0);
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
     EXPECT_TRUE(program->IsRunning());
@@ -256,9 +240,7 @@ TEST_F(Capture, ActiveWindowShotTakesTheForegroundWindowsClientArea) {
     SetForegroundWindow(pattern->hwnd);
     ASSERT_TRUE(testdriver::WaitFor([&] { return GetForegroundWindow() == pattern->hwnd; }, 5000));
     testdriver::Post(window, kHotKeyActionMessage, 1, 0);
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, kPatternWidth);
     EXPECT_EQ(picture->height, kPatternHeight);
@@ -273,9 +255,7 @@ TEST_F(Capture, FolderThatCannotBeWrittenSaysSoAndKeepsThePictureOnTheDesktop) {
     StartWithPattern();
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(150, 270, 250, 370));
-    ASSERT_TRUE(WaitForConfirmPanel(overlay));
-    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
     ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
     // One box naming the folder and why; the picture waits on the desktop; the destination stays.
     ExpectRefusedSaveKeptOnTheDesktop(L"Z:\\proc");
@@ -289,9 +269,7 @@ TEST_F(Capture, ClipboardHeldByAnotherProgramGivesTheErrorBox) {
     ASSERT_TRUE(OpenClipboard(pattern->hwnd)); // held by the test, another process
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(150, 270, 250, 370));
-    ASSERT_TRUE(WaitForConfirmPanel(overlay));
-    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
     HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs, program->Pid());
     CloseClipboard();
     ASSERT_NE(box, nullptr);
@@ -344,9 +322,7 @@ TEST_F(Capture, EndingWhileTheOverlayOrItsClipboardBoxShowsExitsCleanly) {
             ASSERT_NE(overlay, nullptr);
             if (underTheBox) {
                 ASSERT_TRUE(OpenClipboard(pattern->hwnd)); // held by the test: the copy is refused
-                ASSERT_TRUE(Drag(150, 270, 250, 370));
-                ASSERT_TRUE(WaitForConfirmPanel(overlay));
-                ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+                ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
                 ASSERT_NE(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", kTimeoutMs,
                                                      program->Pid()),
                           nullptr);
@@ -374,9 +350,7 @@ TEST_F(Capture, UnknownStoredFormatAndLevelStillStoreThePicture) {
         StartWithPattern();
         HWND overlay = OpenOverlay();
         ASSERT_NE(overlay, nullptr);
-        ASSERT_TRUE(Drag(150, 270, 250, 370));
-        ASSERT_TRUE(WaitForConfirmPanel(overlay));
-        ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+        ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
         std::optional<std::wstring> name = WaitForPicture(desktop);
         ASSERT_TRUE(name);
         EXPECT_EQ(name->substr(name->size() - 4), c.extension);

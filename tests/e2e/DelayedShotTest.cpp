@@ -42,9 +42,7 @@ TEST_F(Capture, DelayedShotOpensTheOverlayAfterTheCountdownWhichIsNotInThePictur
     ASSERT_TRUE(testdriver::Click(700, 600));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
     EXPECT_EQ(picture->At(kPatternLeft + 5, kPatternTop + 6), PatternAt(5, 6));

@@ -100,9 +100,7 @@ TEST_F(SavingFault, FullDiskOrReadOnlyFolderSaysSoLeavesNoFileThereAndKeepsThePi
         StartWithPattern();
         HWND overlay = OpenOverlay();
         ASSERT_NE(overlay, nullptr);
-        ASSERT_TRUE(Drag(150, 270, 250, 370));
-        ASSERT_TRUE(WaitForConfirmPanel(overlay));
-        ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+        ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
         ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
         // Three attempts fail: one box, no half-written picture, the picture on the desktop, the program runs on.
         ExpectRefusedSaveKeptOnTheDesktop(folder);

@@ -20,12 +20,8 @@ TEST_F(TwoMonitors, SelectionOnTheLeftMonitorIsStoredExactly) {
     StartWithPattern();
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(Drag(-850, 140, -650, 290)); // 200 x 150, starting 50,40 into the pattern
-    ASSERT_TRUE(WaitForConfirmPanel(overlay));
-    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    ASSERT_TRUE(DragAndConfirm(overlay, -850, 140, -650, 290)); // 200 x 150, starting 50,40 into the pattern
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, 200);
     ASSERT_EQ(picture->height, 150);
@@ -42,9 +38,7 @@ TEST_F(TwoMonitors, WholeDesktopSpansBothMonitors) {
     StoreDword(L"InstantShot", 1);
     StartWithPattern();
     testdriver::Post(window, kHotKeyActionMessage, 0, 0);
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 1024 + 1280);
     EXPECT_EQ(picture->height, 800);
