@@ -114,7 +114,7 @@ private:
     std::wstring appDataPath;        // %APPDATA%\Glimmet, made at start and handed to the overlay and the history
     bool uploadInProgress = false;
     bool captureReady = true;
-    int capturesRunning = 0; // captures and their hand-off on the stack (their boxes' loops included)
+    int capturesRunning = 0;          // captures and their hand-off on the stack (their boxes' loops included)
     int activeWindowShotsWaiting = 0; // asked for while a picture was being written
-    Watchdog watchdog;       // tickCounter and healthCheckPeriod
+    Watchdog watchdog;                // tickCounter and healthCheckPeriod
 };
