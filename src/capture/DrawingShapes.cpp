@@ -18,8 +18,7 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
 }
 
 PixelRect RectOfSelection(const Selection& selection) {
-    return PixelRect{selection.left, selection.top, selection.left + selection.width,
-                     selection.top + selection.height};
+    return PixelRect{selection.left, selection.top, selection.left + selection.width, selection.top + selection.height};
 }
 
 int ScaleToDpi(int value96, unsigned dpi) {

@@ -34,6 +34,12 @@ CaptureResult TScreenCroper::SaveSelection(const CaptureSettings& settings) {
     Bitmap part;
     if (selection.width != 0 && selection.height != 0)
         part = CutOut(screenImage, selection);
+    if (part) {
+        BitmapDc partDc(part);
+        PaintDrawingOnto(part, partDc.get(), std::max(selection.left, 0), std::max(selection.top, 0));
+    } else if (screenImageDc) {
+        PaintDrawingOnto(screenImage, screenImageDc->get(), 0, 0);
+    }
     return StorePicture(part ? part : screenImage, settings);
 }
 

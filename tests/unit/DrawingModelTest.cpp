@@ -34,11 +34,11 @@ TEST(DrawingHistory, UndoAndRedoTakeTheNewestShapeOffAndBackInOrder) {
         {"aaau", "1 2", true},
         {"aaauur", "1 2", true},
         {"aaauurr", "1 2 3", true},
-        {"aaauurrr", "1 2 3", false},  // nothing left to redo
+        {"aaauurrr", "1 2 3", false}, // nothing left to redo
         {"au", "", true},
-        {"auu", "", false},            // undo past the first shape does nothing
-        {"auuur", "1", true},          // and leaves what it undid for redo
-        {"aaauua", "1 4", true},       // a new shape after an undo drops the redo list
+        {"auu", "", false},      // undo past the first shape does nothing
+        {"auuur", "1", true},    // and leaves what it undid for redo
+        {"aaauua", "1 4", true}, // a new shape after an undo drops the redo list
         {"aaauuar", "1 4", false},
         {"u", "", false},
         {"r", "", false},
@@ -80,8 +80,8 @@ TEST(DrawingTools, TheSameKeyPutsTheToolDownAndEscPutsItDownBeforeAnythingElse) 
 
 TEST(DrawingTools, ColoursStartRedAndCycleThroughSixBackToRed) {
     DrawingTools tools;
-    const Rgb expected[] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255},
-                            {255, 0, 0}};
+    const Rgb expected[] = {{255, 0, 0}, {255, 255, 0},   {0, 255, 0}, {0, 0, 255},
+                            {0, 0, 0},   {255, 255, 255}, {255, 0, 0}};
     for (const Rgb& colour : expected) {
         EXPECT_EQ(tools.Colour(), colour) << tools.ColourIndex();
         tools.CycleColour();
@@ -127,10 +127,14 @@ TEST(DrawingTools, ShapesBeginSizedForTheSelectionsDpi) {
         ShapeKind kind;
         int width;
     } cases[] = {
-        {DrawingTool::Rectangle, 96, ShapeKind::Rectangle, 3}, {DrawingTool::Arrow, 96, ShapeKind::Arrow, 3},
-        {DrawingTool::Rectangle, 144, ShapeKind::Rectangle, 5}, {DrawingTool::Arrow, 192, ShapeKind::Arrow, 6},
-        {DrawingTool::Pen, 96, ShapeKind::Pen, 3},              {DrawingTool::Marker, 96, ShapeKind::Marker, 16},
-        {DrawingTool::Pixelate, 96, ShapeKind::Pixelate, 12},   {DrawingTool::Pixelate, 144, ShapeKind::Pixelate, 18},
+        {DrawingTool::Rectangle, 96, ShapeKind::Rectangle, 3},
+        {DrawingTool::Arrow, 96, ShapeKind::Arrow, 3},
+        {DrawingTool::Rectangle, 144, ShapeKind::Rectangle, 5},
+        {DrawingTool::Arrow, 192, ShapeKind::Arrow, 6},
+        {DrawingTool::Pen, 96, ShapeKind::Pen, 3},
+        {DrawingTool::Marker, 96, ShapeKind::Marker, 16},
+        {DrawingTool::Pixelate, 96, ShapeKind::Pixelate, 12},
+        {DrawingTool::Pixelate, 144, ShapeKind::Pixelate, 18},
     };
     for (const Case& c : cases) {
         const std::optional<Shape> shape = BeginShape(c.tool, Rgb{255, 0, 0}, Point{5, 6}, clip, c.dpi);

@@ -27,9 +27,7 @@ struct Picture {
         const std::uint8_t* p = &bits[(static_cast<size_t>(y - originY) * width + (x - originX)) * 4];
         return Rgb{p[2], p[1], p[0]};
     }
-    static Rgb Original(int x, int y) {
-        return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7};
-    }
+    static Rgb Original(int x, int y) { return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7}; }
     bool Changed(int x, int y) const { return !(At(x, y) == Original(x, y)); }
 };
 
@@ -67,8 +65,8 @@ TEST(DrawingRaster, StrokesAreTheirWidthAcrossAndExactInColour) {
         const char* what;
         ShapeKind kind;
         std::vector<Point> points;
-        Point probe;         // a pixel in the middle of the stroke
-        int across;          // how many pixels the stroke covers on the probe's column
+        Point probe; // a pixel in the middle of the stroke
+        int across;  // how many pixels the stroke covers on the probe's column
     } cases[] = {
         {"pen, horizontal", ShapeKind::Pen, {{5, 10}, {30, 10}}, {15, 10}, 3},
         {"pen, several segments", ShapeKind::Pen, {{5, 10}, {12, 10}, {20, 10}, {30, 10}}, {16, 10}, 3},
@@ -184,7 +182,7 @@ TEST(DrawingRaster, PixelateMeansEachBlockWithPartialBlocksAtTheEdges) {
         int columns, rows;
         Rgb first, last;
     } cases[] = {
-        {"whole blocks", PixelRect{0, 0, 24, 12}, 12, 2, 1, Rgb{6, 6, 7}, Rgb{18, 6, 7}},       // 5.5, 17.5
+        {"whole blocks", PixelRect{0, 0, 24, 12}, 12, 2, 1, Rgb{6, 6, 7}, Rgb{18, 6, 7}}, // 5.5, 17.5
         {"partial last column and row", PixelRect{0, 0, 30, 20}, 12, 3, 2, Rgb{6, 6, 7}, Rgb{27, 16, 7}},
         {"from an odd corner", PixelRect{5, 3, 20, 16}, 12, 2, 2, Rgb{11, 9, 7}, Rgb{18, 15, 7}}, // 10.5, 8.5
         {"one pixel", PixelRect{7, 9, 8, 10}, 12, 1, 1, Rgb{7, 9, 7}, Rgb{7, 9, 7}},
