@@ -311,8 +311,11 @@ bool TScreenCroper::PaintDrawingInside(HDC dc, const RECT& frame) {
 }
 
 void TScreenCroper::PaintDrawingOnto(const Bitmap& picture, HDC dc, int originX, int originY) {
-    if (!typing && currentShape)
-        CommitShape(); // the overlay closed in the middle of a drag
+    // A shape still being dragged when the overlay closed (a second request, the program ending) is dropped; a
+    // text being typed is kept as far as it goes.
+    if (!typing)
+        currentShape.reset();
+    drawingDrag = false;
     EndTyping();
     if (drawing.Empty() || !picture)
         return;

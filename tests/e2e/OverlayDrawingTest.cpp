@@ -152,3 +152,33 @@ TEST_F(Drawing, EscPutsTheChosenToolDownFirstAndOnlyTheNextEscCancels) {
     ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
     EXPECT_FALSE(testdriver::WaitFor([&] { return !SavedPictures(userFolder).empty(); }, 1500));
 }
+
+TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('T'));
+    ASSERT_TRUE(ToolShown(overlay, L"Текст (T)"));
+    ASSERT_TRUE(testdriver::Click(kLeft + 40, kTop + 60));
+    // Letters that are tool keys elsewhere, and one no key names, all go into the text.
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(testdriver::KeyPress('X'));
+    ASSERT_TRUE(testdriver::TypeText(L"Щ"));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN)); // ends the text; the overlay stays
+    ASSERT_TRUE(testdriver::KeyPress('R'));       // and the keys choose tools again
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    ASSERT_EQ(picture->height, kHeight);
+    // The letters lie right of and below the click, within a line's height; nothing else changed.
+    int changed = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (picture->At(x, y) != PatternBehind(x, y)) {
+                ++changed;
+                if (x < 40 || x >= 40 + 100 || y < 60 || y >= 60 + 30)
+                    ++outside;
+            }
+    EXPECT_GT(changed, 30);
+    EXPECT_EQ(outside, 0);
+}
