@@ -170,6 +170,7 @@ private:
     UINT magnifierDpi = 96;
     bool sizeLabelShown = false;
     FrameBounds sizeLabelBox{};
+    std::wstring sizeLabelText;
     UINT sizeLabelDpi = 96;
     UniqueGdi<HFONT> aidFont;
     std::vector<WindowBounds> frozenWindows; // as they stood when the desktop froze, topmost first
