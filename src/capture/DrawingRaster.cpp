@@ -23,30 +23,31 @@ struct Span {
     }
 };
 
-// Where lo <= p*x + q <= hi holds for x.
-Span Solve(double p, double q, double lo, double hi) {
-    if (std::fabs(p) < 1e-12)
-        return (q >= lo - kEdge && q <= hi + kEdge) ? Span{-1e18, 1e18} : Span{};
-    double a = (lo - q) / p, b = (hi - q) / p;
-    if (a > b)
-        std::swap(a, b);
-    return Span{a - kEdge, b + kEdge};
-}
-
 Span Cut(const Span& a, const Span& b) {
     return Span{std::max(a.from, b.from), std::min(a.to, b.to)};
 }
 
-using Blend = void (*)(std::uint8_t* pixel, const Rgb& colour);
-void Cover(std::uint8_t* pixel, const Rgb& colour) {
-    pixel[0] = colour.b;
-    pixel[1] = colour.g;
-    pixel[2] = colour.r;
-}
-void Darken(std::uint8_t* pixel, const Rgb& colour) {
-    pixel[0] = std::min(pixel[0], colour.b);
-    pixel[1] = std::min(pixel[1], colour.g);
-    pixel[2] = std::min(pixel[2], colour.r);
+enum class Blend { Cover, Darken };
+
+// Pixels from..to (both included) of row y.
+void FillRow(Canvas& canvas, int y, int from, int to, const Rgb& colour, Blend blend) {
+    if (to < from)
+        return;
+    std::uint8_t* pixel = canvas.At(from, y);
+    std::uint8_t* const end = pixel + static_cast<size_t>(to - from + 1) * 4;
+    if (blend == Blend::Cover) {
+        for (; pixel != end; pixel += 4) {
+            pixel[0] = colour.b;
+            pixel[1] = colour.g;
+            pixel[2] = colour.r;
+        }
+    } else {
+        for (; pixel != end; pixel += 4) {
+            pixel[0] = std::min(pixel[0], colour.b);
+            pixel[1] = std::min(pixel[1], colour.g);
+            pixel[2] = std::min(pixel[2], colour.r);
+        }
+    }
 }
 
 // Pixels of row y whose centres lie in the span, inside the clip.
@@ -55,40 +56,62 @@ void FillSpan(Canvas& canvas, int y, const Span& span, const PixelRect& clip, co
         return;
     const int from = std::max(clip.left, static_cast<int>(std::ceil(span.from - 0.5)));
     const int to = std::min(clip.right - 1, static_cast<int>(std::floor(span.to - 0.5)));
-    for (int x = from; x <= to; ++x)
-        blend(canvas.At(x, y), colour);
+    FillRow(canvas, y, from, to, colour, blend);
 }
 
 void FillRect(Canvas& canvas, const PixelRect& rect, const PixelRect& clip, const Rgb& colour) {
     const PixelRect r = Intersect(rect, clip);
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            Cover(canvas.At(x, y), colour);
+        FillRow(canvas, y, r.left, r.right - 1, colour, Blend::Cover);
 }
 
 // The pixels whose centres are within width/2 of the segment between the centres of a and b: a capsule, convex,
 // so each row is one span, the union of the spans of its two end discs and its middle strip.
 void FillCapsule(Canvas& canvas, Point a, Point b, int width, const PixelRect& clip, const Rgb& colour, Blend blend) {
-    const double radius = width / 2.0;
-    const double ax = a.x + 0.5, ay = a.y + 0.5, dx = b.x - a.x, dy = b.y - a.y;
+    const double radius = width / 2.0, reach = radius + kEdge;
+    const double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
+    const double dx = bx - ax, dy = by - ay;
     const double length = std::sqrt(dx * dx + dy * dy);
-    const int top = std::max(clip.top, static_cast<int>(std::floor(std::min(a.y, b.y) - radius)));
-    const int bottom = std::min(clip.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + radius)) + 1);
+    // Along the segment (0..length) and across it (-radius..radius) are both linear in x on a row: the strip's
+    // span on a row is where both hold, found with the inverses worked out once.
+    const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
+    const bool alongVaries = std::fabs(ux) > 1e-12, acrossVaries = std::fabs(uy) > 1e-12;
+    const double invUx = alongVaries ? 1 / ux : 0, invUy = acrossVaries ? 1 / uy : 0;
+    const int top = std::max(clip.top, static_cast<int>(std::floor(std::min(ay, by) - radius)));
+    const int bottom = std::min(clip.bottom, static_cast<int>(std::ceil(std::max(ay, by) + radius)) + 1);
     for (int y = top; y < bottom; ++y) {
         const double yc = y + 0.5;
         Span span;
-        for (const Point& end : {a, b}) {
-            const double ry = yc - (end.y + 0.5);
-            if (std::fabs(ry) <= radius + kEdge) {
-                const double half = std::sqrt(std::max(0.0, radius * radius - ry * ry));
-                span.Add(Span{end.x + 0.5 - half - kEdge, end.x + 0.5 + half + kEdge});
-            }
+        const double ra = yc - ay, rb = yc - by;
+        if (std::fabs(ra) <= reach) {
+            const double half = std::sqrt(std::max(0.0, radius * radius - ra * ra)) + kEdge;
+            span.Add(Span{ax - half, ax + half});
+        }
+        if (std::fabs(rb) <= reach) {
+            const double half = std::sqrt(std::max(0.0, radius * radius - rb * rb)) + kEdge;
+            span.Add(Span{bx - half, bx + half});
         }
         if (length > 0) {
-            // Along the segment (0..length) and across it (-radius..radius), both linear in x on this row.
-            const Span along = Solve(dx / length, (yc - ay) * dy / length - ax * dx / length, 0, length);
-            const Span across = Solve(dy / length, -ax * dy / length - (yc - ay) * dx / length, -radius, radius);
-            span.Add(Cut(along, across));
+            Span strip{-1e18, 1e18};
+            const double t0 = ra * uy; // along, at x = ax
+            if (alongVaries) {
+                double from = ax - t0 * invUx, to = ax + (length - t0) * invUx;
+                if (from > to)
+                    std::swap(from, to);
+                strip = Cut(strip, Span{from - kEdge, to + kEdge});
+            } else if (t0 < -kEdge || t0 > length + kEdge) {
+                strip = Span{};
+            }
+            const double c0 = -ra * ux; // across, at x = ax
+            if (acrossVaries) {
+                double from = ax + (-radius - c0) * invUy, to = ax + (radius - c0) * invUy;
+                if (from > to)
+                    std::swap(from, to);
+                strip = Cut(strip, Span{from - kEdge, to + kEdge});
+            } else if (std::fabs(c0) > reach) {
+                strip = Span{};
+            }
+            span.Add(strip);
         }
         FillSpan(canvas, y, span, clip, colour, blend);
     }
@@ -121,7 +144,7 @@ void FillConvex(Canvas& canvas, const std::vector<Vertex>& polygon, const PixelR
             if (std::fabs(q.y - p.y) < 1e-12)
                 span.Add(Span{q.x - kEdge, q.x + kEdge});
         }
-        FillSpan(canvas, y, span, clip, colour, &Cover);
+        FillSpan(canvas, y, span, clip, colour, Blend::Cover);
     }
 }
 
@@ -140,7 +163,7 @@ void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
     const double dx = to.x - from.x, dy = to.y - from.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length < 1) {
-        FillCapsule(canvas, from, to, shape.width, clip, shape.colour, &Cover);
+        FillCapsule(canvas, from, to, shape.width, clip, shape.colour, Blend::Cover);
         return;
     }
     // The head is five strokes long and as wide, shorter on a short arrow; the shaft ends inside it.
@@ -153,7 +176,7 @@ void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
                clip, shape.colour);
     const Point shaftEnd{static_cast<int>(std::lround(tipX - ux * head * 0.7 - 0.5)),
                          static_cast<int>(std::lround(tipY - uy * head * 0.7 - 0.5))};
-    FillCapsule(canvas, from, shaftEnd, shape.width, clip, shape.colour, &Cover);
+    FillCapsule(canvas, from, shaftEnd, shape.width, clip, shape.colour, Blend::Cover);
 }
 
 void PaintPixelate(Canvas& canvas, const Shape& shape, const PixelRect& region) {
@@ -188,7 +211,8 @@ void PaintSegment(Canvas& canvas, const Shape& stroke, Point a, Point b, const P
     const PixelRect clip = Intersect(Intersect(region, stroke.clip), canvas.Area());
     if (clip.Empty())
         return;
-    FillCapsule(canvas, a, b, stroke.width, clip, stroke.colour, stroke.kind == ShapeKind::Marker ? &Darken : &Cover);
+    FillCapsule(canvas, a, b, stroke.width, clip, stroke.colour,
+                stroke.kind == ShapeKind::Marker ? Blend::Darken : Blend::Cover);
 }
 
 void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region) {
