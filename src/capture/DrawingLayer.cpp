@@ -63,6 +63,23 @@ void PaintShapes(const Bitmap& target, HDC dc, int originX, int originY, const s
         PaintOne(canvas, dc, shape, area);
 }
 
+Bitmap CutOutWithShapes(const Bitmap& source, const PixelRect& wanted, const std::vector<Shape>& shapes) {
+    constexpr int kBandRows = 32;
+    const PixelRect area = Intersect(wanted, PixelRect{0, 0, source.Width(), source.Height()});
+    Bitmap part = Bitmap::Create(area.Width(), area.Height());
+    if (!part)
+        return part;
+    BitmapDc dc(part);
+    const Canvas canvas{part.Bits(), part.Width(), part.Height(), part.Stride(), area.left, area.top};
+    for (int top = area.top; top < area.bottom; top += kBandRows) {
+        const PixelRect band{area.left, top, area.right, std::min(area.bottom, top + kBandRows)};
+        CopyFrozen(source, canvas, band);
+        PaintShapes(part, dc.get(), area.left, area.top, shapes, band);
+    }
+    GdiFlush();
+    return part;
+}
+
 void MeasureText(Shape& text, HDC dc) {
     UniqueGdi<HFONT> font(TextFont(text.fontHeight));
     HGDIOBJ old = SelectObject(dc, font.get());

@@ -12,6 +12,9 @@
 // (originX, originY) on, oldest first; `dc` has the bitmap selected, for the text.
 void PaintShapes(const Bitmap& target, HDC dc, int originX, int originY, const std::vector<Shape>& shapes,
                  const PixelRect& region);
+// The part `area` of `source` (clipped to it) in a new bitmap, with the shapes painted on it. A band of rows at a
+// time, each painted while it is still in the cache: on a large picture that halves what the shapes cost.
+Bitmap CutOutWithShapes(const Bitmap& source, const PixelRect& area, const std::vector<Shape>& shapes);
 // A text shape's size in its font, measured with `dc`; an empty text is as wide as the caret.
 void MeasureText(Shape& text, HDC dc);
 

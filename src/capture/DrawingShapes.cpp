@@ -69,5 +69,8 @@ PixelRect ShapeBounds(const Shape& shape) {
 }
 
 PixelRect SegmentBounds(Point a, Point b, int width, const PixelRect& clip) {
-    return Intersect(PointsBox({a, b}, width / 2 + 2), clip);
+    const int margin = width / 2 + 2;
+    return Intersect(PixelRect{std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin,
+                               std::max(a.x, b.x) + 1 + margin, std::max(a.y, b.y) + 1 + margin},
+                     clip);
 }

@@ -131,7 +131,8 @@ private:
     void UpdateToolBar();
     void InvalidatePixels(const PixelRect& area);
     UINT SelectionDpi() const;
-    void PaintDrawingOnto(const Bitmap& picture, HDC dc, int originX, int originY);
+    // Ends a text being typed; a shape still being dragged is dropped.
+    void FinishDrawing();
 
     bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
     std::wstring desktopPath;

@@ -310,18 +310,13 @@ bool TScreenCroper::PaintDrawingInside(HDC dc, const RECT& frame) {
     return true;
 }
 
-void TScreenCroper::PaintDrawingOnto(const Bitmap& picture, HDC dc, int originX, int originY) {
+void TScreenCroper::FinishDrawing() {
     // A shape still being dragged when the overlay closed (a second request, the program ending) is dropped; a
     // text being typed is kept as far as it goes.
     if (!typing)
         currentShape.reset();
     drawingDrag = false;
     EndTyping();
-    if (drawing.Empty() || !picture)
-        return;
-    PaintShapes(picture, dc, originX, originY, drawing.Shapes(),
-                PixelRect{originX, originY, originX + picture.Width(), originY + picture.Height()});
-    GdiFlush();
 }
 
 void TScreenCroper::ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi) {

@@ -402,24 +402,23 @@ int wmain() {
     }
 
     // The same picture stored with 50 shapes drawn on it, against the plain store; both cut out a copy first, as
-    // the overlay does.
+    // the overlay does, the one with shapes painting them as it copies.
     const std::vector<Shape> shapes = FiftyShapes(picture);
     for (int format = 0; format < 2; ++format) {
         settings.format = static_cast<ImageFormat>(format);
-        std::vector<double> plain, drawn, painting;
+        std::vector<double> plain, drawn, cutPlain, cutWithShapes;
         for (int run = 0; run < 5; ++run) {
             for (bool withShapes : {false, true}) {
                 auto t0 = Clock::now();
-                Bitmap copy = Bitmap::Create(picture.Width(), picture.Height());
-                std::copy(picture.Bits(), picture.Bits() + static_cast<size_t>(picture.Stride()) * picture.Height(),
-                          copy.Bits());
+                Bitmap copy;
                 if (withShapes) {
-                    const auto p0 = Clock::now();
-                    BitmapDc dc(copy);
-                    PaintShapes(copy, dc.get(), 0, 0, shapes, PixelRect{0, 0, copy.Width(), copy.Height()});
-                    GdiFlush();
-                    painting.push_back(Ms(p0, Clock::now()));
+                    copy = CutOutWithShapes(picture, PixelRect{0, 0, picture.Width(), picture.Height()}, shapes);
+                } else {
+                    copy = Bitmap::Create(picture.Width(), picture.Height());
+                    std::copy(picture.Bits(), picture.Bits() + static_cast<size_t>(picture.Stride()) * picture.Height(),
+                              copy.Bits());
                 }
+                (withShapes ? cutWithShapes : cutPlain).push_back(Ms(t0, Clock::now()));
                 std::wstring path = overlay.SavePictureToFile(copy, settings).path;
                 (withShapes ? drawn : plain).push_back(Ms(t0, Clock::now()));
                 DeleteFileW(path.c_str());
@@ -428,7 +427,7 @@ int wmain() {
         const char* name =
             format == 0 ? "store JPEG q95 3840x2160 with 50 shapes" : "store PNG level 7 3840x2160 with 50 shapes";
         Row(name, Median(drawn), "ms", Median(plain), "1.10");
-        Row("  of which: painting the 50 shapes", Median(painting), "ms", Median(plain), "");
+        Row("  of which: cutting out, with the shapes", Median(cutWithShapes), "ms", Median(cutPlain), "");
         Line(name, area, Median(drawn), "the plain store of the same picture", Median(plain), "<= 1.10");
     }
     return 0;
