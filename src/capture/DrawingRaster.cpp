@@ -29,24 +29,28 @@ Span Cut(const Span& a, const Span& b) {
 
 enum class Blend { Cover, Darken };
 
-// Pixels from..to (both included) of row y.
+// Pixels from..to (both included) of row y. Sixteen bytes (four pixels) at a time in loops the compiler turns into
+// vector instructions; the fourth byte of a pixel is left as it is.
 void FillRow(Canvas& canvas, int y, int from, int to, const Rgb& colour, Blend blend) {
     if (to < from)
         return;
     std::uint8_t* pixel = canvas.At(from, y);
-    std::uint8_t* const end = pixel + static_cast<size_t>(to - from + 1) * 4;
-    if (blend == Blend::Cover) {
-        for (; pixel != end; pixel += 4) {
-            pixel[0] = colour.b;
-            pixel[1] = colour.g;
-            pixel[2] = colour.r;
-        }
+    size_t count = static_cast<size_t>(to - from + 1);
+    const std::uint8_t value[4] = {colour.b, colour.g, colour.r, 0};
+    std::uint8_t pattern[16];
+    for (int i = 0; i < 16; ++i)
+        pattern[i] = i % 4 == 3 ? (blend == Blend::Darken ? 255 : 0) : value[i % 4];
+    if (blend == Blend::Darken) {
+        for (; count >= 4; count -= 4, pixel += 16)
+            for (int i = 0; i < 16; ++i)
+                pixel[i] = std::min(pixel[i], pattern[i]);
+        for (; count > 0; --count, pixel += 4)
+            for (int i = 0; i < 3; ++i)
+                pixel[i] = std::min(pixel[i], pattern[i]);
     } else {
-        for (; pixel != end; pixel += 4) {
-            pixel[0] = std::min(pixel[0], colour.b);
-            pixel[1] = std::min(pixel[1], colour.g);
-            pixel[2] = std::min(pixel[2], colour.r);
-        }
+        for (; count > 0; --count, pixel += 4)
+            for (int i = 0; i < 3; ++i)
+                pixel[i] = pattern[i];
     }
 }
 
