@@ -407,7 +407,7 @@ int wmain() {
     for (int format = 0; format < 2; ++format) {
         settings.format = static_cast<ImageFormat>(format);
         std::vector<double> plain, drawn, cutPlain, cutWithShapes;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 9; ++run) {
             for (bool withShapes : {false, true}) {
                 auto t0 = Clock::now();
                 Bitmap copy;
