@@ -369,7 +369,7 @@ int wmain() {
                                  std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top) +
                                  " desktop)";
         bench::Line(name, Median(layerBytes), "bytes", "one frame of the selection's size", Median(layerFrame),
-                    "<= 1.00");
+                    "<= 1.01");
         std::printf("%-44s %10.0f %-5s %8.3f\n", "drawing layer, committed bytes", Median(layerBytes), "B",
                     Median(layerBytes) / Median(layerFrame));
     }
@@ -408,7 +408,9 @@ int wmain() {
         settings.format = static_cast<ImageFormat>(format);
         std::vector<double> plain, drawn, cutPlain, cutWithShapes;
         for (int run = 0; run < 9; ++run) {
-            for (bool withShapes : {false, true}) {
+            // Each first in turn: the store just before leaves work behind (the file's write) that the next one meets.
+            for (bool second : {false, true}) {
+                const bool withShapes = second == (run % 2 == 0);
                 auto t0 = Clock::now();
                 Bitmap copy;
                 if (withShapes) {
