@@ -103,10 +103,7 @@ TEST_F(Capture, CtrlClickOnAWindowStoresExactlyItsRectangle) {
 }
 
 TEST_F(Capture, SizeLabelShowsANewSizeThatKeepsItsBox) {
-    StoreDword(L"FileSaveLocation", 2);
-    StoreDword(L"FileSaveExtension", 1);
-    StoreString(L"UserDirectory", userFolder);
-    StartWithPattern();
+    StartWithPattern(); // nothing is stored
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(Drag(150, 270, 350, 450));
