@@ -458,7 +458,7 @@ void TMainForm::OnHotKeyActionMessage(WPARAM action) {
         if (captureCountdown)
             captureCountdown->Cancel();
         if (screenCroper)
-            screenCroper->CancelCapture();
+            screenCroper->CancelCaptureByKey();
         break;
     default:
         break;

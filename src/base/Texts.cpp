@@ -71,6 +71,12 @@ const std::wstring SelectFolderTitleString = L"Выбор папки для со
 const std::wstring SaveSelectionQuestionString = L"Сохранить выделенную область?";
 const std::wstring OkButtonString = L"ОК";
 const std::wstring CancelButtonString = L"Отмена";
+const std::wstring RectangleToolString = L"Прямоугольник (R)";
+const std::wstring ArrowToolString = L"Стрелка (A)";
+const std::wstring PenToolString = L"Карандаш (P)";
+const std::wstring MarkerToolString = L"Маркер (M)";
+const std::wstring TextToolString = L"Текст (T)";
+const std::wstring PixelateToolString = L"Пикселизация (X)";
 const std::wstring DialogCancelString = L"Отмена";
 const std::wstring UploadInProgressString =
     L"Сохраненное ранее изображение загружается на сервер Дождитесь окончания загрузки для продолжения работы ";

@@ -62,6 +62,13 @@ extern const std::wstring SelectFolderTitleString;
 extern const std::wstring SaveSelectionQuestionString;
 extern const std::wstring OkButtonString;
 extern const std::wstring CancelButtonString;
+// The overlay's drawing tools, named with their keys
+extern const std::wstring RectangleToolString;
+extern const std::wstring ArrowToolString;
+extern const std::wstring PenToolString;
+extern const std::wstring MarkerToolString;
+extern const std::wstring TextToolString;
+extern const std::wstring PixelateToolString;
 extern const std::wstring DialogCancelString;
 extern const std::wstring UploadInProgressString;
 extern const std::wstring ClipboardErrorCaptionString;

@@ -9,6 +9,7 @@
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/Darkening.h"
+#include "capture/DrawingToolBar.h"
 #include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
@@ -78,11 +79,14 @@ TScreenCroper::TScreenCroper(const std::wstring& dataFolder) : tempFolder(dataFo
         return;
     confirmPannel = std::make_unique<ConfirmPanel>(
         Handle(), [this] { confirmButtonClick(); }, [this] { cancelButtonClick(); });
+    toolBar = std::make_unique<DrawingToolBar>(
+        Handle(), [this](DrawingTool tool) { ChooseTool(tool); }, [this] { CycleColour(); });
     darkeningAlpha = LoadDarkeningAlpha(darkeningAlpha);
     ResetOverlay();
 }
 
 TScreenCroper::~TScreenCroper() {
+    toolBar.reset();
     confirmPannel.reset();
     Destroy();
 }
@@ -116,6 +120,7 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         return {};
     resizeNeeded = settings.resizeNeeded;
     aimingAids = settings.aimingAids;
+    ResetDrawing();
     if (settings.cameraSound)
         PlayShutterSound();
     if (instant) {
@@ -127,6 +132,7 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     CaptureResult result;
     if (!cancelled)
         result = SaveSelection(settings);
+    ResetDrawing();
     ReleaseFrames();
     return result;
 }
@@ -225,6 +231,8 @@ void TScreenCroper::cancelButtonClick() {
 void TScreenCroper::HideConfirmPanel() {
     if (confirmPannel)
         confirmPannel->Hide();
+    if (toolBar)
+        toolBar->Hide();
 }
 
 void TScreenCroper::ShowConfirmPanel(int x, int y) {
@@ -233,6 +241,7 @@ void TScreenCroper::ShowConfirmPanel(int x, int y) {
     panelAnchor = Point{x, y};
     const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, WidthOf(desktop), HeightOf(desktop));
     confirmPannel->ShowAt(POINT{at.x, at.y}, dpi);
+    ShowToolBar(POINT{at.x, at.y}, size, dpi);
 }
 
 void TScreenCroper::SetOverlayCursor(OverlayCursor kind) {
@@ -272,6 +281,11 @@ void TScreenCroper::screenImageMouseMove(int x, int y) {
         HoverResult hover = HoverTest(cropRegionImage, x, y, handleCode);
         overHandle = hover.overHandle;
         handleCode = hover.handleCode;
+        // With a tool chosen, the inside of the selection is for drawing, up to its edges.
+        if (ToolAimsAt(x, y)) {
+            overHandle = false;
+            hover.cursor = OverlayCursor::Cross;
+        }
         SetOverlayCursor(hover.cursor);
     } else if (!snapClick) {
         FollowPointer(x, y);
@@ -317,6 +331,8 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
 bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
     if (!(message.hwnd == Handle() || IsChild(Handle(), message.hwnd)))
         return false;
+    if (PreviewDrawingKey(message))
+        return true;
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
         UpdateSnapHighlightAtCursor(message.message == WM_KEYDOWN);
         return false;
@@ -389,8 +405,9 @@ void TScreenCroper::OnPaint() {
         if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
             IntersectRect(&visible, &frame, &area)) {
             FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
-                   screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
+            if (!PaintDrawingInside(dc, frame))
+                BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
+                       screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
         }
         PaintAimingAids(dc, area);
     } // the observer hears of the paint once it has ended
@@ -446,12 +463,19 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_LBUTTONDOWN: {
         POINT p = ClampToWindow(lParam);
+        if (DrawingMouseDown(p.x, p.y))
+            return 0;
         if (!((wParam & MK_CONTROL) && SnapToWindow(p.x, p.y)))
             screenImageMouseDown(p.x, p.y);
         return 0;
     }
     case WM_MOUSEMOVE: {
         POINT p = ClampToWindow(lParam);
+        if (drawingDrag) {
+            DrawingMouseMove(p.x, p.y);
+            MoveMagnifier(p.x, p.y);
+            return 0;
+        }
         screenImageMouseMove(p.x, p.y);
         MoveMagnifier(p.x, p.y);
         UpdateSnapHighlight((wParam & MK_CONTROL) != 0, p.x, p.y);
@@ -461,6 +485,11 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         HideMagnifier();
         return 0;
     case WM_LBUTTONUP: {
+        if (drawingDrag) {
+            POINT p = ClampToWindow(lParam);
+            DrawingMouseUp(p.x, p.y);
+            return 0;
+        }
         if (!buttonDown)
             return 0;
         POINT p = ClampToWindow(lParam);
@@ -469,6 +498,8 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CAPTURECHANGED:
         // Another window took the mouse in the middle of a drag: end the drag where it stands.
+        if (drawingDrag && reinterpret_cast<HWND>(lParam) != Handle())
+            CommitShape();
         if (buttonDown && reinterpret_cast<HWND>(lParam) != Handle()) {
             snapClick = false;
             buttonDown = false;

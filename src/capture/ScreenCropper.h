@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "capture/CaptureSettings.h"
+#include "capture/DrawingHistory.h"
+#include "capture/DrawingLayer.h"
+#include "capture/DrawingTools.h"
 #include "capture/SelectionGeometry.h"
 #include "capture/SelectionNudge.h"
 #include "capture/WindowSnap.h"
@@ -15,6 +18,7 @@
 #include "platform/Window.h"
 
 class ConfirmPanel;
+class DrawingToolBar;
 
 // Watches a capture's stages on the GUI thread; benchmarks time them.
 struct CaptureObserver {
@@ -42,6 +46,8 @@ public:
     CaptureResult CaptureActiveWindow(const CaptureSettings& settings, bool withFrame);
     // Closes a running overlay without storing anything; no effect while it is hidden.
     void CancelCapture();
+    // The cancel key: puts a chosen drawing tool down first, and only then cancels.
+    void CancelCaptureByKey();
     void ResetOverlay();
     bool IsShowing() const { return showing; }
     // A picture is being encoded and written; the program's messages are handled meanwhile.
@@ -102,6 +108,33 @@ private:
     void UpdateSnapHighlightAtCursor(bool ctrl);
     bool SnapToWindow(int x, int y);
     void PaintSnapHighlight(HDC dc, const RECT& area);
+    // The drawing tools (ScreenCropperDrawing.cpp): shapes drawn on the frozen picture inside a finished selection,
+    // shown through the drawing layer and painted onto the stored picture.
+    bool PreviewDrawingKey(const MSG& message);
+    bool PreviewTypingKey(const MSG& message);
+    bool SelectionFinished() const;
+    bool ToolAimsAt(int x, int y) const;
+    bool DrawingMouseDown(int x, int y);
+    void DrawingMouseMove(int x, int y);
+    void DrawingMouseUp(int x, int y);
+    void CommitShape();
+    void EndTyping();
+    void TypeCharacter(wchar_t character);
+    void ChooseTool(DrawingTool tool);
+    void CycleColour();
+    bool PutToolDown();
+    void UndoOrRedo(bool redo);
+    void ResetDrawing();
+    bool DrawingShown() const { return !drawing.Empty() || currentShape.has_value(); }
+    void EnsureDrawingLayer();
+    // Paints the selection's inside from the drawing layer; false when nothing is drawn.
+    bool PaintDrawingInside(HDC dc, const RECT& frame);
+    void ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi);
+    void UpdateToolBar();
+    void InvalidatePixels(const PixelRect& area);
+    UINT SelectionDpi() const;
+    // Ends a text being typed; a shape still being dragged is dropped.
+    void FinishDrawing();
 
     bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
     std::wstring desktopPath;
@@ -141,6 +174,7 @@ private:
     UINT magnifierDpi = 96;
     bool sizeLabelShown = false;
     FrameBounds sizeLabelBox{};
+    std::wstring sizeLabelText;
     UINT sizeLabelDpi = 96;
     UniqueGdi<HFONT> aidFont;
     std::vector<WindowBounds> frozenWindows; // as they stood when the desktop froze, topmost first
@@ -148,4 +182,12 @@ private:
     bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
     UINT aidFontDpi = 0;
     bool overlayPainted = false;
+
+    DrawingTools tools;
+    DrawingHistory drawing;
+    std::optional<Shape> currentShape; // being dragged, or typed
+    bool drawingDrag = false;
+    bool typing = false;
+    DrawingLayer drawingLayer;
+    std::unique_ptr<DrawingToolBar> toolBar;
 };

@@ -111,11 +111,12 @@ void TScreenCroper::UpdateSizeLabel() {
     const bool shown = aimingAids && showing && cropRegionImage.width > 2 && cropRegionImage.height > 2 &&
                        cropRegionImage.top + 1 < desktopHeight;
     FrameBounds box{};
+    std::wstring text;
     if (shown) {
         const Selection inside = SelectionOfFrame(cropRegionImage);
         const UINT dpi = MonitorDpi(
             MonitorFromPoint(POINT{desktop.left + inside.left, desktop.top + inside.top}, MONITOR_DEFAULTTONEAREST));
-        const std::wstring text = SelectionSizeText(inside.width, inside.height);
+        text = SelectionSizeText(inside.width, inside.height);
         SIZE extent{};
         if (screenImageDc) { // a memory DC measures as the screen does, without asking the display for one
             HGDIOBJ old = SelectObject(screenImageDc->get(), AidFont(dpi));
@@ -128,12 +129,14 @@ void TScreenCroper::UpdateSizeLabel() {
         box = FrameBounds{at.x, at.y, width, height};
         sizeLabelDpi = dpi;
     }
-    if (shown == sizeLabelShown && (!shown || box == sizeLabelBox))
+    // Digits are all as wide: a new size often keeps the box, and the text alone tells that it changed.
+    if (shown == sizeLabelShown && (!shown || (box == sizeLabelBox && text == sizeLabelText)))
         return;
     if (sizeLabelShown)
         Invalidate(Handle(), sizeLabelBox);
     sizeLabelShown = shown;
     sizeLabelBox = box;
+    sizeLabelText = text;
     if (shown)
         Invalidate(Handle(), sizeLabelBox);
 }

@@ -32,9 +32,16 @@ Bitmap CutOut(const Bitmap& source, const Selection& selection) {
 } // namespace
 
 CaptureResult TScreenCroper::SaveSelection(const CaptureSettings& settings) {
+    FinishDrawing();
     Bitmap part;
     if (selection.width != 0 && selection.height != 0)
-        part = CutOut(screenImage, selection);
+        part = drawing.Empty() ? CutOut(screenImage, selection)
+                               : CutOutWithShapes(screenImage, RectOfSelection(selection), drawing.Shapes());
+    if (!part && !drawing.Empty() && screenImageDc) {
+        PaintShapes(screenImage, screenImageDc->get(), 0, 0, drawing.Shapes(),
+                    PixelRect{0, 0, screenImage.Width(), screenImage.Height()});
+        GdiFlush();
+    }
     return StorePicture(part ? part : screenImage, settings);
 }
 

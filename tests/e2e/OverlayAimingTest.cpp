@@ -101,3 +101,33 @@ TEST_F(Capture, CtrlClickOnAWindowStoresExactlyItsRectangle) {
     ASSERT_EQ(picture->height, kPatternHeight);
     EXPECT_EQ(WorstDistanceFromPattern(*picture, 0, 0), 0);
 }
+
+TEST_F(Capture, SizeLabelShowsANewSizeThatKeepsItsBox) {
+    StartWithPattern(); // nothing is stored
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(150, 270, 350, 450));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    // The label sits just above the selection's top-left corner; "200 × 180" and "201 × 180" are as wide.
+    auto labelPixels = [] {
+        std::vector<COLORREF> pixels;
+        HDC screen = GetDC(nullptr);
+        for (int y = 269 - 24; y < 269; ++y)
+            for (int x = 149; x < 149 + 90; ++x)
+                pixels.push_back(GetPixel(screen, x, y));
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    };
+    std::vector<COLORREF> before;
+    // Settled: the same pixels twice in a row.
+    ASSERT_TRUE(testdriver::WaitFor(
+        [&] {
+            std::vector<COLORREF> now = labelPixels();
+            const bool same = now == before;
+            before = now;
+            return same;
+        },
+        kTimeoutMs));
+    ASSERT_TRUE(testdriver::KeyCombo({VK_SHIFT}, VK_RIGHT));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return labelPixels() != before; }, 3000));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Shapes rasterised onto 32-bit pixels (blue, green, red, unused), without antialiasing: every pixel a stroke covers
+// takes its colour exactly. Text is the platform's to draw; everything else is here.
+#include <cstdint>
+#include <vector>
+
+#include "capture/DrawingShapes.h"
+
+// Pixels that show the overlay area from (originX, originY) on: overlay point (x, y) is pixel
+// (x - originX, y - originY).
+struct Canvas {
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int originX = 0;
+    int originY = 0;
+    PixelRect Area() const { return PixelRect{originX, originY, originX + width, originY + height}; }
+    std::uint8_t* At(int x, int y) const {
+        return pixels + static_cast<size_t>(y - originY) * stride + static_cast<size_t>(x - originX) * 4;
+    }
+};
+
+// The shape's pixels inside `region` (and its own clip); text shapes are left to the caller.
+void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region);
+// One pen or marker segment, as the stroke paints it; a marker darkens each channel towards its colour, so the
+// segments of one stroke, overlapping where they join, give the same colour as one pass.
+void PaintSegment(Canvas& canvas, const Shape& stroke, Point a, Point b, const PixelRect& region);
+
+// The mean colour of each block of `block` pixels in `area` (inside the canvas), rows of blocks from its top-left
+// corner; blocks cut by the area's right or bottom edge average the pixels they have. Rounded half up.
+std::vector<Rgb> PixelateMeans(const Canvas& canvas, const PixelRect& area, int block);
+// The area of a pixelate shape: its dragged rectangle inside its clip.
+PixelRect PixelateArea(const Shape& shape);

@@ -1,0 +1,76 @@
+#include "capture/DrawingShapes.h"
+
+#include <algorithm>
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+    return r.Empty() ? PixelRect{} : r;
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom)};
+}
+
+PixelRect RectOfSelection(const Selection& selection) {
+    return PixelRect{selection.left, selection.top, selection.left + selection.width, selection.top + selection.height};
+}
+
+int ScaleToDpi(int value96, unsigned dpi) {
+    const long long scaled = (static_cast<long long>(value96) * (dpi ? dpi : 96) + 48) / 96;
+    return std::max(1, static_cast<int>(scaled));
+}
+
+namespace {
+PixelRect PointsBox(const std::vector<Point>& points, int margin) {
+    if (points.empty())
+        return {};
+    PixelRect box{points[0].x, points[0].y, points[0].x + 1, points[0].y + 1};
+    for (const Point& p : points)
+        box = Union(box, PixelRect{p.x, p.y, p.x + 1, p.y + 1});
+    return PixelRect{box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
+}
+} // namespace
+
+PixelRect DraggedArea(const Shape& shape) {
+    if (shape.points.empty())
+        return {};
+    const Point a = shape.points.front(), b = shape.points.back();
+    return PixelRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+}
+
+PixelRect ShapeBounds(const Shape& shape) {
+    PixelRect bounds;
+    switch (shape.kind) {
+    case ShapeKind::Rectangle:
+    case ShapeKind::Pixelate:
+        bounds = DraggedArea(shape);
+        break;
+    case ShapeKind::Arrow:
+        // The head reaches out up to its own length on either side of the tip.
+        bounds = PointsBox(shape.points, 5 * shape.width + 2);
+        break;
+    case ShapeKind::Pen:
+    case ShapeKind::Marker:
+        bounds = PointsBox(shape.points, shape.width / 2 + 2);
+        break;
+    case ShapeKind::Text:
+        if (!shape.points.empty())
+            bounds = PixelRect{shape.points[0].x, shape.points[0].y, shape.points[0].x + shape.textWidth,
+                               shape.points[0].y + shape.textHeight};
+        break;
+    }
+    return Intersect(bounds, shape.clip);
+}
+
+PixelRect SegmentBounds(Point a, Point b, int width, const PixelRect& clip) {
+    const int margin = width / 2 + 2;
+    return Intersect(PixelRect{std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin,
+                               std::max(a.x, b.x) + 1 + margin, std::max(a.y, b.y) + 1 + margin},
+                     clip);
+}

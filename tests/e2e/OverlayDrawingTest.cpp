@@ -1,0 +1,184 @@
+// Drawing on the overlay of the shipped program: a rectangle and a pixelated area drawn inside the selection are in
+// the stored picture, decoded back and compared pixel by pixel with the pattern on screen; Esc puts a chosen tool
+// down before it cancels.
+#include "CaptureFixture.h"
+
+using namespace e2e;
+
+namespace {
+// The selection of every test here: 200 x 180 from screen (150,270), which is 50,40 into the pattern.
+constexpr int kLeft = 150, kTop = 270, kWidth = 200, kHeight = 180;
+
+COLORREF PatternBehind(int pictureX, int pictureY) {
+    return PatternAt(kLeft - kPatternLeft + pictureX, kTop - kPatternTop + pictureY);
+}
+
+HWND ToolBarOf(HWND overlay) {
+    return FindWindowExW(overlay, nullptr, L"GlimmetDrawingToolBar", nullptr);
+}
+
+// The tool bar names the chosen tool; nothing while none is.
+bool ToolShown(HWND overlay, const std::wstring& name) {
+    return testdriver::WaitFor([&] { return testdriver::CaptionOf(ToolBarOf(overlay)) == name; }, kTimeoutMs);
+}
+
+bool ScreenShows(int x, int y, COLORREF colour) {
+    return testdriver::WaitFor(
+        [&] {
+            HDC screen = GetDC(nullptr);
+            const COLORREF shown = GetPixel(screen, x, y);
+            ReleaseDC(nullptr, screen);
+            return shown == colour;
+        },
+        kTimeoutMs);
+}
+
+// Every pixel against what it should be; the first few that differ are named.
+template <class Expected> int WrongPixels(const Picture& picture, Expected expected) {
+    int wrong = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.At(x, y) != expected(x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.At(x, y) << ", not "
+                              << expected(x, y);
+    return wrong;
+}
+
+// The mean of the pattern behind a block of the picture, rounded half up.
+COLORREF MeanBehind(int left, int top, int right, int bottom) {
+    long sum[3] = {0, 0, 0};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const COLORREF c = PatternBehind(x, y);
+            sum[0] += GetRValue(c);
+            sum[1] += GetGValue(c);
+            sum[2] += GetBValue(c);
+        }
+    const long n = static_cast<long>(right - left) * (bottom - top);
+    auto mean = [n](long s) { return static_cast<BYTE>((2 * s + n) / (2 * n)); };
+    return RGB(mean(sum[0]), mean(sum[1]), mean(sum[2]));
+}
+
+class Drawing : public Capture {
+protected:
+    // The selection drawn and its tool bar up, PNG into the user folder.
+    HWND OpenWithSelection() {
+        StoreDword(L"FileSaveLocation", 2);
+        StoreDword(L"FileSaveExtension", 1);
+        StoreString(L"UserDirectory", userFolder);
+        StartWithPattern();
+        HWND overlay = OpenOverlay();
+        if (!overlay || !Drag(kLeft, kTop, kLeft + kWidth, kTop + kHeight) || !WaitForConfirmPanel(overlay))
+            return nullptr;
+        return overlay;
+    }
+
+    std::optional<Picture> ConfirmAndLoad() {
+        if (!testdriver::KeyPress(VK_RETURN)) // the focus is still on "ОК"
+            return std::nullopt;
+        std::optional<std::wstring> name = WaitForPicture(userFolder);
+        if (!name)
+            return std::nullopt;
+        return LoadPicture(userFolder + L"\\" + *name);
+    }
+};
+} // namespace
+
+TEST_F(Drawing, RectangleDrawnWithRIsStoredAtTheDraggedPlaceInExactlyRed) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    // From picture (30,30) to (110,100), drawn bottom right to top left.
+    ASSERT_TRUE(Drag(kLeft + 110, kTop + 100, kLeft + 30, kTop + 30));
+    ASSERT_TRUE(ScreenShows(kLeft + 30, kTop + 30, RGB(255, 0, 0))); // the overlay shows it before it is stored
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    ASSERT_EQ(picture->height, kHeight);
+    EXPECT_EQ(WrongPixels(*picture,
+                          [](int x, int y) {
+                              const bool inside = x >= 30 && x <= 110 && y >= 30 && y <= 100;
+                              const bool hollow = x >= 33 && x <= 107 && y >= 33 && y <= 97; // 3 pixels at 96 DPI
+                              return inside && !hollow ? RGB(255, 0, 0) : PatternBehind(x, y);
+                          }),
+              0);
+}
+
+TEST_F(Drawing, PixelateTurnsTheDraggedAreaIntoTwelvePixelBlocksOfTheirMean) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('X'));
+    ASSERT_TRUE(ToolShown(overlay, L"Пикселизация (X)"));
+    // Picture (20,20) to (89,65): 70 x 46, so the last column of blocks is 10 wide and the last row 10 high.
+    const RECT area{20, 20, 90, 66};
+    ASSERT_TRUE(Drag(kLeft + area.left, kTop + area.top, kLeft + area.right - 1, kTop + area.bottom - 1));
+    // The first block on screen is its mean once the drag has ended.
+    ASSERT_TRUE(ScreenShows(kLeft + area.left, kTop + area.top, MeanBehind(20, 20, 32, 32)));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    ASSERT_EQ(picture->height, kHeight);
+    EXPECT_EQ(WrongPixels(*picture,
+                          [&](int x, int y) {
+                              if (x < area.left || x >= area.right || y < area.top || y >= area.bottom)
+                                  return PatternBehind(x, y);
+                              const int left = area.left + (x - area.left) / 12 * 12;
+                              const int top = area.top + (y - area.top) / 12 * 12;
+                              return MeanBehind(left, top, std::min<int>(left + 12, area.right),
+                                                std::min<int>(top + 12, area.bottom));
+                          }),
+              0);
+}
+
+TEST_F(Drawing, EscPutsTheChosenToolDownFirstAndOnlyTheNextEscCancels) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(ToolShown(overlay, L""));
+    // The key chooses the tool and puts it down again; the tool bar's button does the same.
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(ToolShown(overlay, L""));
+    RECT bar{};
+    ASSERT_TRUE(GetWindowRect(ToolBarOf(overlay), &bar));
+    ASSERT_TRUE(testdriver::Click(bar.left + 14, bar.top + 14)); // the first button, the rectangle
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    // Esc, through the cancel hotkey, first puts the tool down; the overlay and its selection stay.
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(ToolShown(overlay, L""));
+    EXPECT_TRUE(IsWindowVisible(overlay));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
+    EXPECT_FALSE(testdriver::WaitFor([&] { return !SavedPictures(userFolder).empty(); }, 1500));
+}
+
+TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('T'));
+    ASSERT_TRUE(ToolShown(overlay, L"Текст (T)"));
+    ASSERT_TRUE(testdriver::Click(kLeft + 40, kTop + 60));
+    // Letters that are tool keys elsewhere, and one no key names, all go into the text.
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(testdriver::KeyPress('X'));
+    ASSERT_TRUE(testdriver::TypeText(L"Щ"));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN)); // ends the text; the overlay stays
+    ASSERT_TRUE(testdriver::KeyPress('R'));       // and the keys choose tools again
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    ASSERT_EQ(picture->height, kHeight);
+    // The letters lie right of and below the click, within a line's height; nothing else changed.
+    int changed = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (picture->At(x, y) != PatternBehind(x, y)) {
+                ++changed;
+                if (x < 40 || x >= 40 + 100 || y < 60 || y >= 60 + 30)
+                    ++outside;
+            }
+    EXPECT_GT(changed, 30);
+    EXPECT_EQ(outside, 0);
+}

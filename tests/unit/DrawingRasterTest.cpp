@@ -1,0 +1,224 @@
+// Shapes on pixels: where each kind paints, that its colour is exact, that nothing reaches outside the selection
+// it was drawn in or outside the bounds the overlay repaints, and the pixelate blocks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "capture/DrawingRaster.h"
+
+namespace {
+// A small picture whose pixels tell where they are: red = x, green = y, blue = 7.
+struct Picture {
+    int width, height, originX, originY;
+    std::vector<std::uint8_t> bits;
+    Picture(int w, int h, int ox = 0, int oy = 0) : width(w), height(h), originX(ox), originY(oy) {
+        bits.resize(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = &bits[(static_cast<size_t>(y) * w + x) * 4];
+                p[0] = 7;
+                p[1] = static_cast<std::uint8_t>(oy + y);
+                p[2] = static_cast<std::uint8_t>(ox + x);
+            }
+    }
+    Canvas View() { return Canvas{bits.data(), width, height, width * 4, originX, originY}; }
+    Rgb At(int x, int y) const {
+        const std::uint8_t* p = &bits[(static_cast<size_t>(y - originY) * width + (x - originX)) * 4];
+        return Rgb{p[2], p[1], p[0]};
+    }
+    static Rgb Original(int x, int y) { return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7}; }
+    bool Changed(int x, int y) const { return !(At(x, y) == Original(x, y)); }
+};
+
+constexpr Rgb kRed{255, 0, 0};
+
+Shape Make(ShapeKind kind, std::vector<Point> points, PixelRect clip, int width = 3) {
+    Shape shape;
+    shape.kind = kind;
+    shape.colour = kRed;
+    shape.width = width;
+    shape.points = std::move(points);
+    shape.clip = clip;
+    return shape;
+}
+} // namespace
+
+TEST(DrawingRaster, RectangleStrokeLiesInsideTheDraggedRectangleInExactlyItsColour) {
+    Picture picture(40, 30);
+    Canvas canvas = picture.View();
+    // Dragged from (25, 20) up to (5, 4), either way round: pixels 5..25 by 4..20, a 3-pixel stroke inside.
+    PaintShape(canvas, Make(ShapeKind::Rectangle, {{25, 20}, {5, 4}}, PixelRect{0, 0, 40, 30}), canvas.Area());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 5 && x <= 25 && y >= 4 && y <= 20;
+            const bool hollow = x >= 8 && x <= 22 && y >= 7 && y <= 17;
+            if (inside && !hollow)
+                EXPECT_EQ(picture.At(x, y), kRed) << x << "," << y;
+            else
+                EXPECT_FALSE(picture.Changed(x, y)) << x << "," << y;
+        }
+}
+
+TEST(DrawingRaster, StrokesAreTheirWidthAcrossAndExactInColour) {
+    struct Case {
+        const char* what;
+        ShapeKind kind;
+        std::vector<Point> points;
+        Point probe; // a pixel in the middle of the stroke
+        int across;  // how many pixels the stroke covers on the probe's column
+    } cases[] = {
+        {"pen, horizontal", ShapeKind::Pen, {{5, 10}, {30, 10}}, {15, 10}, 3},
+        {"pen, several segments", ShapeKind::Pen, {{5, 10}, {12, 10}, {20, 10}, {30, 10}}, {16, 10}, 3},
+        {"arrow shaft", ShapeKind::Arrow, {{2, 10}, {36, 10}}, {8, 10}, 3},
+    };
+    for (const Case& c : cases) {
+        Picture picture(40, 30);
+        Canvas canvas = picture.View();
+        PaintShape(canvas, Make(c.kind, c.points, canvas.Area()), canvas.Area());
+        int covered = 0;
+        for (int y = 0; y < 30; ++y)
+            if (picture.Changed(c.probe.x, y)) {
+                ++covered;
+                EXPECT_EQ(picture.At(c.probe.x, y), kRed) << c.what;
+            }
+        EXPECT_EQ(covered, c.across) << c.what;
+        EXPECT_EQ(picture.At(c.probe.x, c.probe.y), kRed) << c.what;
+    }
+}
+
+TEST(DrawingRaster, ArrowHeadIsWiderThanTheShaftAtTheTip) {
+    Picture picture(60, 40);
+    Canvas canvas = picture.View();
+    PaintShape(canvas, Make(ShapeKind::Arrow, {{5, 20}, {50, 20}}, canvas.Area()), canvas.Area());
+    auto coveredAt = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < 40; ++y)
+            n += picture.Changed(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(coveredAt(20), 3);
+    EXPECT_GT(coveredAt(40), 9); // 10 before the tip the head is about two thirds of its 15-pixel width
+    EXPECT_TRUE(picture.Changed(50, 20));
+    EXPECT_FALSE(picture.Changed(52, 20));
+}
+
+TEST(DrawingRaster, MarkerDarkensTowardsItsColourOnceWhereItsSegmentsOverlap) {
+    Picture picture(40, 30);
+    Canvas canvas = picture.View();
+    Shape marker = Make(ShapeKind::Marker, {{5, 15}, {20, 15}, {21, 15}, {35, 15}}, canvas.Area(), 8);
+    marker.colour = Rgb{255, 255, 0};
+    PaintShape(canvas, marker, canvas.Area());
+    // Yellow keeps red and green where they are lower and takes blue to 0; where segments join, the same.
+    for (int x : {10, 20, 21, 30})
+        EXPECT_EQ(picture.At(x, 15), (Rgb{static_cast<std::uint8_t>(x), 15, 0})) << x;
+}
+
+// A drawing larger than its selection changes nothing outside it; and nothing outside the bounds the overlay
+// repaints for it, inside or out.
+TEST(DrawingRaster, EveryShapeStaysInsideItsSelectionAndItsBounds) {
+    const PixelRect selection{10, 8, 30, 24};
+    std::vector<Point> zigzag;
+    for (int i = 0; i < 40; ++i)
+        zigzag.push_back(Point{i, (i % 2) ? 0 : 31});
+    Shape pixelate = Make(ShapeKind::Pixelate, {{2, 2}, {37, 28}}, selection, 4);
+    struct Case {
+        const char* what;
+        Shape shape;
+    } cases[] = {
+        {"rectangle wider than the selection", Make(ShapeKind::Rectangle, {{2, 2}, {37, 12}}, selection)},
+        {"rectangle across an edge", Make(ShapeKind::Rectangle, {{20, 12}, {39, 29}}, selection)},
+        {"arrow out of the selection", Make(ShapeKind::Arrow, {{15, 15}, {39, 0}}, selection)},
+        {"arrow into it from outside", Make(ShapeKind::Arrow, {{0, 0}, {20, 16}}, selection)},
+        {"pen zigzag over everything", Make(ShapeKind::Pen, zigzag, selection)},
+        {"marker zigzag", Make(ShapeKind::Marker, zigzag, selection, 16)},
+        {"one pen dot on the edge", Make(ShapeKind::Pen, {{10, 8}}, selection)},
+        {"pixelate larger than the selection", pixelate},
+    };
+    for (Case& c : cases) {
+        Picture picture(40, 32);
+        Canvas canvas = picture.View();
+        if (c.shape.kind == ShapeKind::Pixelate)
+            c.shape.blocks = PixelateMeans(canvas, PixelateArea(c.shape), c.shape.width);
+        PaintShape(canvas, c.shape, canvas.Area());
+        const PixelRect bounds = ShapeBounds(c.shape);
+        int changed = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (picture.Changed(x, y)) {
+                    ++changed;
+                    EXPECT_TRUE(selection.Contains(Point{x, y})) << c.what << " at " << x << "," << y;
+                    EXPECT_TRUE(bounds.Contains(Point{x, y})) << c.what << " at " << x << "," << y;
+                }
+        EXPECT_GT(changed, 0) << c.what;
+    }
+}
+
+TEST(DrawingRaster, SegmentBoundsHoldWhatTheSegmentPaints) {
+    const PixelRect all{0, 0, 40, 32};
+    const Point ends[][2] = {{{3, 3}, {30, 25}}, {{30, 3}, {3, 25}}, {{20, 16}, {20, 16}}, {{0, 31}, {39, 31}}};
+    for (int width : {1, 3, 16})
+        for (const auto& end : ends) {
+            Picture picture(40, 32);
+            Canvas canvas = picture.View();
+            const Shape pen = Make(ShapeKind::Pen, {end[0], end[1]}, all, width);
+            PaintSegment(canvas, pen, end[0], end[1], all);
+            const PixelRect bounds = SegmentBounds(end[0], end[1], width, all);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    if (picture.Changed(x, y)) {
+                        EXPECT_TRUE(bounds.Contains(Point{x, y})) << width << " at " << x << "," << y;
+                    }
+                }
+        }
+}
+
+TEST(DrawingRaster, PixelateMeansEachBlockWithPartialBlocksAtTheEdges) {
+    // Red is x and green is y: a block's mean is the middle of its columns and rows, rounded half up.
+    struct Case {
+        const char* what;
+        PixelRect area;
+        int block;
+        int columns, rows;
+        Rgb first, last;
+    } cases[] = {
+        {"whole blocks", PixelRect{0, 0, 24, 12}, 12, 2, 1, Rgb{6, 6, 7}, Rgb{18, 6, 7}}, // 5.5, 17.5
+        {"partial last column and row", PixelRect{0, 0, 30, 20}, 12, 3, 2, Rgb{6, 6, 7}, Rgb{27, 16, 7}},
+        {"from an odd corner", PixelRect{5, 3, 20, 16}, 12, 2, 2, Rgb{11, 9, 7}, Rgb{18, 15, 7}}, // 10.5, 8.5
+        {"one pixel", PixelRect{7, 9, 8, 10}, 12, 1, 1, Rgb{7, 9, 7}, Rgb{7, 9, 7}},
+        {"area beyond the canvas is cut to it", PixelRect{30, 20, 60, 50}, 12, 1, 1, Rgb{35, 25, 7}, Rgb{35, 25, 7}},
+    };
+    for (const Case& c : cases) {
+        Picture picture(40, 30);
+        const std::vector<Rgb> means = PixelateMeans(picture.View(), c.area, c.block);
+        ASSERT_EQ(means.size(), static_cast<size_t>(c.columns * c.rows)) << c.what;
+        EXPECT_EQ(means.front(), c.first) << c.what;
+        EXPECT_EQ(means.back(), c.last) << c.what;
+    }
+}
+
+TEST(DrawingRaster, PixelateFillsEachBlockOfTheClippedAreaWithItsMeanAndNothingElse) {
+    // Dragged from (10,4) to (45,27), past the selection's right and bottom edges, on a canvas that starts at
+    // (10,0).
+    Picture picture(40, 30, 10, 0);
+    Canvas canvas = picture.View();
+    Shape shape = Make(ShapeKind::Pixelate, {{45, 27}, {10, 4}}, PixelRect{6, 4, 32, 24}, 12);
+    const PixelRect onCanvas = PixelateArea(shape);
+    ASSERT_EQ(onCanvas, (PixelRect{10, 4, 32, 24}));
+    shape.blocks = PixelateMeans(canvas, onCanvas, shape.width);
+    ASSERT_EQ(shape.blocks.size(), 4u);
+    PaintShape(canvas, shape, canvas.Area());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 10; x < 50; ++x) {
+            if (!onCanvas.Contains(Point{x, y})) {
+                EXPECT_FALSE(picture.Changed(x, y)) << x << "," << y;
+                continue;
+            }
+            // Blocks 10..21 and 22..31 across, 4..15 and 16..23 down.
+            const int left = x < 22 ? 10 : 22, right = x < 22 ? 22 : 32;
+            const int top = y < 16 ? 4 : 16, bottom = y < 16 ? 16 : 24;
+            const Rgb mean{static_cast<std::uint8_t>((left + right) / 2), static_cast<std::uint8_t>((top + bottom) / 2),
+                           7};
+            EXPECT_EQ(picture.At(x, y), mean) << x << "," << y;
+        }
+}
