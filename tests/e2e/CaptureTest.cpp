@@ -142,12 +142,12 @@ TEST_F(Capture, MissingUserFolderSendsThePictureToTheDesktopForGood) {
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    EXPECT_EQ(StoredDword(L"FileSaveLocation"), std::optional<DWORD>(1));
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+    std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 100);
+    // The desktop becomes the destination once the capture is back from writing the picture.
+    EXPECT_TRUE(
+        testdriver::WaitFor([&] { return StoredDword(L"FileSaveLocation") == std::optional<DWORD>(1); }, kTimeoutMs));
 }
 
 TEST_F(Capture, SecondRequestWhileTheOverlayShowsStoresTheWholeDesktop) {
