@@ -29,6 +29,22 @@ Point PlaceMagnifier(Point pointer, int width, int height, const FrameBounds& mo
     return at;
 }
 
+int MonitorAt(const std::vector<FrameBounds>& monitors, Point point) {
+    // The squared distance from the point to the nearest pixel of the box; 0 inside.
+    auto distance = [&](const FrameBounds& box) {
+        const long long right = box.left + box.width - 1, bottom = box.top + box.height - 1;
+        const long long dx = point.x < box.left ? box.left - point.x : (point.x > right ? point.x - right : 0);
+        const long long dy = point.y < box.top ? box.top - point.y : (point.y > bottom ? point.y - bottom : 0);
+        return dx * dx + dy * dy;
+    };
+    int nearest = -1;
+    for (int i = 0; i < static_cast<int>(monitors.size()); ++i)
+        if (nearest < 0 ||
+            distance(monitors[static_cast<size_t>(i)]) < distance(monitors[static_cast<size_t>(nearest)]))
+            nearest = i;
+    return nearest;
+}
+
 Point PlaceSizeLabel(const FrameBounds& frame, int width, int height, int desktopWidth, int desktopHeight) {
     Point at{frame.left, frame.top - kLabelGap - height};
     if (at.y < 0) {

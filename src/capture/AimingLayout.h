@@ -2,6 +2,7 @@
 // Where the overlay's aiming aids go and what they say: the magnifier beside the pointer, kept on the pointer's
 // monitor, and the selection's size beside the selection. Overlay coordinates; sizes in physical pixels.
 #include <string>
+#include <vector>
 
 #include "capture/SelectionGeometry.h"
 
@@ -14,6 +15,10 @@ int MagnifierCells(unsigned dpi);
 // The magnifier's top-left corner: below and right of the pointer, flipped to the left or above where it would leave
 // the monitor, and kept inside it.
 Point PlaceMagnifier(Point pointer, int width, int height, const FrameBounds& monitor);
+
+// The monitor a point is on: the one holding it, else the nearest (a point in a gap between monitors, or off the
+// desktop); -1 when there is none.
+int MonitorAt(const std::vector<FrameBounds>& monitors, Point point);
 
 // The size label's top-left corner: just above the framed selection's top-left corner, below its bottom-left corner
 // when there is no room above, inside it when there is none below either; never off the desktop sideways.

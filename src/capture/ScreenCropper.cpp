@@ -157,6 +157,7 @@ bool TScreenCroper::FreezeDesktop() {
         captureObserver->DesktopFrozen();
     // Right after the copy, for Ctrl to pick from: the windows as the frozen picture shows them.
     frozenWindows = ListVisibleWindows(POINT{desktop.left, desktop.top}, Handle());
+    RememberMonitors();
     return static_cast<bool>(screenImage);
 }
 

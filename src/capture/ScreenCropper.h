@@ -103,6 +103,8 @@ private:
     void PaintSizeLabel(HDC dc);
     HFONT AidFont(UINT dpi);
     FrameBounds MonitorOf(Point overlayPoint) const;
+    UINT DpiOfMonitorAt(Point overlayPoint) const;
+    void RememberMonitors();
     // Ctrl picks the window under the pointer: highlighted while Ctrl is held, selected by a click.
     void UpdateSnapHighlight(bool ctrl, int x, int y);
     void UpdateSnapHighlightAtCursor(bool ctrl);
@@ -172,6 +174,10 @@ private:
     Point magnifierPointer{};   // the pixel in its centre
     FrameBounds magnifierBox{}; // the view and its text below
     UINT magnifierDpi = 96;
+    // The monitors as they were when the desktop froze, in overlay coordinates: the aids ask on every move, and the
+    // system's answer costs more than the rest of the move under Wine.
+    std::vector<FrameBounds> frozenMonitors;
+    std::vector<UINT> frozenMonitorDpis; // of each of them
     bool sizeLabelShown = false;
     FrameBounds sizeLabelBox{};
     std::wstring sizeLabelText;

@@ -54,15 +54,40 @@ HFONT TScreenCroper::AidFont(UINT dpi) {
     return aidFont.get();
 }
 
+namespace {
+struct MonitorArea {
+    RECT area;
+    UINT dpi;
+};
+
+BOOL CALLBACK AddMonitorArea(HMONITOR monitor, HDC, RECT* area, LPARAM list) {
+    reinterpret_cast<std::vector<MonitorArea>*>(list)->push_back(MonitorArea{*area, MonitorDpi(monitor)});
+    return TRUE;
+}
+} // namespace
+
+void TScreenCroper::RememberMonitors() {
+    std::vector<MonitorArea> areas;
+    EnumDisplayMonitors(nullptr, nullptr, &AddMonitorArea, reinterpret_cast<LPARAM>(&areas));
+    frozenMonitors.clear();
+    frozenMonitorDpis.clear();
+    for (const MonitorArea& m : areas) {
+        frozenMonitors.push_back(FrameBounds{m.area.left - desktop.left, m.area.top - desktop.top,
+                                             m.area.right - m.area.left, m.area.bottom - m.area.top});
+        frozenMonitorDpis.push_back(m.dpi);
+    }
+}
+
 FrameBounds TScreenCroper::MonitorOf(Point overlayPoint) const {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    HMONITOR monitor =
-        MonitorFromPoint(POINT{desktop.left + overlayPoint.x, desktop.top + overlayPoint.y}, MONITOR_DEFAULTTONEAREST);
-    if (!GetMonitorInfoW(monitor, &info))
+    const int monitor = MonitorAt(frozenMonitors, overlayPoint);
+    if (monitor < 0)
         return FrameBounds{0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top};
-    const RECT& r = info.rcMonitor;
-    return FrameBounds{r.left - desktop.left, r.top - desktop.top, r.right - r.left, r.bottom - r.top};
+    return frozenMonitors[static_cast<size_t>(monitor)];
+}
+
+UINT TScreenCroper::DpiOfMonitorAt(Point overlayPoint) const {
+    const int monitor = MonitorAt(frozenMonitors, overlayPoint);
+    return monitor < 0 ? 96 : frozenMonitorDpis[static_cast<size_t>(monitor)];
 }
 
 void TScreenCroper::MoveMagnifier(int x, int y) {
@@ -81,7 +106,7 @@ void TScreenCroper::MoveMagnifier(int x, int y) {
         track.hwndTrack = Handle();
         trackingLeave = TrackMouseEvent(&track) != FALSE;
     }
-    const UINT dpi = MonitorDpi(MonitorFromPoint(POINT{desktop.left + x, desktop.top + y}, MONITOR_DEFAULTTONEAREST));
+    const UINT dpi = DpiOfMonitorAt(Point{x, y});
     const int view = MagnifierCells(dpi) * kMagnifierZoom + 2;
     const int height = view + look::Scale(kMagnifierTextHeight96, dpi);
     const Point at = PlaceMagnifier(Point{x, y}, view, height, MonitorOf(Point{x, y}));
@@ -114,8 +139,7 @@ void TScreenCroper::UpdateSizeLabel() {
     std::wstring text;
     if (shown) {
         const Selection inside = SelectionOfFrame(cropRegionImage);
-        const UINT dpi = MonitorDpi(
-            MonitorFromPoint(POINT{desktop.left + inside.left, desktop.top + inside.top}, MONITOR_DEFAULTTONEAREST));
+        const UINT dpi = DpiOfMonitorAt(Point{inside.left, inside.top});
         text = SelectionSizeText(inside.width, inside.height);
         SIZE extent{};
         if (screenImageDc) { // a memory DC measures as the screen does, without asking the display for one

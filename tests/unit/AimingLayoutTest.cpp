@@ -33,6 +33,28 @@ TEST(AimingLayout, MagnifierFlipsToStayOnThePointersMonitor) {
     }
 }
 
+TEST(AimingLayout, APointBelongsToTheMonitorHoldingItElseTheNearest) {
+    // A tall monitor left of a wider one whose top is lower, as the virtual desktop may have them.
+    const std::vector<FrameBounds> monitors{{0, 0, 1024, 1280}, {1024, 200, 1920, 1080}};
+    struct Case {
+        const char* what;
+        Point point;
+        int monitor;
+    } cases[] = {
+        {"inside the left one", {10, 10}, 0},
+        {"the left one's last column", {1023, 500}, 0},
+        {"the right one's first column", {1024, 500}, 1},
+        {"in the gap above the right one, next to the left one", {1030, 100}, 0},
+        {"in the gap above the right one, far from the left one", {1500, 150}, 1},
+        {"above the right one near its top edge, off the left one", {2800, 150}, 1},
+        {"below the right one, past the left one's bottom", {2000, 1400}, 1},
+        {"off the desktop to the left", {-50, 300}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonitorAt(monitors, c.point), c.monitor) << c.what;
+    EXPECT_EQ(MonitorAt({}, Point{0, 0}), -1);
+}
+
 TEST(AimingLayout, SizeLabelSitsAboveThenBelowThenInside) {
     struct Case {
         const char* what;
