@@ -166,6 +166,12 @@ void HotKeyManager::CheckHookAlive() {
     lastInputChecked = input.dwTime;
     if (!hooker->IsHooked() || !HookSeemsDropped(input.dwTime, hooker->LastEventTick(), hookedAt, pointerMoved))
         return;
+    // The input may be an event whose hook call waits for this thread, which was busy with this check when it came:
+    // the calls waiting are let through first, and a live hook has seen it then.
+    MSG pending;
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    if (!HookSeemsDropped(input.dwTime, hooker->LastEventTick(), hookedAt, pointerMoved))
+        return;
     // On this thread Unhook and Hook run directly. When this fails the main window's watchdog tries again.
     (void)ReinstallHook(*this);
 }
