@@ -111,18 +111,6 @@ protected:
         GetWindowRect(shown, &area);
         Shot(area, name);
     }
-    HWND ShownWindow(const wchar_t* className) {
-        HWND found = nullptr;
-        testdriver::WaitFor(
-            [&] {
-                for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-                    if (w.className == className && w.visible)
-                        found = w.hwnd;
-                return found != nullptr;
-            },
-            e2e::kTimeoutMs);
-        return found;
-    }
     void CloseViewer() {
         HWND viewer = Viewer();
         ASSERT_NE(viewer, nullptr);

@@ -255,18 +255,20 @@ protected:
         ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     }
 
-    HWND Viewer(DWORD timeoutMs = e2e::kTimeoutMs) {
-        HWND viewer = nullptr;
+    // A visible top-level window of the program of this class, once there is one; null after the deadline.
+    HWND ShownWindow(const std::wstring& className, DWORD timeoutMs = e2e::kTimeoutMs) {
+        HWND found = nullptr;
         testdriver::WaitFor(
             [&] {
                 for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-                    if (w.className == kViewerClass && w.visible)
-                        viewer = w.hwnd;
-                return viewer != nullptr;
+                    if (w.className == className && w.visible)
+                        found = w.hwnd;
+                return found != nullptr;
             },
             timeoutMs);
-        return viewer;
+        return found;
     }
+    HWND Viewer(DWORD timeoutMs = e2e::kTimeoutMs) { return ShownWindow(kViewerClass, timeoutMs); }
 
     // Files directly in the program's data folder: the picture waiting for its upload, if any.
     std::vector<std::wstring> TempFiles() const {
