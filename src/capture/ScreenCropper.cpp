@@ -60,13 +60,6 @@ HCURSOR CursorOf(OverlayCursor cursor) {
     }
 }
 
-UINT DpiAt(POINT screenPoint) {
-    UINT dpiX = 96, dpiY = 96;
-    HMONITOR monitor = MonitorFromPoint(screenPoint, MONITOR_DEFAULTTONEAREST);
-    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
-        return 96;
-    return dpiX;
-}
 } // namespace
 
 TScreenCroper::TScreenCroper(const std::wstring& dataFolder) : tempFolder(dataFolder) {
@@ -237,7 +230,7 @@ void TScreenCroper::HideConfirmPanel() {
 }
 
 void TScreenCroper::ShowConfirmPanel(int x, int y) {
-    const UINT dpi = DpiAt(POINT{desktop.left + x, desktop.top + y});
+    const UINT dpi = DpiOfMonitorAt(Point{x, y});
     const SIZE size = ConfirmPanel::SizeForDpi(dpi);
     panelAnchor = Point{x, y};
     const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, WidthOf(desktop), HeightOf(desktop));

@@ -30,12 +30,7 @@ bool TScreenCroper::ToolAimsAt(int x, int y) const {
 }
 
 UINT TScreenCroper::SelectionDpi() const {
-    UINT dpiX = 96, dpiY = 96;
-    HMONITOR monitor =
-        MonitorFromPoint(POINT{desktop.left + selection.left, desktop.top + selection.top}, MONITOR_DEFAULTTONEAREST);
-    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
-        return 96;
-    return dpiX;
+    return DpiOfMonitorAt(Point{selection.left, selection.top});
 }
 
 void TScreenCroper::InvalidatePixels(const PixelRect& area) {
