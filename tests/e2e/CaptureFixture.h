@@ -188,17 +188,22 @@ protected:
 
     // Asks for a region capture as the hotkey would, and waits until the darkened overlay is on the screen, so
     // that the mouse input that follows reaches it.
+    // A request within the second after the last capture is dropped, so it is asked again, but only while no overlay
+    // shows: a request to a showing one ends it.
     HWND OpenOverlay() {
-        testdriver::Post(window, kHotKeyActionMessage, 0, 0);
         HWND overlay = nullptr;
-        testdriver::WaitFor(
-            [&] {
-                for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-                    if (w.className == L"TScreenCroper" && w.visible)
-                        overlay = w.hwnd;
-                return overlay != nullptr && DarkenedPatternOnScreen();
-            },
-            kTimeoutMs);
+        auto shownOverlay = [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+                if (w.className == L"TScreenCroper" && w.visible)
+                    overlay = w.hwnd;
+            return overlay != nullptr;
+        };
+        for (int attempt = 0; attempt < 8 && !overlay; ++attempt) {
+            testdriver::Post(window, kHotKeyActionMessage, 0, 0);
+            testdriver::WaitFor(shownOverlay, 1500);
+        }
+        if (!overlay || !testdriver::WaitFor([&] { return DarkenedPatternOnScreen(); }, kTimeoutMs))
+            return nullptr;
         return overlay;
     }
 
@@ -249,6 +254,21 @@ protected:
             kTimeoutMs);
         return name;
     }
+
+    // Ends the program as the exit request does; it ends only once no capture is on its stack.
+    void ExitWhenIdle() {
+        ASSERT_TRUE(testdriver::Post(window, kExitRequestMessage));
+        ASSERT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+        window = nullptr;
+    }
+    // Proves that nothing was or will be stored: the program ends only once no capture is on its stack (a picture
+    // being written is finished first), so a store that was going to come has come by the time it exits.
+    void ExitAndExpectNoPicture(const std::vector<std::wstring>& folders) {
+        ExitWhenIdle();
+        for (const std::wstring& folder : folders)
+            EXPECT_TRUE(SavedPictures(folder).empty()) << "stored into " << testing::PrintToString(folder);
+    }
+    void ExitAndExpectNoPicture() { ExitAndExpectNoPicture({desktop, userFolder}); }
 
     // The box of a save the folder refused: it names the folder, then the system's reason, then where the picture
     // is; answered, and the picture on the desktop is checked (decoded, 100 x 100) and removed.

@@ -176,16 +176,19 @@ TEST_F(Capture, CancelStoresNothingAndAClickWithoutADragStoresTheWholeDesktop) {
     testdriver::Post(window, kHotKeyActionMessage, 2, 0); // the cancel hotkey
     ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
     testdriver::Post(window, kHotKeyActionMessage, 2, 0); // and again while hidden: nothing happens
-    EXPECT_FALSE(testdriver::WaitFor([&] { return !SavedPictures(desktop).empty(); }, 1500));
 
-    overlay = OpenOverlay(); // the timer has re-armed captures by now
+    // The next capture comes after both requests: the one picture there is then is its own.
+    overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(SavedPictures(desktop).empty());
     ASSERT_TRUE(testdriver::Click(300, 400));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
     std::optional<Picture> picture = StoredPicture(desktop);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    ExitWhenIdle();
+    EXPECT_EQ(SavedPictures(desktop).size(), 1u);
 }
 
 TEST_F(Capture, WithoutAdjustableRegionTheOverlayClosesOnReleaseAndStoresTheSelection) {

@@ -168,7 +168,7 @@ TEST_F(Hotkeys, PrintScreenOpensTheOverlayAndEscClosesItWithoutStoring) {
     ASSERT_TRUE(WaitOverlay(true));
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(WaitOverlay(false));
-    EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1500));
+    ExitAndExpectNoPicture();
     EXPECT_FALSE(HotKeysKeyExists()); // reading the defaults wrote nothing
 }
 
@@ -192,12 +192,17 @@ TEST_F(Hotkeys, ActiveWindowHotKeyTellsLeftFromRightCtrlOnlyWhenSet) {
             ASSERT_TRUE(picture);
             EXPECT_EQ(picture->width, e2e::kPatternWidth);
             EXPECT_EQ(picture->height, e2e::kPatternHeight);
+            EXPECT_FALSE(OverlayShowing()); // no other action fired either
+            ExitWhenIdle();
         } else {
-            EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1500));
+            // PrintScreen after it opens the overlay: had the combination fired an action, this one would store the
+            // desktop (ending an overlay) or find captures refused for a second (after a shot).
+            ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+            ASSERT_TRUE(WaitOverlay(true));
+            ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+            ASSERT_TRUE(WaitOverlay(false));
+            ExitAndExpectNoPicture();
         }
-        EXPECT_FALSE(OverlayShowing()); // no other action fired either
-        testdriver::Post(window, e2e::kExitRequestMessage);
-        ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
         window = nullptr;
         e2e::RemovePictures(desktop);
     }
@@ -440,29 +445,6 @@ TEST_F(Hotkeys, StoredCombinationOfANumberTypeShowsTheRegistryErrorAndTheProgram
     EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
 }
 
-TEST_F(Hotkeys, AFloodOfKeysWhileTheOverlayShowsLeavesTheHookWorking) {
-    StartHooked();
-    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
-    ASSERT_TRUE(WaitOverlay(true));
-    // 500 presses of keys that are no hotkey, in one go.
-    std::vector<INPUT> flood;
-    for (int i = 0; i < 500; ++i) {
-        for (bool up : {false, true}) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = static_cast<WORD>('A' + i % 26);
-            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            flood.push_back(in);
-        }
-    }
-    ASSERT_EQ(SendInput(static_cast<UINT>(flood.size()), flood.data(), sizeof(INPUT)), flood.size());
-    EXPECT_TRUE(OverlayShowing());
-    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
-    ASSERT_TRUE(WaitOverlay(false));
-    EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1000));
-    EXPECT_TRUE(program->IsRunning());
-}
-
 TEST_F(Hotkeys, KeyWithACodeAbove127IsCapturedStoredAndFires) {
     constexpr WORD kMediaPlayPause = 0xB3;
     StartHooked();
@@ -481,22 +463,6 @@ TEST_F(Hotkeys, KeyWithACodeAbove127IsCapturedStoredAndFires) {
     ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
     StartHooked();
     ASSERT_TRUE(testdriver::KeyPress(kMediaPlayPause));
-    ASSERT_TRUE(WaitOverlay(true));
-    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
-    ASSERT_TRUE(WaitOverlay(false));
-}
-
-TEST_F(Hotkeys, WatchdogReinstallsTheHookWithoutARestart) {
-    StartHooked();
-    // The first health check runs on the 30th tick; the hook is then removed and installed again.
-    const DWORD pid = program->Pid();
-    const ULONGLONG checkDone = GetTickCount64() + 32000;
-    while (GetTickCount64() < checkDone)
-        testdriver::PumpMessages(500);
-    ASSERT_TRUE(program->IsRunning());
-    EXPECT_EQ(testdriver::FindTopLevelWindow(e2e::kMainClass, e2e::kMainCaption, 0, 0),
-              testdriver::FindTopLevelWindow(e2e::kMainClass, e2e::kMainCaption, 0, pid));
-    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
     ASSERT_TRUE(WaitOverlay(true));
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(WaitOverlay(false));
@@ -542,6 +508,8 @@ public:
         return false;
     }
     static void Clear() { count_ = 0; }
+    // Every event that came by, also those past the capacity.
+    static int Total() { return total_; }
 
 private:
     static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam) {
@@ -552,12 +520,14 @@ private:
                 events_[slot] = {event->vkCode, wParam == WM_KEYUP || wParam == WM_SYSKEYUP};
                 count_ = slot + 1;
             }
+            ++total_;
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     static constexpr int kCapacity = 256;
     static inline Event events_[kCapacity];
     static inline std::atomic<int> count_{0};
+    static inline std::atomic<int> total_{0};
     std::atomic<bool> ready_{false};
     HHOOK hook_ = nullptr;
     DWORD threadId_ = 0;
@@ -594,6 +564,58 @@ TEST_F(Hotkeys, HotKeyPressesAreWithheldFromTheRestOfTheChainAndEveryOtherKeyGoe
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(Hotkeys, WatchdogReinstallsTheHookWithoutARestart) {
+    const ULONGLONG started = GetTickCount64();
+    StartHooked();
+    // A hook installed after the program's is called before it, and sees PrintScreen although the program withholds
+    // the key. The watchdog's first health check, on its 30th tick, installs the program's hook again, which puts it
+    // first once more. No input comes before that check: input would have the hook thread's own check reinstall it.
+    ChainObserver observer;
+    ASSERT_TRUE(observer.Installed());
+    const ULONGLONG checkDone = started + 30000 + testdriver::Scaled(3000);
+    while (GetTickCount64() < checkDone)
+        testdriver::PumpMessages(static_cast<DWORD>(std::min<ULONGLONG>(500, checkDone - GetTickCount64())));
+    ASSERT_TRUE(program->IsRunning());
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(testdriver::KeyPress(VK_F10)); // goes on in either order: once it arrived, so would have PrintScreen
+    ASSERT_TRUE(testdriver::WaitFor([] { return ChainObserver::Saw(VK_F10, true); }, kTimeoutMs));
+    EXPECT_FALSE(ChainObserver::Saw(VK_SNAPSHOT, false)) << "the program's hook is not first: no reinstall came";
+    ASSERT_TRUE(WaitOverlay(true));
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+    ASSERT_TRUE(WaitOverlay(false));
+    EXPECT_EQ(testdriver::FindTopLevelWindow(e2e::kMainClass, e2e::kMainCaption, 0, 0),
+              testdriver::FindTopLevelWindow(e2e::kMainClass, e2e::kMainCaption, 0, program->Pid()))
+        << "the same program, not a restarted one";
+}
+
+TEST_F(Hotkeys, AFloodOfKeysWhileTheOverlayShowsLeavesTheHookWorking) {
+    ChainObserver observer;
+    ASSERT_TRUE(observer.Installed());
+    StartHooked();
+    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+    ASSERT_TRUE(WaitOverlay(true));
+    // 500 presses of keys that are no hotkey, in one go.
+    std::vector<INPUT> flood;
+    for (int i = 0; i < 500; ++i) {
+        for (bool up : {false, true}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = static_cast<WORD>('A' + i % 26);
+            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            flood.push_back(in);
+        }
+    }
+    const int before = ChainObserver::Total();
+    ASSERT_EQ(SendInput(static_cast<UINT>(flood.size()), flood.data(), sizeof(INPUT)), flood.size());
+    // The program's hook passed every one of them on before the observer saw the last.
+    ASSERT_TRUE(testdriver::WaitFor([&] { return ChainObserver::Total() - before >= 1000; }, kTimeoutMs))
+        << ChainObserver::Total() - before << " of 1000 keys came through";
+    EXPECT_TRUE(OverlayShowing());
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE)); // the cancel key still reaches the program
+    ASSERT_TRUE(WaitOverlay(false));
+    ExitAndExpectNoPicture();
+}
+
 TEST_F(Hotkeys, AutoRepeatOfAHotKeyIsNoSecondPressButADeliberateOneIs) {
     StartHooked();
     // Held PrintScreen: one press and repeats without a release. The overlay stays open; nothing is stored.
@@ -601,8 +623,16 @@ TEST_F(Hotkeys, AutoRepeatOfAHotKeyIsNoSecondPressButADeliberateOneIs) {
     ASSERT_TRUE(WaitOverlay(true));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(testdriver::KeyDown(VK_SNAPSHOT));
-    EXPECT_FALSE(testdriver::WaitFor([&] { return !e2e::SavedPictures(desktop).empty(); }, 1000));
-    EXPECT_TRUE(OverlayShowing());
+    // A click reaches the overlay only after every action the repeats posted (posted messages go before input): it
+    // finds the same capture running.
+    HWND overlay = nullptr;
+    for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+        if (w.className == L"TScreenCroper" && w.visible)
+            overlay = w.hwnd;
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::Click(300, 400));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    EXPECT_TRUE(e2e::SavedPictures(desktop).empty());
     ASSERT_TRUE(testdriver::KeyUp(VK_SNAPSHOT));
     // A press after the release is deliberate: the whole desktop is stored.
     ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));

@@ -150,7 +150,7 @@ TEST_F(Drawing, EscPutsTheChosenToolDownFirstAndOnlyTheNextEscCancels) {
     EXPECT_TRUE(IsWindowVisible(overlay));
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
-    EXPECT_FALSE(testdriver::WaitFor([&] { return !SavedPictures(userFolder).empty(); }, 1500));
+    ExitAndExpectNoPicture();
 }
 
 TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {

@@ -13,6 +13,7 @@ namespace {
 const std::wstring kMainCaption = L"Glimmet: программа для создания снимков экрана";
 constexpr UINT kExitRequestMessage = WM_USER + 11;
 constexpr DWORD kTimeoutMs = 15000;
+constexpr WORD kSupportCommand = 111; // the tray item that asks the updater for the help page
 
 std::wstring Folder(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L'\\') + 1);
@@ -57,9 +58,13 @@ TEST_F(Updater, StartAsksTheUpdaterBesideTheProgramForACheck) {
 
 TEST_F(Updater, InstallParameterStartsWithoutAskingTheUpdater) {
     testdriver::ChildProcess& program = StartGlimmet({L"/x-INSTALLED"});
-    ASSERT_NE(testdriver::FindTopLevelWindow(L"TMainForm", kMainCaption, kTimeoutMs, program.Pid()), nullptr);
-    EXPECT_FALSE(testdriver::WaitFor([&] { return !ReadAll(log).empty(); }, 1500));
+    HWND window = testdriver::FindTopLevelWindow(L"TMainForm", kMainCaption, kTimeoutMs, program.Pid());
+    ASSERT_NE(window, nullptr);
+    // The support command launches the updater after anything the start launched: its line is the first.
+    ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kSupportCommand));
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !ReadAll(log).empty(); }, kTimeoutMs));
     Exit(program);
+    EXPECT_EQ(ReadAll(log), "12 support\n");
 }
 
 TEST_F(Updater, MissingUpdaterShowsError412AndTheProgramEndsWithZero) {

@@ -248,15 +248,17 @@ TEST_F(HotkeyHookTest, HookTakenAwayIsNoticedFromTheUsersInputWithinSecondsWitho
     ASSERT_TRUE(UnhookWindowsHookEx(manager.Hooker().HookHandle()));
     // The user presses PrintScreen, sees nothing happen and tries again: the hook thread has compared the system's
     // last input with the hook's last event meanwhile and installed the hook again.
+    // "Within seconds": the check runs every two seconds, so the hook is back after two of them and a second to spare;
+    // the wait itself allows far longer, so that a slow return is told from none.
     const ULONGLONG start = GetTickCount64();
     const bool arrived = testdriver::WaitFor(
         [] {
             PressFromOutside(L"SNAPSHOT");
             return !ActionSink::actions().empty();
         },
-        4 * HotKeyManager::kHookAliveCheckMs + 2000);
-    ASSERT_TRUE(arrived);
-    EXPECT_LT(GetTickCount64() - start, testdriver::Scaled(4 * HotKeyManager::kHookAliveCheckMs + 2000));
+        30000);
+    ASSERT_TRUE(arrived) << "the hook was never installed again";
+    EXPECT_LT(GetTickCount64() - start, testdriver::Scaled(5000));
     EXPECT_EQ(ActionSink::actions().front(), 0u);
     EXPECT_TRUE(manager.Unhook());
 }
