@@ -206,33 +206,27 @@ TEST_F(Capture, WithoutAdjustableRegionTheOverlayClosesOnReleaseAndStoresTheSele
     EXPECT_EQ(picture->At(0, 0), PatternAt(100, 70));
 }
 
-TEST_F(Capture, InstantShotShowsNoOverlayAndStoresTheWholeDesktop) {
-    StoreDword(L"FileSaveLocation", 1);
-    StoreDword(L"FileSaveExtension", 1);
-    StoreDword(L"InstantShot", 1);
-    StartWithPattern();
-    testdriver::Post(window, kHotKeyActionMessage, 0, 0);
-    std::optional<std::wstring> name = WaitForPicture(desktop);
-    ASSERT_TRUE(name);
-    for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-        EXPECT_FALSE(w.className == L"TScreenCroper" && w.visible);
-    std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
-}
-
 // The shutter sound is on by default; every other test turns it off. It is played through a delay-loaded DLL.
-TEST_F(Capture, WithTheShutterSoundOnTheShotIsStoredAndTheProgramGoesOn) {
-    StoreDword(L"CameraSound", 1);
-    StoreDword(L"FileSaveLocation", 1);
-    StoreDword(L"FileSaveExtension", 1);
-    StoreDword(L"InstantShot", 1);
-    StartWithPattern();
-    testdriver::Post(window, kHotKeyActionMessage, 0, 0);
-    std::optional<Picture> picture = StoredPicture(desktop);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
-    EXPECT_TRUE(program->IsRunning());
+TEST_F(Capture, InstantShotShowsNoOverlayAndStoresTheWholeDesktopWithOrWithoutTheShutterSound) {
+    for (DWORD sound : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "CameraSound " << sound);
+        StoreDword(L"CameraSound", sound);
+        StoreDword(L"FileSaveLocation", 1);
+        StoreDword(L"FileSaveExtension", 1);
+        StoreDword(L"InstantShot", 1);
+        StartWithPattern();
+        testdriver::Post(window, kHotKeyActionMessage, 0, 0);
+        std::optional<std::wstring> name = WaitForPicture(desktop);
+        ASSERT_TRUE(name);
+        for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+            EXPECT_FALSE(w.className == L"TScreenCroper" && w.visible);
+        std::optional<Picture> picture = LoadPicture(desktop + L"\\" + *name);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        EXPECT_TRUE(program->IsRunning());
+        ExitWhenIdle();
+        RemovePictures(desktop);
+    }
 }
 
 TEST_F(Capture, ActiveWindowShotTakesTheForegroundWindowsClientArea) {
@@ -248,22 +242,6 @@ TEST_F(Capture, ActiveWindowShotTakesTheForegroundWindowsClientArea) {
     EXPECT_EQ(picture->width, kPatternWidth);
     EXPECT_EQ(picture->height, kPatternHeight);
     EXPECT_EQ(picture->At(kPatternWidth - 1, kPatternHeight - 1), PatternAt(kPatternWidth - 1, kPatternHeight - 1));
-}
-
-TEST_F(Capture, FolderThatCannotBeWrittenSaysSoAndKeepsThePictureOnTheDesktop) {
-    // A folder that exists but takes no files, even for root: the procfs root seen through drive Z:.
-    StoreDword(L"FileSaveLocation", 2);
-    StoreDword(L"FileSaveExtension", 1);
-    StoreString(L"UserDirectory", L"Z:\\proc");
-    StartWithPattern();
-    HWND overlay = OpenOverlay();
-    ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(DragAndConfirm(overlay, 150, 270, 250, 370));
-    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
-    // One box naming the folder and why; the picture waits on the desktop; the destination stays.
-    ExpectRefusedSaveKeptOnTheDesktop(L"Z:\\proc");
-    EXPECT_EQ(StoredDword(L"FileSaveLocation"), std::optional<DWORD>(2));
-    EXPECT_TRUE(program->IsRunning());
 }
 
 TEST_F(Capture, ClipboardHeldByAnotherProgramGivesTheErrorBox) {

@@ -75,23 +75,27 @@ bool MenuOpensAndCloses(DWORD pid) {
 
 // ---- Saving ---------------------------------------------------------------------------------------------------------
 
-// The harness mounts the folders (tests/wine/faultfs.sh): a filled tmpfs and a read-only one.
+// Folders that exist but take no files, even for root: the procfs root seen through drive Z:, and the ones the harness
+// mounts (tests/wine/faultfs.sh), a filled tmpfs and a read-only one.
 class SavingFault : public Capture {
 protected:
     void SetUp() override {
         Capture::SetUp();
         if (HasFatalFailure())
             return;
-        folders = WindowsPath(GLIMMET_FAULT_FOLDERS);
-        if (!FileExists(folders + L"\\ready"))
-            GTEST_SKIP() << "no full and read-only folders: the faultfs.setup fixture could not mount them";
+        refusing.push_back(L"Z:\\proc");
+        const std::wstring mounted = WindowsPath(GLIMMET_FAULT_FOLDERS);
+        faultFoldersMounted = FileExists(mounted + L"\\ready");
+        if (faultFoldersMounted)
+            for (const wchar_t* name : {L"full", L"read-only"})
+                refusing.push_back(mounted + L"\\" + name);
     }
-    std::wstring folders;
+    std::vector<std::wstring> refusing;
+    bool faultFoldersMounted = false;
 };
 
 TEST_F(SavingFault, FullDiskOrReadOnlyFolderSaysSoLeavesNoFileThereAndKeepsThePictureOnTheDesktop) {
-    for (const wchar_t* name : {L"full", L"read-only"}) {
-        const std::wstring folder = folders + L"\\" + name;
+    for (const std::wstring& folder : refusing) {
         SCOPED_TRACE(testing::Message() << "folder " << std::string(folder.begin(), folder.end()));
         ASSERT_TRUE(RefusesFiles(folder));
         StoreDword(L"FileSaveLocation", 2);
@@ -111,6 +115,8 @@ TEST_F(SavingFault, FullDiskOrReadOnlyFolderSaysSoLeavesNoFileThereAndKeepsThePi
         EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
         window = nullptr;
     }
+    if (!faultFoldersMounted)
+        GTEST_SKIP() << "no full and read-only folders: the faultfs.setup fixture could not mount them";
 }
 
 // ---- Updater --------------------------------------------------------------------------------------------------------

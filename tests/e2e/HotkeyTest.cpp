@@ -266,53 +266,57 @@ TEST_F(Hotkeys, ClosingTheEditorWithoutApplyingRestoresTheStoredCombinations) {
     ASSERT_TRUE(WaitOverlay(false));
 }
 
-TEST_F(Hotkeys, ClashingRowsShowTheErrorBoxAndStoreNothing) {
-    StartHooked();
-    HWND editor = OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    std::vector<EditorRow> rows = RowsOf(editor);
-    ASSERT_EQ(rows.size(), 3u);
-    testdriver::Post(rows[1].radio, BM_CLICK);
-    ASSERT_TRUE(
-        testdriver::WaitFor([&] { return SendMessageW(rows[1].radio, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kTimeoutMs));
-    EXPECT_EQ(SendMessageW(rows[0].radio, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
-    ASSERT_TRUE(RowShows(rows[1], L"PrintScreen"));
-    Apply(editor);
+TEST_F(Hotkeys, RowsThatClashOrLackAUsableKeyShowTheErrorBoxOverTheEditorAndStoreNothing) {
+    struct Case {
+        const char* what;
+        void (*enter)(const std::vector<EditorRow>& rows);
+        std::wstring boxText;
+    } cases[] = {
+        {"PrintScreen in two rows",
+         [](const std::vector<EditorRow>& rows) {
+             testdriver::Post(rows[1].radio, BM_CLICK);
+             ASSERT_TRUE(testdriver::WaitFor(
+                 [&] { return SendMessageW(rows[1].radio, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kTimeoutMs));
+             EXPECT_EQ(SendMessageW(rows[0].radio, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+             ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
+             ASSERT_TRUE(RowShows(rows[1], L"PrintScreen"));
+         },
+         L"Сочетания горячих клавиш не уникальны! Проверьте введённые комбинации на совпадение и сделайте их "
+         L"уникальными друг относительно друга"},
+        // Code 255, which some keyboards send for their Fn key, has neither a name nor a character.
+        {"a row without a key",
+         [](const std::vector<EditorRow>& rows) {
+             ASSERT_TRUE(testdriver::KeyPress(0xFF));
+             ASSERT_TRUE(RowShows(rows[0], L""));
+         },
+         L"Не для всех действий задано сочетание горячих клавиш! Выберите пустую строку и нажмите нужную "
+         L"комбинацию"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartHooked();
+        HWND editor = OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        std::vector<EditorRow> rows = RowsOf(editor);
+        ASSERT_EQ(rows.size(), 3u);
+        c.enter(rows);
+        if (HasFatalFailure())
+            return;
+        Apply(editor);
 
-    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка сохранения сочетаний \"горячих\" клавиш", kTimeoutMs,
-                                          program->Pid());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(testdriver::MessageBoxText(box),
-              L"Сочетания горячих клавиш не уникальны! Проверьте введённые комбинации на совпадение и сделайте их "
-              L"уникальными друг относительно друга");
-    EXPECT_EQ(GetWindow(box, GW_OWNER), editor);
-    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
-    ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
-    EXPECT_TRUE(IsWindowVisible(editor));
-    EXPECT_FALSE(HotKeysKeyExists());
-}
-
-TEST_F(Hotkeys, RowWithoutAUsableKeyShowsTheErrorBoxAndStoresNothing) {
-    StartHooked();
-    HWND editor = OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    std::vector<EditorRow> rows = RowsOf(editor);
-    ASSERT_EQ(rows.size(), 3u);
-    // Code 255, which some keyboards send for their Fn key, has neither a name nor a character.
-    ASSERT_TRUE(testdriver::KeyPress(0xFF));
-    ASSERT_TRUE(RowShows(rows[0], L""));
-    Apply(editor);
-
-    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка сохранения сочетаний \"горячих\" клавиш", kTimeoutMs,
-                                          program->Pid());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(testdriver::MessageBoxText(box), L"Не для всех действий задано сочетание горячих клавиш! Выберите "
-                                               L"пустую строку и нажмите нужную комбинацию");
-    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
-    ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
-    EXPECT_TRUE(IsWindowVisible(editor));
-    EXPECT_FALSE(HotKeysKeyExists());
+        HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка сохранения сочетаний \"горячих\" клавиш", kTimeoutMs,
+                                              program->Pid());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(testdriver::MessageBoxText(box), c.boxText);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), editor);
+        ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+        ASSERT_TRUE(testdriver::WaitWindowGone(box, kTimeoutMs));
+        EXPECT_TRUE(IsWindowVisible(editor));
+        EXPECT_FALSE(HotKeysKeyExists());
+        testdriver::Post(window, e2e::kExitRequestMessage);
+        ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
+        window = nullptr;
+    }
 }
 
 TEST_F(Hotkeys, ProgramEndsCleanlyWhileTheEditorShows) {
@@ -431,18 +435,6 @@ TEST_F(Hotkeys, HandlerWindowOfTheSameNameInAnotherProcessGetsNoRecords) {
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     EXPECT_TRUE(WaitOverlay(false));
     EXPECT_EQ(DecoyHandler::Records(), 0);
-}
-
-TEST_F(Hotkeys, StoredCombinationOfANumberTypeShowsTheRegistryErrorAndTheProgramEnds) {
-    const DWORD number = 44;
-    StoreHotKeyRaw(L"MakeScreenShotHotKey", REG_DWORD, &number, sizeof number);
-    program = &StartGlimmet();
-    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", kTimeoutMs, program->Pid());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(testdriver::MessageBoxText(box),
-              L"Ошибка обращения к системному реестру Windows. Приложение будет остановлено.");
-    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
-    EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
 }
 
 TEST_F(Hotkeys, KeyWithACodeAbove127IsCapturedStoredAndFires) {

@@ -36,10 +36,11 @@ std::optional<DWORD> StoredDword(const std::wstring& name) {
     return value;
 }
 
-void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size,
+              const std::wstring& keyPath = kKeyPath) {
     HKEY key = nullptr;
     ASSERT_EQ(
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKeyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
         ERROR_SUCCESS);
     RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
@@ -254,15 +255,31 @@ TEST_F(Startup, DataFolderThatCannotBeCreatedIsNoObstacle) {
 
 TEST_F(Startup, ForeignValueTypeShowsTheRegistryErrorAndTheProgramEndsOnceItIsDismissed) {
     const wchar_t text[] = L"1";
-    StoreRaw(L"CameraSound", REG_SZ, text, sizeof text);
-    testdriver::ChildProcess& program = StartGlimmet();
-    HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", kStartTimeoutMs, program.Pid());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(testdriver::MessageBoxText(box),
-              L"Ошибка обращения к системному реестру Windows. Приложение будет остановлено.");
-    EXPECT_TRUE(program.IsRunning());
-    ASSERT_TRUE(testdriver::PressButton(box, IDOK));
-    EXPECT_EQ(program.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
+    const DWORD number = 44;
+    struct Case {
+        const wchar_t* keyPath;
+        const wchar_t* name;
+        DWORD type;
+        const void* data;
+        DWORD size;
+    } cases[] = {
+        {L"SOFTWARE\\Glimmet", L"CameraSound", REG_SZ, text, sizeof text}, // a flag as text
+        {L"SOFTWARE\\Glimmet\\HotKeys", L"MakeScreenShotHotKey", REG_DWORD, &number,
+         sizeof number}, // a key as a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.name)));
+        StoreRaw(c.name, c.type, c.data, c.size, c.keyPath);
+        testdriver::ChildProcess& program = StartGlimmet();
+        HWND box = testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", kStartTimeoutMs, program.Pid());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(testdriver::MessageBoxText(box),
+                  L"Ошибка обращения к системному реестру Windows. Приложение будет остановлено.");
+        EXPECT_TRUE(program.IsRunning());
+        ASSERT_TRUE(testdriver::PressButton(box, IDOK));
+        EXPECT_EQ(program.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(0));
+        EXPECT_EQ(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, c.keyPath, c.name), ERROR_SUCCESS);
+    }
 }
 
 TEST_F(Startup, AboutItemShowsOneAboutWindowWithTheVersion) {

@@ -162,7 +162,7 @@ TEST_F(HistoryEntryListTest, RefusedEntryIsTriedFourTimesAndEndsTheBatch) {
         EXPECT_FALSE(window.selectAllEnabled);
     };
     list.DeleteSelected();
-    EXPECT_EQ(entries[4]->deleteClicks, HistoryEntryList::kDeleteTries);
+    EXPECT_EQ(entries[4]->deleteClicks, 4) << "a refused delete is tried four times";
     EXPECT_EQ(entries[2]->deleteClicks, 0);
     EXPECT_EQ(entries[0]->deleteClicks, 0);
     EXPECT_EQ(list.Entries().size(), 5u);

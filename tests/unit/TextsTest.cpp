@@ -30,13 +30,14 @@ TEST(Texts, JoinedTextsAreBuiltFromTheProductName) {
         {HotKeySaveErrorCaptionString, L": Ошибка сохранения сочетаний \"горячих\" клавиш"},
         {VersionPrefixString, L". Версия "},
     };
+    EXPECT_EQ(ProductNameString, L"Glimmet");
     for (const Case& c : prefixed)
-        EXPECT_EQ(c.text, ProductNameString + c.literal);
-    EXPECT_EQ(HotKeyEditCaptionString, L"Настройка \"горячих\" клавиш " + ProductNameString);
-    EXPECT_EQ(AboutCaptionString, L"О программе " + ProductNameString);
-    EXPECT_TRUE(StartsWith(ReadyBalloonString, ProductNameString + L" готов к работе\r\n"));
-    EXPECT_TRUE(StartsWith(AboutDescriptionString, L"Программа \"" + ProductNameString + L"\". "));
-    EXPECT_TRUE(EndsWith(AboutDescriptionString, L"в бесплатной программе " + ProductNameString));
+        EXPECT_EQ(c.text, L"Glimmet" + c.literal);
+    EXPECT_EQ(HotKeyEditCaptionString, L"Настройка \"горячих\" клавиш Glimmet");
+    EXPECT_EQ(AboutCaptionString, L"О программе Glimmet");
+    EXPECT_TRUE(StartsWith(ReadyBalloonString, L"Glimmet готов к работе\r\n"));
+    EXPECT_TRUE(StartsWith(AboutDescriptionString, L"Программа \"Glimmet\". "));
+    EXPECT_TRUE(EndsWith(AboutDescriptionString, L"в бесплатной программе Glimmet"));
 }
 
 TEST(Texts, LineBreaksAndTrailingBlanksAreKept) {

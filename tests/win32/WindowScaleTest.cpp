@@ -19,7 +19,6 @@
 #include "history/HistoryScrollBox.h"
 #include "hotkeys/HotKeyEdit.h"
 #include "hotkeys/HotKeySet.h"
-#include "platform/Look.h"
 #include "service/Viewer.h"
 
 namespace {
@@ -40,6 +39,29 @@ std::wstring ClassOf(HWND window) {
     wchar_t name[64]{};
     GetClassNameW(window, name, 64);
     return name;
+}
+
+// The face every caption must use, found independently of the program: Segoe UI where the system has it (11 px
+// at 96 DPI for Tahoma, 12 px for Segoe UI), Tahoma otherwise.
+int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+bool SystemHasSegoeUi() {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcscpy_s(wanted.lfFaceName, L"Segoe UI");
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(dc, &wanted, NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+const wchar_t* ExpectedFace() {
+    return SystemHasSegoeUi() ? L"Segoe UI" : L"Tahoma";
+}
+int ExpectedTextHeightAt96() {
+    return SystemHasSegoeUi() ? 12 : 11;
 }
 
 int Scaled(int value, UINT dpi) {
@@ -95,8 +117,8 @@ void ExpectCaptionsFit(HWND window, const char* name) {
         ASSERT_NE(font, nullptr) << "the control has the form's font";
         LOGFONTW used{};
         GetObjectW(font, sizeof used, &used);
-        EXPECT_STREQ(used.lfFaceName, look::UiFaceName());
-        EXPECT_EQ(-used.lfHeight, Scaled(look::UiTextHeight(), dpi));
+        EXPECT_STREQ(used.lfFaceName, ExpectedFace());
+        EXPECT_EQ(-used.lfHeight, Scaled(ExpectedTextHeightAt96(), dpi));
 
         ScopedGetDc dc(control);
         ScopedSelect select(dc.get(), font);
