@@ -92,6 +92,14 @@ private:
     }
 };
 
+// A tray balloon on the screen: a tooltip window of the system's tray.
+inline bool BalloonShowing() {
+    for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows())
+        if (w.className == L"tooltips_class32" && w.visible)
+            return true;
+    return false;
+}
+
 inline void StoreDword(const std::wstring& name, DWORD value) {
     RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKeyPath.c_str(), name.c_str(), REG_DWORD, &value, sizeof value);
 }

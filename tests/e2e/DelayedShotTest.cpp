@@ -58,14 +58,21 @@ TEST_F(Capture, EscOrPrintScreenDuringTheCountdownStoresNothing) {
     StartWithPattern();
     for (WORD key : {WORD{VK_ESCAPE}, WORD{VK_SNAPSHOT}}) {
         SCOPED_TRACE(testing::Message() << "key " << key);
-        const ULONGLONG asked = GetTickCount64();
         ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kDelayedShotCommand));
         ASSERT_TRUE(testdriver::WaitFor([&] { return VisibleCountdown(program->Pid()).has_value(); }, 2000));
         ASSERT_TRUE(testdriver::KeyPress(key));
-        EXPECT_TRUE(testdriver::WaitFor([&] { return !VisibleCountdown(program->Pid()); }, 2000));
-        // Past the delay, with time to spare: no overlay came up and nothing was stored.
-        EXPECT_FALSE(testdriver::WaitFor([&] { return OverlayVisible(program->Pid()); }, 4500));
-        EXPECT_GE(GetTickCount64() - asked, 3000u);
+        ASSERT_TRUE(testdriver::WaitFor([&] { return !VisibleCountdown(program->Pid()); }, 2000));
+        // A second countdown, started after the first was called off, ends after the first would have. Had the first
+        // gone on, its overlay would have come while the second still counted, and the second's end would have
+        // stored that overlay's desktop.
+        ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kDelayedShotCommand));
+        ASSERT_TRUE(testdriver::WaitFor([&] { return VisibleCountdown(program->Pid()).has_value(); }, 2000));
+        ASSERT_TRUE(testdriver::WaitFor(
+            [&] { return OverlayVisible(program->Pid()) || !SavedPictures(desktop).empty(); }, 8000));
+        EXPECT_FALSE(VisibleCountdown(program->Pid())) << "an overlay came while the second countdown still ran";
         EXPECT_TRUE(SavedPictures(desktop).empty());
+        ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+        ASSERT_TRUE(testdriver::WaitFor([&] { return !OverlayVisible(program->Pid()); }, kTimeoutMs));
     }
+    ExitAndExpectNoPicture();
 }

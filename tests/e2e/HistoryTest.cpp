@@ -298,10 +298,11 @@ TEST_F(HistoryWindow, UnreadableEntryIsSkippedWithoutABoxAndNoFileOfARecordIsSwe
 
         Start();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(testdriver::FindMessageBox(kRegistryErrorCaption, 1500, program->Pid()), nullptr);
         HWND form = OpenHistory();
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(WaitForCount(form, L"Выделено: 0/2")) << "both intact records";
+        // The records are read: a box about them would have come and would wait for an answer.
+        EXPECT_EQ(testdriver::FindMessageBox(kRegistryErrorCaption, 0, program->Pid()), nullptr);
         EXPECT_EQ(StoredRecords(), 3u);
         for (const Record& record : records)
             EXPECT_TRUE(FileThere(record.imageId + L".jpg")) << Narrow(record.imageId);

@@ -704,9 +704,12 @@ TEST_F(Hotkeys, SnippingKeySettingIsOfferedOnceAndSwitchedOffOnlyOnYes) {
         testdriver::Post(window, e2e::kExitRequestMessage);
         ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
 
-        // Asked once: the next start shows no box.
+        // Asked once: the next start shows no box. The start's ready balloon follows the question, which waits for
+        // an answer: with the balloon up, a box would be up too (once the last start's balloon has gone).
+        ASSERT_TRUE(testdriver::WaitFor([] { return !e2e::BalloonShowing(); }, 30000));
         StartHooked();
-        EXPECT_EQ(testdriver::FindMessageBox(caption, 1500, program->Pid()), nullptr);
+        ASSERT_TRUE(testdriver::WaitFor(&e2e::BalloonShowing, kTimeoutMs)) << "the ready balloon";
+        EXPECT_EQ(testdriver::FindMessageBox(caption, 0, program->Pid()), nullptr);
         testdriver::Post(window, e2e::kExitRequestMessage);
         ASSERT_TRUE(program->WaitForExit(kTimeoutMs).has_value());
         window = nullptr;

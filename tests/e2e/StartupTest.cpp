@@ -184,7 +184,11 @@ TEST_F(Startup, MachineKeyThatCannotBeWrittenIsCarriedIntoTheUsersKey) {
     testdriver::ChildProcess& program = StartGlimmet();
     HWND window = MainWindowOf(program);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", 1500, program.Pid()), nullptr);
+    // The hook's handler window is made once the settings have been read; a box about them would stand before it.
+    ASSERT_NE(testdriver::FindTopLevelWindow(L"THookHandlerForm", L"KeyboardHookHandlerForm_Glimmet", kStartTimeoutMs,
+                                             program.Pid()),
+              nullptr);
+    EXPECT_EQ(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к реестру", 0, program.Pid()), nullptr);
     EXPECT_TRUE(program.IsRunning());
     // The user's key took the machine key's values and the identity made at this start.
     HKEY user = nullptr;

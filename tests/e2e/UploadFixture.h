@@ -129,13 +129,6 @@ inline int ClosedLoopbackPort() {
 }
 
 // A notification-area balloon is a tooltip window of the desktop's explorer.
-inline bool BalloonShowing() {
-    for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows())
-        if (w.className == L"tooltips_class32" && w.visible)
-            return true;
-    return false;
-}
-
 inline std::string HtmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
