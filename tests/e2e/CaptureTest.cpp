@@ -280,7 +280,8 @@ TEST_F(Capture, ClipboardHeldForAMomentStillTakesThePicture) {
             return bitmap && bitmap->width == 100 && bitmap->height == 100;
         },
         kTimeoutMs));
-    EXPECT_EQ(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", 500, program->Pid()), nullptr);
+    // The box comes only after the last attempt failed, and waits for an answer: with the picture there, none came.
+    EXPECT_EQ(testdriver::FindMessageBox(L"Glimmet: Ошибка обращения к буфферу обмена", 0, program->Pid()), nullptr);
 }
 
 // The program asked to end while a capture's modal loop is on the stack, from outside or from the tray menu: the

@@ -313,7 +313,13 @@ TEST_F(Startup, AboutItemShowsOneAboutWindowWithTheVersion) {
     chooseAbout();
     ASSERT_TRUE(testdriver::WaitFor([&] { return visibleAboutWindows() == 1; }, 5000));
     chooseAbout();
-    EXPECT_FALSE(testdriver::WaitFor([&] { return visibleAboutWindows() != 1; }, 500));
+    // A tray command posted after the second choice, whose stored mark shows that it was handled, proves the choice
+    // was handled before it.
+    constexpr WORD kCameraSoundCommand = 104;
+    ASSERT_FALSE(StoredDword(L"CameraSound").has_value());
+    ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kCameraSoundCommand));
+    ASSERT_TRUE(testdriver::WaitFor([] { return StoredDword(L"CameraSound").has_value(); }, 5000));
+    EXPECT_EQ(visibleAboutWindows(), 1);
 
     HWND about = testdriver::FindTopLevelWindow(L"TAboutForm", L"", 1000, program.Pid());
     bool versionShown = false;

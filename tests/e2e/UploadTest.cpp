@@ -319,9 +319,15 @@ TEST_F(Upload, CommentWithLineBreaksAndQuotesArrivesAsJsonAndShowsOnThePicturePa
     EXPECT_EQ(sent.value("comment", ""), Narrow(comment));
     EXPECT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(edit); }, e2e::kTimeoutMs)) << "published";
 
-    // The watchdog's tick leaves the window alone; a hotkey action (here: cancel) closes it first.
+    // The watchdog's tick leaves the window alone; a hotkey action (here: cancel) closes it first. A tray command
+    // posted after the tick, whose stored mark shows that it was handled, proves the tick was handled before it.
     testdriver::Post(window, e2e::kHotKeyActionMessage, 666, 0);
-    EXPECT_FALSE(testdriver::WaitFor([&] { return !IsWindowVisible(viewer); }, 1000));
+    constexpr WORD kCameraSoundCommand = 104;
+    ASSERT_EQ(e2e::StoredDword(L"CameraSound"), std::optional<DWORD>(0));
+    testdriver::Post(window, WM_COMMAND, kCameraSoundCommand);
+    ASSERT_TRUE(testdriver::WaitFor([] { return e2e::StoredDword(L"CameraSound") == std::optional<DWORD>(1); },
+                                    e2e::kTimeoutMs));
+    EXPECT_TRUE(IsWindowVisible(viewer));
     testdriver::Post(window, e2e::kHotKeyActionMessage, 2, 0);
     EXPECT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(viewer); }, e2e::kTimeoutMs));
 
