@@ -132,10 +132,6 @@ protected:
     bool WaitOverlay(bool showing, DWORD timeoutMs = kTimeoutMs) {
         return testdriver::WaitFor([&] { return OverlayShowing() == showing; }, timeoutMs);
     }
-    // The overlay stays closed for a while after keys that must not open it.
-    bool StaysClosed() {
-        return !testdriver::WaitFor([&] { return OverlayShowing(); }, 1500);
-    }
 
     HWND OpenEditor() {
         testdriver::Post(window, WM_COMMAND, kSetHotKeyCommand);
@@ -252,18 +248,20 @@ TEST_F(Hotkeys, ClosingTheEditorWithoutApplyingRestoresTheStoredCombinations) {
     // Esc is captured like any key; it does not close the editor.
     testdriver::Post(rows[2].radio, BM_CLICK);
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
-    testdriver::PumpMessages(300);
+    ASSERT_TRUE(testdriver::KeyPress(VK_F11)); // shown once the editor has handled the Esc before it
+    ASSERT_TRUE(RowShows(rows[2], L"F11"));
     EXPECT_TRUE(IsWindowVisible(editor));
     testdriver::Post(editor, WM_CLOSE);
     ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(editor); }, kTimeoutMs));
     EXPECT_FALSE(HotKeysKeyExists());
 
+    // F9 does nothing and PrintScreen opens the overlay; had F9 opened it, PrintScreen would have stored it.
     ASSERT_TRUE(testdriver::KeyPress(VK_F9));
-    EXPECT_TRUE(StaysClosed());
     ASSERT_TRUE(testdriver::KeyPress(VK_SNAPSHOT));
     ASSERT_TRUE(WaitOverlay(true));
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(WaitOverlay(false));
+    ExitAndExpectNoPicture();
 }
 
 TEST_F(Hotkeys, RowsThatClashOrLackAUsableKeyShowTheErrorBoxOverTheEditorAndStoreNothing) {
