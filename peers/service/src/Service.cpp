@@ -280,17 +280,11 @@ void Service::Route() {
         res.set_content("<!DOCTYPE html><p>Внутренняя ошибка сервиса", kHtmlType);
     });
 
-    const std::pair<const char*, Endpoint> endpoints[] = {
-        {"/upload/", Endpoint::Upload},        {"/upload/history/", Endpoint::History},
-        {"/upload/delete/", Endpoint::Delete}, {"/upload/setcomment/", Endpoint::Comment},
-        {"/edit/get/", Endpoint::Edit},
-    };
-    for (const auto& [path, endpoint] : endpoints) {
-        Endpoint which = endpoint;
-        s.Post(path, [this, which](const Request& req, Response& res, const ContentReader& reader) {
-            HandleRequest(which, req, res, reader);
-        });
-    }
+    for (Endpoint endpoint : kEndpoints)
+        s.Post(EndpointPath(endpoint),
+               [this, endpoint](const Request& req, Response& res, const ContentReader& reader) {
+                   HandleRequest(endpoint, req, res, reader);
+               });
 
     s.Get("/", [](const Request&, Response& res) { SendPage(res, 200, IndexPage()); });
     s.Get("/help/?", [](const Request& req, Response& res) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Pages.h"
+#include "HtmlEscape.h"
 #include "ServiceTestSupport.h"
 #include "Tokens.h"
 
