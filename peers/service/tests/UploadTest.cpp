@@ -160,6 +160,11 @@ TEST(Upload, PagesEscapeWhatUsersWroteAndHideWhatIsNotThere) {
     }
 }
 
+TEST(Upload, PagesEscapeEveryCharacterWithAMeaningInHtml) {
+    EXPECT_EQ(HtmlEscape("<a href=\"x\" title='y'>&amp;</a> Кириллица"),
+              "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt; Кириллица");
+}
+
 TEST(Upload, LogHasOneLinePerRequestAndNoSecrets) {
     TestService service;
     std::string key = "1357924680";
