@@ -33,7 +33,7 @@ bool Service::Bind(std::string& error) {
     }
     std::string host = options_.host.find(':') != std::string::npos ? "[" + options_.host + "]" : options_.host;
     publicUrl_ = options_.publicUrl.empty() ? "http://" + host + ":" + std::to_string(port_) : options_.publicUrl;
-    Route();
+    Assemble();
     return true;
 }
 
@@ -46,7 +46,7 @@ void Service::Stop() {
     server_.Stop();
 }
 
-void Service::Route() {
+void Service::Assemble() {
     SiteSettings settings{publicUrl_, options_.maxBodyBytes, options_.maxPixels};
     requestStore_ = WithForcedGone(*store_, modes_);
     requests_ = std::make_unique<ServiceRequests>(*requestStore_, settings);

@@ -40,7 +40,8 @@ public:
     void Stop();
 
 private:
-    void Route();
+    // Builds the parts on the bound address and routes the requests to them.
+    void Assemble();
 
     ServiceOptions options_;
     // Declared first, so that it is stopped before the parts its routes call go away.
