@@ -53,22 +53,6 @@ bool CheckArgument(Behaviour behaviour, const std::string& argument, std::string
 }
 } // namespace
 
-const char* EndpointName(Endpoint endpoint) {
-    switch (endpoint) {
-    case Endpoint::Upload:
-        return "upload";
-    case Endpoint::History:
-        return "history";
-    case Endpoint::Delete:
-        return "delete";
-    case Endpoint::Comment:
-        return "comment";
-    case Endpoint::Edit:
-        return "edit";
-    }
-    return "?";
-}
-
 const char* BehaviourName(Behaviour behaviour) {
     for (const BehaviourInfo& info : kBehaviours)
         if (info.behaviour == behaviour)

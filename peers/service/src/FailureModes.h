@@ -10,11 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-// The five service requests of the client.
-enum class Endpoint { Upload, History, Delete, Comment, Edit };
-constexpr std::array<Endpoint, 5> kEndpoints = {Endpoint::Upload, Endpoint::History, Endpoint::Delete,
-                                                Endpoint::Comment, Endpoint::Edit};
-const char* EndpointName(Endpoint endpoint);
+#include "Endpoint.h"
 
 // How the service answers a request; everything but Normal, Pretty and Dotted leaves the stored pictures alone.
 enum class Behaviour {

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "HtmlEscape.h"
+
 namespace {
 // The client's link colours: normal and under the pointer.
 const char* const kStyle = R"(
@@ -38,33 +40,6 @@ std::string FormatTime(std::int64_t seconds) {
     return text;
 }
 } // namespace
-
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string IndexPage() {
     return Layout("Glimmet",

@@ -4,8 +4,6 @@
 #include "PictureStore.h"
 
 // The HTML pages a user reaches from the client: plain, self-contained (no outside assets), in Russian.
-std::string HtmlEscape(const std::string& text);
-
 std::string IndexPage();
 std::string PicturePage(const Picture& picture, const std::string& publicUrl);
 std::string GonePage();

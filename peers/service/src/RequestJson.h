@@ -10,6 +10,8 @@
 
 constexpr std::size_t kHistoryPartLimit = std::size_t{8} << 20;
 constexpr std::size_t kCommentPartLimit = 128 * 1024;
+// The longest comment a picture keeps, in bytes.
+constexpr std::size_t kCommentLimit = 16384;
 constexpr std::size_t kHistoryIdLimit = 100000;
 constexpr int kJsonDepthLimit = 8;
 

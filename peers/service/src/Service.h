@@ -1,34 +1,24 @@
 #pragma once
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "FailureModes.h"
-#include "Multipart.h"
+#include "HttpServer.h"
 #include "Options.h"
 #include "PictureStore.h"
 
-struct ServiceReply;
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-class ContentReader;
-} // namespace httplib
+class AdminEndpoints;
+class FailureReplies;
+class PageRoutes;
+class RecordedRequests;
+class ServiceRequests;
 
 // The reference image-hosting service: the client's five requests, the pages behind its links and, when asked for,
-// the /admin/ control endpoints that switch failure replies and show what the client sent.
+// the /admin/ control endpoints that switch failure replies and show what the client sent. It puts those parts
+// together on one HTTP server.
 class Service {
 public:
-    using LogSink = std::function<void(const std::string& line)>;
+    using LogSink = ::LogSink;
 
     explicit Service(ServiceOptions options, LogSink log = nullptr);
     ~Service();
@@ -50,43 +40,22 @@ public:
     void Stop();
 
 private:
-    void Route();
-    void HandleRequest(Endpoint endpoint, const httplib::Request& req, httplib::Response& res,
-                       const httplib::ContentReader& reader);
-    ServiceReply Upload(const std::vector<MultipartPart>& parts);
-    ServiceReply HistoryCheck(const std::vector<MultipartPart>& parts);
-    ServiceReply Delete(const std::vector<MultipartPart>& parts);
-    ServiceReply SetComment(const std::vector<MultipartPart>& parts);
-    ServiceReply EditLink(const std::vector<MultipartPart>& parts);
-    void SendFailure(Endpoint endpoint, const FailureRule& rule, httplib::Response& res);
-
-    // Finds the picture a page shows; on Unavailable the 503 page is already sent.
-    StoreResult FindForPage(const std::string& id, std::optional<Picture>& picture, httplib::Response& res);
-    void PicturePage(const httplib::Request& req, httplib::Response& res);
-    void RawImage(const httplib::Request& req, httplib::Response& res);
-    void Editor(const httplib::Request& req, httplib::Response& res);
-    void EditorSave(bool image, const httplib::Request& req, httplib::Response& res,
-                    const httplib::ContentReader& reader);
-    void Admin(const std::string& action, const httplib::Request& req, httplib::Response& res,
-               const httplib::ContentReader* reader);
-
-    void Record(nlohmann::ordered_json record);
-    void Log(const httplib::Request& req, const httplib::Response& res);
+    // Builds the parts on the bound address and routes the requests to them.
+    void Assemble();
 
     ServiceOptions options_;
-    LogSink log_;
-    std::unique_ptr<httplib::Server> server_;
+    // Declared first, so that it is stopped before the parts its routes call go away.
+    HttpServer server_;
     std::unique_ptr<PictureStore> store_;
     std::string storageDescription_;
     FailureModes modes_;
     int port_ = 0;
     std::string publicUrl_;
 
-    std::mutex recordMutex_;
-    std::deque<nlohmann::ordered_json> recorded_; // the latest service requests, for /admin/requests
-
-    std::mutex runMutex_;
-    std::condition_variable runEnded_;
-    bool running_ = false;
-    bool stopping_ = false;
+    std::unique_ptr<PictureStore> requestStore_; // the store seen through the failure modes
+    std::unique_ptr<RecordedRequests> recorded_;
+    std::unique_ptr<ServiceRequests> requests_;
+    std::unique_ptr<FailureReplies> failureReplies_;
+    std::unique_ptr<PageRoutes> pages_;
+    std::unique_ptr<AdminEndpoints> admin_;
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "FailureReplies.h"
 #include "ServiceTestSupport.h"
 
 namespace {
@@ -213,4 +214,53 @@ TEST(FailureReplies, StartUpRulesApplyAndAdminIsOffUnlessAsked) {
     ASSERT_TRUE(garbage);
     EXPECT_EQ(garbage->status, 200);
     EXPECT_TRUE(ParseOrNull(garbage->body).is_null());
+}
+
+TEST(FailureReplies, StandInForTheHandlerOrChangeItsReplyOnItsWayOut) {
+    FailureModes modes;
+    modes.Shutdown(); // a stall ends at once
+    int handled = 0;
+    FailureReplies replies(modes, nullptr, 60, [&](const ServiceRequest&) {
+        ++handled;
+        return Success(Json{{"image_id", "a"}, {"text", "http://s/file/a"}}, "accepted a");
+    });
+    const char* real = "{\"success\":{\"image_id\":\"a\",\"text\":\"http://s/file/a\"}}";
+    struct Case {
+        const char* setting;
+        Endpoint endpoint;
+        bool handled;
+        const char* body; // null for a page or a body written as it is sent
+    } cases[] = {
+        {"all=normal", Endpoint::Upload, true, real},
+        {"all=pretty", Endpoint::Delete, true,
+         "{\n  \"success\": {\n    \"image_id\": \"a\",\n    \"text\": \"http://s/file/a\"\n  }\n}"},
+        {"all=dotted", Endpoint::Upload, true,
+         "{\"success\":{\"image_id\":\"a.jpg\",\"text\":\"http://s/file/a.jpg\"}}"},
+        {"all=dotted", Endpoint::Edit, true, real},
+        {"all=refuse:T", Endpoint::History, false, "{\"error\":{\"text\":\"T\"}}"},
+        {"all=raw:x", Endpoint::Comment, false, "x"},
+        {"all=empty", Endpoint::Upload, false, ""},
+        {"all=http-error:502", Endpoint::Upload, false, "HTTP error 502\n"},
+        {"all=garbage", Endpoint::Upload, false, nullptr},
+        {"all=drop", Endpoint::Upload, false, nullptr},
+        {"all=huge:100", Endpoint::Upload, false, nullptr},
+        {"all=stall:5", Endpoint::Upload, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        FailureSetting setting;
+        std::string error;
+        ASSERT_TRUE(ParseFailureSetting(c.setting, setting, error)) << c.setting << ": " << error;
+        modes.Apply(setting);
+        ServiceRequest request;
+        request.endpoint = c.endpoint;
+        httplib::Response res;
+        handled = 0;
+        replies.Serve(request, res);
+        EXPECT_EQ(handled, c.handled ? 1 : 0) << c.setting;
+        if (c.body) {
+            EXPECT_EQ(res.body, c.body) << c.setting;
+        } else {
+            EXPECT_TRUE(!res.body.empty() || res.content_length_ > 0) << c.setting;
+        }
+    }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Pages.h"
+#include "HtmlEscape.h"
 #include "ServiceTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Pages.h"
+#include "HtmlEscape.h"
 #include "ServiceTestSupport.h"
 #include "Tokens.h"
 
@@ -158,6 +158,11 @@ TEST(Upload, PagesEscapeWhatUsersWroteAndHideWhatIsNotThere) {
         EXPECT_EQ(result->status, c.status) << c.path;
         EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8") << c.path;
     }
+}
+
+TEST(Upload, PagesEscapeEveryCharacterWithAMeaningInHtml) {
+    EXPECT_EQ(HtmlEscape("<a href=\"x\" title='y'>&amp;</a> Кириллица"),
+              "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt; Кириллица");
 }
 
 TEST(Upload, LogHasOneLinePerRequestAndNoSecrets) {
