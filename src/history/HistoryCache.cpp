@@ -12,26 +12,20 @@ bool HistoryCache::ChangedElsewhere() const {
 }
 
 void HistoryCache::Watch() {
-    watched_.reset();
+    watched_.Close();
     if (!changed_)
         changed_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!changed_)
         return;
     ResetEvent(changed_.get());
     // Until the first record exists there is no "History" key to watch: its parent tells when it appears.
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HistoryStorageBase::GetRootKey(), HistoryStorageBase::GetHistoryKeyPath().c_str(), 0, KEY_NOTIFY,
-                      &key) != ERROR_SUCCESS) {
-        const std::wstring history = HistoryStorageBase::GetHistoryKeyPath();
-        const std::wstring parent = history.substr(0, history.rfind(L'\\'));
-        if (RegOpenKeyExW(HistoryStorageBase::GetRootKey(), parent.c_str(), 0, KEY_NOTIFY, &key) != ERROR_SUCCESS)
-            key = nullptr;
-    }
-    if (key)
-        watched_.reset(key);
-    if (!watched_ ||
-        RegNotifyChangeKeyValue(watched_.get(), TRUE, kWatchedChanges, changed_.get(), TRUE) != ERROR_SUCCESS) {
-        watched_.reset();
+    const HKEY root = HistoryStorageBase::GetRootKey();
+    const std::wstring history = HistoryStorageBase::GetHistoryKeyPath();
+    const bool opened =
+        watched_.OpenWithRights(root, history, KEY_NOTIFY) == RegistryKey::Opened::Ok ||
+        watched_.OpenWithRights(root, history.substr(0, history.rfind(L'\\')), KEY_NOTIFY) == RegistryKey::Opened::Ok;
+    if (!opened || !watched_.NotifyChanges(changed_.get(), kWatchedChanges)) {
+        watched_.Close();
         changed_.reset();
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "history/HistoryStorage.h"
+#include "platform/Registry.h"
 #include "platform/Unique.h"
 
 // The history's records kept in memory between the program's own changes, so that opening the window, the check
@@ -45,6 +46,6 @@ private:
     HistoryStorageItems items_;
     HistoryReadReport report_;
     bool loaded_ = false;
-    UniqueHkey watched_;
+    RegistryKey watched_;
     UniqueHandle changed_;
 };

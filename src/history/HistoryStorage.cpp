@@ -1,6 +1,5 @@
 #include "history/HistoryStorage.h"
 
-#include <cstring>
 #include <unordered_set>
 
 #include "history/CommentCodec.h"
@@ -12,75 +11,28 @@
 std::wstring HistoryStorage::picturesFolder_;
 
 namespace {
-enum class ValueRead { Ok, Missing, Bad };
-
-// REG_SZ or REG_EXPAND_SZ (not expanded); the text ends at its first terminator. Most values fit the first buffer,
-// so a read is one registry call.
-ValueRead ReadText(HKEY key, const wchar_t* name, std::wstring& text) {
-    wchar_t small[256];
-    std::vector<wchar_t> large;
-    wchar_t* buffer = small;
-    DWORD capacity = sizeof small;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = 0;
-        DWORD size = capacity;
-        LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-        if (status == ERROR_FILE_NOT_FOUND)
-            return ValueRead::Missing;
-        if (status == ERROR_MORE_DATA) {
-            // The value may grow between two reads: try again with room for what it holds now.
-            large.assign(size / sizeof(wchar_t) + 1, L'\0');
-            buffer = large.data();
-            capacity = static_cast<DWORD>(large.size() * sizeof(wchar_t));
-            continue;
-        }
-        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
-            return ValueRead::Bad;
-        size_t count = size / sizeof(wchar_t);
-        size_t length = 0;
-        while (length < count && buffer[length] != L'\0')
-            ++length;
-        text.assign(buffer, length);
-        return ValueRead::Ok;
-    }
-    return ValueRead::Bad;
-}
-
 // Missing text values read as empty text.
-bool ReadTextOrEmpty(HKEY key, const wchar_t* name, std::wstring& text) {
-    switch (ReadText(key, name, text)) {
-    case ValueRead::Ok:
+bool ReadTextOrEmpty(const RegistryKey& key, const std::wstring& name, std::wstring& text) {
+    switch (key.ReadString(name, text)) {
+    case RegistryKey::Read::Ok:
         return true;
-    case ValueRead::Missing:
+    case RegistryKey::Read::Missing:
         text.clear();
         return true;
-    case ValueRead::Bad:
+    case RegistryKey::Read::WrongType:
+    case RegistryKey::Read::Failed:
         break;
     }
     return false;
 }
 
 // Exactly eight bytes of REG_BINARY: anything else, or no value, is a broken entry.
-bool ReadUploadTime(HKEY key, const wchar_t* name, double& uploadTime) {
-    BYTE bytes[sizeof(double)] = {};
-    DWORD type = 0;
-    DWORD size = sizeof bytes;
-    if (RegQueryValueExW(key, name, nullptr, &type, bytes, &size) != ERROR_SUCCESS || type != REG_BINARY ||
-        size != sizeof bytes)
-        return false;
-    std::memcpy(&uploadTime, bytes, sizeof bytes);
-    return true;
+bool ReadUploadTime(const RegistryKey& key, const std::wstring& name, double& uploadTime) {
+    return key.ReadBinary(name, &uploadTime, sizeof uploadTime) == RegistryKey::Read::Ok;
 }
 
-bool WriteText(HKEY key, const wchar_t* name, const std::wstring& text) {
-    const DWORD size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size) == ERROR_SUCCESS;
-}
-
-bool WriteUploadTime(HKEY key, const wchar_t* name, double uploadTime) {
-    BYTE bytes[sizeof(double)];
-    std::memcpy(bytes, &uploadTime, sizeof bytes);
-    return RegSetValueExW(key, name, 0, REG_BINARY, bytes, sizeof bytes) == ERROR_SUCCESS;
+bool WriteUploadTime(RegistryKey& key, const std::wstring& name, double uploadTime) {
+    return key.WriteBinary(name, &uploadTime, sizeof uploadTime);
 }
 
 bool FileExists(const std::wstring& path) {
@@ -150,7 +102,7 @@ void DeleteStoredPreview(const std::wstring& folder, const std::wstring& storedP
 }
 } // namespace
 
-bool HistoryStorage::ReadEntry(HKEY entry, HistoryStorageItem& item) const {
+bool HistoryStorage::ReadEntry(const RegistryKey& entry, HistoryStorageItem& item) const {
     return ReadTextOrEmpty(entry, imageIdName_, item.ImageID) && ReadTextOrEmpty(entry, urlName_, item.URL) &&
            ReadTextOrEmpty(entry, keyName_, item.Key) && ReadUploadTime(entry, uploadTimeName_, item.UploadTime) &&
            ReadTextOrEmpty(entry, previewPicturePathName_, item.PreviewPicturePath);
@@ -160,16 +112,16 @@ bool HistoryStorage::AddItem(const HistoryStorageItem& item) {
     if (!IsInitialized() || !IsAcceptableImageId(item.ImageID))
         return false;
     HistoryStorage storage;
-    UniqueHkey entry;
+    RegistryKey entry;
     if (!CreateEntry(UploadTimeToKeyName(item.UploadTime), entry)) {
         ShowRegistryError();
         return true;
     }
     const std::wstring previewPath = PicturesFolderFile(picturesFolder_, item.ImageID, L".jpg");
-    if (!WriteText(entry.get(), storage.imageIdName_, item.ImageID) ||
-        !WriteText(entry.get(), storage.urlName_, item.URL) || !WriteText(entry.get(), storage.keyName_, item.Key) ||
-        !WriteUploadTime(entry.get(), storage.uploadTimeName_, item.UploadTime) ||
-        !WriteText(entry.get(), storage.previewPicturePathName_, previewPath)) {
+    if (!entry.WriteString(storage.imageIdName_, item.ImageID) || !entry.WriteString(storage.urlName_, item.URL) ||
+        !entry.WriteString(storage.keyName_, item.Key) ||
+        !WriteUploadTime(entry, storage.uploadTimeName_, item.UploadTime) ||
+        !entry.WriteString(storage.previewPicturePathName_, previewPath)) {
         ShowRegistryError();
         return true;
     }
@@ -192,12 +144,13 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items, HistoryReadReport* rep
         break;
     case Opened::Missing:
         return true;
+    case Opened::Refused:
     case Opened::Failed:
         read.complete = false;
         return true;
     }
     std::vector<std::wstring> names;
-    if (!storage.ListEntryNames(names)) {
+    if (!storage.History().ListSubkeyNames(names)) {
         read.complete = false;
         ShowRegistryError();
         return true;
@@ -206,12 +159,13 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items, HistoryReadReport* rep
     const std::unordered_set<std::wstring> commented = CommentedImageIds(picturesFolder_);
     items.reserve(items.size() + names.size());
     for (const std::wstring& name : names) {
-        UniqueHkey entry;
+        RegistryKey entry;
         switch (storage.OpenEntry(name, Access::Read, entry)) {
         case Opened::Ok:
             break;
         case Opened::Missing: // removed since the listing: nothing of it is left to keep
             continue;
+        case Opened::Refused:
         case Opened::Failed:
             read.complete = false;
             continue;
@@ -219,15 +173,16 @@ bool HistoryStorage::GetItems(HistoryStorageItems& items, HistoryReadReport* rep
         HistoryStorageItem item;
         // A broken entry must not keep the program from starting, nor cost the records after it: it is skipped,
         // and its files are kept when its id can be read.
-        if (!storage.ReadEntry(entry.get(), item)) {
+        if (!storage.ReadEntry(entry, item)) {
             std::wstring id;
-            switch (ReadText(entry.get(), storage.imageIdName_, id)) {
-            case ValueRead::Ok:
+            switch (entry.ReadString(storage.imageIdName_, id)) {
+            case RegistryKey::Read::Ok:
                 read.skippedImageIds.push_back(id);
                 break;
-            case ValueRead::Missing:
+            case RegistryKey::Read::Missing:
                 break;
-            case ValueRead::Bad:
+            case RegistryKey::Read::WrongType:
+            case RegistryKey::Read::Failed:
                 read.complete = false;
                 break;
             }
@@ -247,7 +202,7 @@ bool HistoryStorage::HasItems() {
     if (storage.OpenHistory(Access::Read) != Opened::Ok)
         return false;
     DWORD count = 0;
-    if (!storage.CountEntries(count)) {
+    if (!storage.History().CountSubkeys(count)) {
         ShowRegistryError();
         return false;
     }
@@ -260,12 +215,12 @@ bool HistoryStorage::FindItemByTime(double uploadTime, HistoryStorageItem& item)
     HistoryStorage storage;
     if (storage.OpenHistory(Access::Read) != Opened::Ok)
         return false;
-    UniqueHkey entry;
+    RegistryKey entry;
     // An entry that cannot be read is no record, as in GetItems.
     if (storage.OpenEntry(UploadTimeToKeyName(uploadTime), Access::Read, entry) != Opened::Ok)
         return false;
     HistoryStorageItem found;
-    if (!storage.ReadEntry(entry.get(), found))
+    if (!storage.ReadEntry(entry, found))
         return false;
     found.Comment = LoadComment(found.ImageID);
     item = std::move(found);
@@ -280,7 +235,7 @@ bool HistoryStorage::RemoveItem(const HistoryStorageItem& item) {
         ShowRegistryError();
         return false;
     }
-    if (!storage.DeleteEntry(UploadTimeToKeyName(item.UploadTime)))
+    if (!storage.History().DeleteSubtree(UploadTimeToKeyName(item.UploadTime)))
         return false;
     DeleteStoredPreview(picturesFolder_, item.PreviewPicturePath, item.ImageID);
     DeleteFileIfPresent(PicturesFolderFile(picturesFolder_, item.ImageID, L".cmnt"));
@@ -293,13 +248,13 @@ bool HistoryStorage::RemoveItemByTime(double uploadTime) {
 }
 
 HistoryStorage::Scan HistoryStorage::FindEntryByImageID(const std::wstring& imageId, std::wstring& entryName,
-                                                        UniqueHkey& entry) {
+                                                        RegistryKey& entry) {
     if (OpenHistory(Access::Read) != Opened::Ok) {
         ShowRegistryError();
         return Scan::Failed;
     }
     std::vector<std::wstring> names;
-    if (!ListEntryNames(names)) {
+    if (!History().ListSubkeyNames(names)) {
         ShowRegistryError();
         return Scan::Failed;
     }
@@ -307,14 +262,14 @@ HistoryStorage::Scan HistoryStorage::FindEntryByImageID(const std::wstring& imag
     for (const std::wstring& name : names) {
         // Entries that cannot be read are skipped, as in GetItems.
         if (OpenEntry(name, Access::Read, entry) != Opened::Ok ||
-            ReadText(entry.get(), imageIdName_, storedId) != ValueRead::Ok)
+            entry.ReadString(imageIdName_, storedId) != RegistryKey::Read::Ok)
             continue;
         if (storedId == imageId) {
             entryName = name;
             return Scan::Found;
         }
     }
-    entry.reset();
+    entry.Close();
     return Scan::NotFound;
 }
 
@@ -326,22 +281,22 @@ bool HistoryStorage::RemoveItemByImageID(const std::wstring& imageId) {
         return true;
     HistoryStorage storage;
     std::wstring name;
-    UniqueHkey entry;
+    RegistryKey entry;
     if (storage.FindEntryByImageID(imageId, name, entry) != Scan::Found)
         return true;
     double uploadTime = 0;
     std::wstring previewPath;
     // A broken entry of that id is left as it is: it is no record.
-    if (!ReadUploadTime(entry.get(), storage.uploadTimeName_, uploadTime) ||
-        !ReadTextOrEmpty(entry.get(), storage.previewPicturePathName_, previewPath))
+    if (!ReadUploadTime(entry, storage.uploadTimeName_, uploadTime) ||
+        !ReadTextOrEmpty(entry, storage.previewPicturePathName_, previewPath))
         return true;
-    entry.reset();
+    entry.Close();
     // The key that matched is the one deleted, even should its "UploadTime" name another record's key.
     if (storage.OpenHistory(Access::Full) != Opened::Ok) {
         ShowRegistryError();
         return true;
     }
-    if (!storage.DeleteEntry(name))
+    if (!storage.History().DeleteSubtree(name))
         return false;
     DeleteStoredPreview(picturesFolder_, previewPath, imageId);
     DeleteFileIfPresent(PicturesFolderFile(picturesFolder_, imageId, L".cmnt"));
@@ -353,11 +308,11 @@ std::wstring HistoryStorage::GetKeyByImageID(const std::wstring& imageId) {
         return {};
     HistoryStorage storage;
     std::wstring name;
-    UniqueHkey entry;
+    RegistryKey entry;
     if (storage.FindEntryByImageID(imageId, name, entry) != Scan::Found)
         return {};
     std::wstring key;
-    if (!ReadTextOrEmpty(entry.get(), storage.keyName_, key))
+    if (!ReadTextOrEmpty(entry, storage.keyName_, key))
         return {};
     return key;
 }
@@ -404,12 +359,13 @@ bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {
             break;
         case Opened::Missing:
             return true;
+        case Opened::Refused:
         case Opened::Failed:
             ShowRegistryError();
             return true;
         }
         std::vector<std::wstring> names;
-        if (!storage.ListValueNames(names)) {
+        if (!storage.History().ListValueNames(names)) {
             ShowRegistryError();
             return true;
         }
@@ -421,7 +377,7 @@ bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {
             std::optional<OldHistoryRecord> record;
             // A value that does not read stays where it is, and the others are converted: a box here would come
             // at every start.
-            if (ReadText(storage.History(), name.c_str(), data) != ValueRead::Ok ||
+            if (storage.History().ReadString(name, data) != RegistryKey::Read::Ok ||
                 !(record = ParseOldHistoryValue(data, separator)))
                 continue;
             // Its id would name files outside the pictures folder: the value stays as it is.
@@ -447,7 +403,7 @@ bool HistoryStorage::ConvertOldHistory(const std::wstring& serviceUrl) {
         return false;
     }
     for (const OldValue& value : converted) {
-        if (RegDeleteValueW(storage.History(), value.name.c_str()) != ERROR_SUCCESS)
+        if (!storage.History().DeleteValue(value.name))
             return false;
     }
     return true;

@@ -51,16 +51,16 @@ private:
 
     // Reads an entry's five values; false (a registry error) for a missing or malformed "UploadTime", a text value
     // of another type, or a failed read.
-    bool ReadEntry(HKEY entry, HistoryStorageItem& item) const;
+    bool ReadEntry(const RegistryKey& entry, HistoryStorageItem& item) const;
     enum class Scan { Found, NotFound, Failed }; // Failed: the registry error has been shown
     // Opens, in the open "History" key, the first entry whose "ImageID" is exactly the id.
-    Scan FindEntryByImageID(const std::wstring& imageId, std::wstring& entryName, UniqueHkey& entry);
+    Scan FindEntryByImageID(const std::wstring& imageId, std::wstring& entryName, RegistryKey& entry);
 
-    const wchar_t* const uploadTimeName_ = L"UploadTime";
-    const wchar_t* const imageIdName_ = L"ImageID";
-    const wchar_t* const urlName_ = L"URL";
-    const wchar_t* const keyName_ = L"Key";
-    const wchar_t* const previewPicturePathName_ = L"PreviewPicturePath";
+    const std::wstring uploadTimeName_ = L"UploadTime";
+    const std::wstring imageIdName_ = L"ImageID";
+    const std::wstring urlName_ = L"URL";
+    const std::wstring keyName_ = L"Key";
+    const std::wstring previewPicturePathName_ = L"PreviewPicturePath";
 
     static std::wstring picturesFolder_;
 };

@@ -3,11 +3,13 @@
 
 #include <string>
 
-// The hotkeys' registry key: the subkey "HotKeys" of the settings key. Like the settings storage, every call opens
-// the key, touches one value and closes it, and nothing is cached; unlike it, a missing key is no error for a read
-// (nothing exists there until the hotkey editor is first confirmed) and simply gives the default.
+// The hotkeys' registry key: the subkey "HotKeys" of the storage key (StorageLocation.h). Like the settings storage,
+// every call opens the key, touches one value and closes it (StoredValues), and nothing is cached; unlike it, a key
+// that cannot be opened is no error for a read (nothing exists there until the hotkey editor is first confirmed) and
+// simply gives the default.
 class HotKeyStorageBase {
 public:
+    // Records where the key lives, for every storage class.
     static void Initialize(HKEY root, const std::wstring& keyPath);
     static bool IsInitialized();
     // keyPath + "\HotKeys", or empty text before Initialize.
@@ -23,9 +25,4 @@ public:
     static std::wstring ReadStringValue(const std::wstring& name);
 
     static void ShowRegistryError();
-
-private:
-    static HKEY rootKey_;
-    static std::wstring keyPath_;
-    static bool initialized_;
 };

@@ -2,7 +2,7 @@
 
 #include "base/Texts.h"
 #include "hotkeys/HotKeyStorageBase.h"
-#include "platform/Unique.h"
+#include "platform/Registry.h"
 
 namespace {
 const wchar_t kKeyboardKey[] = L"Control Panel\\Keyboard";
@@ -11,11 +11,10 @@ const wchar_t kDeclinedValue[] = L"SnippingKeyClashDeclined";
 } // namespace
 
 void OfferToFreePrintScreen(HWND owner) {
+    RegistryKey keyboard;
     DWORD enabled = 0;
-    DWORD size = sizeof enabled;
-    if (RegGetValueW(HKEY_CURRENT_USER, kKeyboardKey, kSnippingValue, RRF_RT_REG_DWORD, nullptr, &enabled, &size) !=
-            ERROR_SUCCESS ||
-        enabled != 1)
+    if (keyboard.OpenWithRights(HKEY_CURRENT_USER, kKeyboardKey, KEY_QUERY_VALUE) != RegistryKey::Opened::Ok ||
+        keyboard.ReadDword(kSnippingValue, enabled) != RegistryKey::Read::Ok || enabled != 1)
         return;
     if (!HotKeyStorageBase::ReadStringValue(kDeclinedValue).empty())
         return;
@@ -28,10 +27,6 @@ void OfferToFreePrintScreen(HWND owner) {
     if (answer != IDYES)
         return;
     // This user's setting only; a write that fails asks again at the next start.
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKeyboardKey, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
-        return;
-    UniqueHkey key(opened);
-    const DWORD off = 0;
-    RegSetValueExW(key.get(), kSnippingValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+    if (keyboard.OpenWithRights(HKEY_CURRENT_USER, kKeyboardKey, KEY_SET_VALUE) == RegistryKey::Opened::Ok)
+        (void)keyboard.WriteDword(kSnippingValue, 0);
 }

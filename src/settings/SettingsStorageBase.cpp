@@ -3,67 +3,38 @@
 #include "platform/Functions.h"
 #include "platform/Registry.h"
 #include "settings/RegistryError.h"
+#include "settings/StorageLocation.h"
+#include "settings/StoredValues.h"
 #include "settings/SystemRandom.h"
 #include "settings/UserIdentity.h"
-
-HKEY SettingsStorageBase::rootKey_ = nullptr;
-std::wstring SettingsStorageBase::keyPath_;
-bool SettingsStorageBase::initialized_ = false;
 
 namespace {
 const std::wstring kUserStringValue = L"UserString";
 const std::wstring kUserIdValue = L"UserID";
 
-// Reads do not create the key: a missing key is a registry error and the default stands.
-bool OpenForReading(RegistryKey& key) {
-    if (key.Open(SettingsStorageBase::GetRootKey(), SettingsStorageBase::GetKeyPath(), RegistryKey::Mode::Read))
-        return true;
-    SettingsStorageBase::ShowRegistryError();
-    return false;
-}
-
-bool OpenForWriting(RegistryKey& key) {
-    if (key.Open(SettingsStorageBase::GetRootKey(), SettingsStorageBase::GetKeyPath(), RegistryKey::Mode::Create))
-        return true;
-    SettingsStorageBase::ShowRegistryError();
-    return false;
-}
-
-// A value that is missing keeps the default; one of a foreign type, or a failed read, is a registry error.
-template <class T> void Accept(RegistryKey::Read outcome, const T& readValue, T& result) {
-    if (outcome == RegistryKey::Read::Ok)
-        result = readValue;
-    else if (outcome != RegistryKey::Read::Missing)
-        SettingsStorageBase::ShowRegistryError();
+// The settings live in the key itself, which the first start makes: a key that cannot be opened is an error.
+const StoredValues& Values() {
+    static const StoredValues values({}, StoredValues::UnopenedKey::IsError);
+    return values;
 }
 } // namespace
 
 void SettingsStorageBase::Initialize(HKEY root, const std::wstring& keyPath) {
-    rootKey_ = root;
-    keyPath_ = keyPath;
-    initialized_ = true;
+    RecordStorageKey(root, keyPath);
 }
 
 bool SettingsStorageBase::IsInitialized() {
-    return initialized_;
+    return IsStorageKeyRecorded();
 }
 HKEY SettingsStorageBase::GetRootKey() {
-    return rootKey_;
+    return StorageKeyRoot();
 }
 std::wstring SettingsStorageBase::GetKeyPath() {
-    return keyPath_;
+    return StorageKeyPath();
 }
 
 bool SettingsStorageBase::ReadBoolValue(const std::wstring& name, bool defaultValue) {
-    if (!initialized_)
-        return defaultValue;
-    RegistryKey key;
-    if (!OpenForReading(key))
-        return defaultValue;
-    DWORD stored = 0;
-    DWORD result = defaultValue ? 1 : 0;
-    Accept(key.ReadDword(name, stored), stored, result);
-    return result != 0;
+    return Values().ReadDword(name, defaultValue ? 1 : 0) != 0;
 }
 
 void SettingsStorageBase::WriteBoolValue(const std::wstring& name, bool value) {
@@ -71,50 +42,24 @@ void SettingsStorageBase::WriteBoolValue(const std::wstring& name, bool value) {
 }
 
 int SettingsStorageBase::ReadIntegerValue(const std::wstring& name, int defaultValue) {
-    if (!initialized_)
-        return defaultValue;
-    RegistryKey key;
-    if (!OpenForReading(key))
-        return defaultValue;
-    DWORD stored = 0;
-    DWORD result = static_cast<DWORD>(defaultValue);
-    Accept(key.ReadDword(name, stored), stored, result);
-    return static_cast<int>(result);
+    return static_cast<int>(Values().ReadDword(name, static_cast<DWORD>(defaultValue)));
 }
 
 void SettingsStorageBase::WriteIntegerValue(const std::wstring& name, int value) {
-    if (!initialized_)
-        return;
-    RegistryKey key;
-    if (OpenForWriting(key) && !key.WriteDword(name, static_cast<DWORD>(value)))
-        ShowRegistryError();
+    Values().WriteDword(name, static_cast<DWORD>(value));
 }
 
 std::wstring SettingsStorageBase::ReadStringValue(const std::wstring& name, const std::wstring& defaultValue) {
-    if (!initialized_)
-        return defaultValue;
-    RegistryKey key;
-    if (!OpenForReading(key))
-        return defaultValue;
-    std::wstring stored;
-    std::wstring result = defaultValue;
-    Accept(key.ReadString(name, stored), stored, result);
-    return result;
+    return Values().ReadString(name, defaultValue);
 }
 
 void SettingsStorageBase::WriteStringValue(const std::wstring& name, const std::wstring& value) {
-    if (!initialized_)
-        return;
-    RegistryKey key;
-    if (OpenForWriting(key) && !key.WriteString(name, value))
-        ShowRegistryError();
+    Values().WriteString(name, value);
 }
 
 std::wstring SettingsStorageBase::GetUserString() {
-    if (!initialized_)
-        return {};
     RegistryKey key;
-    if (!OpenForWriting(key))
+    if (!Values().OpenForWriting(key))
         return {};
     if (!key.HasValue(kUserIdValue)) {
         std::uint32_t first = NextRandomKey();
@@ -136,15 +81,7 @@ std::wstring SettingsStorageBase::GetUserString() {
 }
 
 std::wstring SettingsStorageBase::GetUserID() {
-    if (!initialized_)
-        return {};
-    RegistryKey key;
-    if (!OpenForReading(key))
-        return {};
-    std::wstring stored;
-    std::wstring result;
-    Accept(key.ReadString(kUserIdValue, stored), stored, result);
-    return result;
+    return Values().ReadString(kUserIdValue, {});
 }
 
 void SettingsStorageBase::ShowRegistryError() {

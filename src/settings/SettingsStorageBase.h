@@ -3,12 +3,13 @@
 
 #include <string>
 
-// The settings key "SOFTWARE\Glimmet" under HKEY_LOCAL_MACHINE. Every call opens the key, touches one value and
-// closes it again; nothing is cached. Before Initialize, reads give their defaults and writes are dropped silently.
-// Any registry failure ends in ShowRegistryError.
+// The settings key "SOFTWARE\Glimmet" under HKEY_LOCAL_MACHINE: the storage key itself (StorageLocation.h), whose
+// values it reads and writes as StoredValues does, a key that cannot be opened for reading being a registry error.
+// Before Initialize, reads give their defaults and writes are dropped silently. Any registry failure ends in
+// ShowRegistryError.
 class SettingsStorageBase {
 public:
-    // Records where the key lives.
+    // Records where the key lives, for every storage class.
     static void Initialize(HKEY root, const std::wstring& keyPath);
     static bool IsInitialized();
     static HKEY GetRootKey();
@@ -27,9 +28,4 @@ public:
     static std::wstring GetUserID();
 
     static void ShowRegistryError();
-
-private:
-    static HKEY rootKey_;
-    static std::wstring keyPath_;
-    static bool initialized_;
 };

@@ -1,58 +1,55 @@
 #include "settings/StorageLocation.h"
 
 #include "base/Texts.h"
-#include "platform/Registry.h"
 #include "base/WebAddress.h"
+#include "platform/Registry.h"
 #include "settings/SettingsStorageBase.h"
 
 namespace {
+struct RecordedKey {
+    bool recorded = false;
+    ProgramKey key{nullptr, {}};
+};
+
+RecordedKey& StorageKey() {
+    static RecordedKey storageKey;
+    return storageKey;
+}
+
 // Asks for the rights without making anything: the program's key for writing when it exists, else its parent for
 // making it (a fresh installation leaves the registry alone until a setting is stored).
 MachineKeyAccess ProbeMachineKey(const std::wstring& path) {
-    HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, RegistryKey::kWriteAccess, &key);
-    if (status == ERROR_FILE_NOT_FOUND) {
-        const std::wstring parent = path.substr(0, path.find_last_of(L'\\'));
-        status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_CREATE_SUB_KEY, &key);
-    }
-    if (status == ERROR_SUCCESS) {
-        RegCloseKey(key);
+    RegistryKey key;
+    RegistryKey::Opened opened = key.OpenWithRights(HKEY_LOCAL_MACHINE, path, RegistryKey::kWriteAccess);
+    if (opened == RegistryKey::Opened::Missing)
+        opened = key.OpenWithRights(HKEY_LOCAL_MACHINE, path.substr(0, path.find_last_of(L'\\')), KEY_CREATE_SUB_KEY);
+    if (opened == RegistryKey::Opened::Ok)
         return MachineKeyAccess::Writable;
-    }
-    return status == ERROR_ACCESS_DENIED ? MachineKeyAccess::Refused : MachineKeyAccess::OtherFailure;
+    return opened == RegistryKey::Opened::Refused ? MachineKeyAccess::Refused : MachineKeyAccess::OtherFailure;
 }
 
 // A user key made now takes what the machine key holds (values, hotkeys, history), once.
 void StartUserKeyFromMachineKey(const std::wstring& machinePath, const std::wstring& userPath) {
-    HKEY existing = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, userPath.c_str(), 0, KEY_QUERY_VALUE, &existing) == ERROR_SUCCESS) {
-        RegCloseKey(existing);
+    RegistryKey existing;
+    if (existing.OpenWithRights(HKEY_CURRENT_USER, userPath, KEY_QUERY_VALUE) == RegistryKey::Opened::Ok)
         return;
-    }
-    HKEY machine = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, machinePath.c_str(), 0, KEY_READ, &machine) != ERROR_SUCCESS)
+    RegistryKey machine;
+    if (machine.OpenWithRights(HKEY_LOCAL_MACHINE, machinePath, KEY_READ) != RegistryKey::Opened::Ok)
         return;
-    HKEY user = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, userPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        RegistryKey::kWriteAccess, nullptr, &user, nullptr) == ERROR_SUCCESS) {
-        RegCopyTreeW(machine, nullptr, user);
-        RegCloseKey(user);
-    }
-    RegCloseKey(machine);
+    RegistryKey user;
+    if (user.Open(HKEY_CURRENT_USER, userPath, RegistryKey::Mode::Create))
+        machine.CopyTreeInto(user);
 }
 
+// A REG_SZ web address of at most 2046 characters; a longer value is ignored.
 std::wstring ReadWebAddress(HKEY root, const std::wstring& path, REGSAM view) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (key.OpenWithRights(root, path, KEY_QUERY_VALUE | view) != RegistryKey::Opened::Ok)
         return {};
-    wchar_t value[2048] = {};
-    DWORD size = sizeof value - sizeof(wchar_t);
-    DWORD type = 0;
-    const LSTATUS status = RegQueryValueExW(key, L"ServiceUrl", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ)
+    std::wstring text;
+    DWORD type = REG_NONE;
+    if (key.ReadString(L"ServiceUrl", text, &type) != RegistryKey::Read::Ok || type != REG_SZ || text.size() > 2046)
         return {};
-    const std::wstring text(value);
     return IsWebAddress(text) ? text : std::wstring();
 }
 } // namespace
@@ -85,4 +82,23 @@ std::wstring ReadServiceUrlSetting() {
             return machine;
     }
     return SettingsStorageBase::ReadStringValue(L"ServiceUrl", L"");
+}
+
+void RecordStorageKey(HKEY root, const std::wstring& path) {
+    StorageKey().key = ProgramKey{root, path};
+    StorageKey().recorded = true;
+}
+
+bool IsStorageKeyRecorded() {
+    return StorageKey().recorded;
+}
+
+HKEY StorageKeyRoot() {
+    return StorageKey().recorded ? StorageKey().key.root : nullptr;
+}
+
+std::wstring StorageKeyPath(const std::wstring& subkey) {
+    if (!StorageKey().recorded)
+        return {};
+    return subkey.empty() ? StorageKey().key.path : StorageKey().key.path + L"\\" + subkey;
 }

@@ -24,3 +24,13 @@ bool UseUserKey(MachineKeyAccess machineKey);
 // ignored there), else the program key's value as a setting like any other; kept in the user's key, the machine
 // key's web address comes before that.
 std::wstring ReadServiceUrlSetting();
+
+// The key the storage classes keep their values in, recorded by their Initialize calls (the program gives each of
+// them ProgramKeyLocation()): the settings in the key itself, the hotkeys and the history in its subkeys "HotKeys" and
+// "History". Until it is recorded, every storage call gives its empty result without touching the registry.
+void RecordStorageKey(HKEY root, const std::wstring& path);
+bool IsStorageKeyRecorded();
+// Null until recorded.
+HKEY StorageKeyRoot();
+// The key's path, or with a subkey's name the path of that subkey; empty text until recorded.
+std::wstring StorageKeyPath(const std::wstring& subkey = {});

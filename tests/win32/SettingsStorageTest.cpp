@@ -7,6 +7,8 @@
 #include <set>
 
 #include "base/Texts.h"
+#include "history/HistoryStorageBase.h"
+#include "hotkeys/HotKeyStorageBase.h"
 #include "platform/Registry.h"
 #include "settings/AutoStartManager.h"
 #include "settings/RegistryError.h"
@@ -152,6 +154,20 @@ TEST(StorageLocation, OnlyARefusedMachineKeyMovesTheProgramToTheUsersKey) {
     EXPECT_FALSE(UseUserKey(MachineKeyAccess::Writable));
     EXPECT_TRUE(UseUserKey(MachineKeyAccess::Refused));
     EXPECT_FALSE(UseUserKey(MachineKeyAccess::OtherFailure)); // the registry error box as before
+}
+
+// The three storage classes share one key: whichever Initialize comes first records it for all of them.
+TEST(StorageLocation, OneInitializeRecordsTheKeyForEveryStorageClass) {
+    EXPECT_FALSE(SettingsStorageBase::IsInitialized());
+    EXPECT_EQ(HotKeyStorageBase::GetKeyPath(), L"");
+    HistoryStorageBase::Initialize(HKEY_LOCAL_MACHINE, kKeyPath);
+    EXPECT_TRUE(SettingsStorageBase::IsInitialized());
+    EXPECT_TRUE(HotKeyStorageBase::IsInitialized());
+    EXPECT_EQ(SettingsStorageBase::GetRootKey(), HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(HotKeyStorageBase::GetRootKey(), HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(SettingsStorageBase::GetKeyPath(), kKeyPath);
+    EXPECT_EQ(HotKeyStorageBase::GetKeyPath(), kKeyPath + L"\\HotKeys");
+    EXPECT_EQ(HistoryStorageBase::GetHistoryKeyPath(), kKeyPath + L"\\History");
 }
 
 TEST_F(SettingsStorageTest, EmptyUserIdIsKeptAsItIs) {
