@@ -485,29 +485,34 @@ TEST_F(HistoryStorageTest, OldFormatIsConvertedWithEitherSeparator) {
     EXPECT_EQ(registryErrors, 0);
 }
 
-TEST_F(HistoryStorageTest, OldValueThatDoesNotParseStaysWithoutABoxAndTheOthersAreConverted) {
+TEST_F(HistoryStorageTest, OldValuesThatCannotBeConvertedStayWithoutABoxAndTheOthersAreConverted) {
     Initialize();
-    PutText(kHistoryPath, L"1", L"url=abc|dateTime=41600,5");
-    PutText(kHistoryPath, L"2", L"url=def|dateTime=yesterday");
-    DWORD number = 7;
-    PutValue(kHistoryPath, L"3", REG_DWORD, &number, sizeof number);
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* text; // none: a number
+        bool converted;
+    } cases[] = {
+        {L"1", L"url=abc|dateTime=41600,5", true},
+        {L"2", L"url=def|dateTime=yesterday", false},      // a time that does not parse
+        {L"3", nullptr, false},                            // not a text
+        {L"4", L"url=..\\..\\evil|dateTime=41602", false}, // an id that would name a path
+        {L"5", L"url=good|dateTime=41601", true},
+    };
+    for (const Case& c : cases) {
+        if (c.text) {
+            PutText(kHistoryPath, c.name, c.text);
+        } else {
+            DWORD number = 7;
+            PutValue(kHistoryPath, c.name, REG_DWORD, &number, sizeof number);
+        }
+    }
     EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
     EXPECT_EQ(registryErrors, 0);
-    EXPECT_EQ(SubkeyNames(kHistoryPath).size(), 1u);
-    EXPECT_FALSE(ValueExists(kHistoryPath, L"1"));
-    EXPECT_TRUE(ValueExists(kHistoryPath, L"2"));
-    EXPECT_TRUE(ValueExists(kHistoryPath, L"3"));
-}
-
-TEST_F(HistoryStorageTest, OldValueWithAnUnsafeIdStaysWhereItIs) {
-    Initialize();
-    PutText(kHistoryPath, L"1", L"url=..\\..\\evil|dateTime=41600,5");
-    PutText(kHistoryPath, L"2", L"url=good|dateTime=41601");
-    EXPECT_TRUE(HistoryStorage::ConvertOldHistory(kServiceUrl));
-    EXPECT_EQ(SubkeyNames(kHistoryPath), (std::vector<std::wstring>{HistoryStorageBase::UploadTimeToKeyName(41601)}));
-    EXPECT_TRUE(ValueExists(kHistoryPath, L"1"));
-    EXPECT_FALSE(ValueExists(kHistoryPath, L"2"));
-    EXPECT_EQ(registryErrors, 0);
+    const std::vector<std::wstring> records = SubkeyNames(kHistoryPath);
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_NE(std::find(records.begin(), records.end(), HistoryStorageBase::UploadTimeToKeyName(41601)), records.end());
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueExists(kHistoryPath, c.name), !c.converted) << testing::PrintToString(std::wstring(c.name));
 }
 
 namespace {

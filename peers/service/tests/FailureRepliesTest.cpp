@@ -124,10 +124,13 @@ TEST(FailureReplies, StallHoldsTheRequestUntilTheClientGivesUp) {
     auto client = service->Client(std::chrono::seconds(120));
     std::thread waiting(
         [&] { client->Post("/upload/history/", HistoryForm(kUser, {"a"}).Body(), ClientForm::ContentType().c_str()); });
+    bool arrived = false;
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         AdminGet(*service, "requests")["requests"].size() < 3 && std::chrono::steady_clock::now() < deadline;
+         !(arrived = AdminGet(*service, "requests")["requests"].size() >= 3) &&
+         std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
     }
+    EXPECT_TRUE(arrived) << "the stalled request never reached the service"; // the thread is joined below
     auto start = std::chrono::steady_clock::now();
     service.reset();
     waiting.join();
