@@ -80,7 +80,7 @@ TEST_F(ServiceFault, BrokenRepliesEndInTheDefaultBoxWithNothingRecorded) {
         EXPECT_EQ(Requests("upload").size(), c.uploads);
         ASSERT_TRUE(testdriver::PressButton(box, IDOK));
         EXPECT_TRUE(WaitForNoTempFile());
-        EXPECT_EQ(Viewer(500), nullptr);
+        ExpectTheFlowEndedWithoutAResultWindow();
         EXPECT_EQ(HistoryRecords(), 0u);
         EXPECT_TRUE(Responsive());
 

@@ -263,6 +263,24 @@ protected:
     }
     HWND Viewer(DWORD timeoutMs = e2e::kTimeoutMs) { return ShownWindow(kViewerClass, timeoutMs); }
 
+    // The upload's flow has ended without a result window or an error box. A capture asked for from the tray menu
+    // (which leaves a shown result window alone, as a hotkey would not) opens its overlay only outside the upload's
+    // attempts, and an accepted reply is handled and shown without a pause: once the overlay shows, a result window
+    // or a box would be there too. The overlay is closed again.
+    void ExpectTheFlowEndedWithoutAResultWindow() {
+        constexpr WORD kTakeScreenShotCommand = 100;
+        HWND overlay = nullptr;
+        for (int attempt = 0; attempt < 8 && !overlay; ++attempt) {
+            testdriver::Post(window, WM_COMMAND, kTakeScreenShotCommand);
+            overlay = ShownWindow(L"TScreenCroper", 1500);
+        }
+        ASSERT_NE(overlay, nullptr) << "no capture came after the upload";
+        EXPECT_EQ(Viewer(0), nullptr);
+        EXPECT_EQ(testdriver::FindMessageBox(kUploadErrorCaption, 0, program->Pid()), nullptr);
+        testdriver::Post(window, e2e::kHotKeyActionMessage, 2, 0);
+        ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, e2e::kTimeoutMs));
+    }
+
     // Files directly in the program's data folder: the picture waiting for its upload, if any.
     std::vector<std::wstring> TempFiles() const {
         std::vector<std::wstring> names;

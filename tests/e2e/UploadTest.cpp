@@ -147,7 +147,7 @@ TEST_F(Upload, RefusingServiceGetsFivePassesWithFreshKeysAndTheUserSeesItsText) 
     EXPECT_EQ(keys.size(), 5u);
     testdriver::PressButton(box, IDOK);
     EXPECT_TRUE(WaitForNoTempFile());
-    EXPECT_EQ(Viewer(500), nullptr);
+    ExpectTheFlowEndedWithoutAResultWindow();
 }
 
 // A picture the service would not take waits in the outbox under its own name, and goes, without any window or box,
@@ -180,8 +180,7 @@ TEST_F(Upload, RefusedPictureWaitsInTheOutboxAndGoesQuietlyAtTheNextStart) {
     const std::vector<Json> sent = Requests("upload");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Widen(sent[0].at("parts").at(3).at("file_name")), sentName);
-    EXPECT_EQ(Viewer(1500), nullptr) << "quietly: no result window";
-    EXPECT_EQ(testdriver::FindMessageBox(kUploadErrorCaption, 500, program->Pid()), nullptr);
+    ExpectTheFlowEndedWithoutAResultWindow(); // quietly
 }
 
 // After an accepted upload the outbox follows, oldest first; a picture the service refuses stays and holds up no
@@ -291,7 +290,12 @@ TEST_F(Upload, WithInstantShotTheUploadShowsNoResultWindow) {
     testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
     ASSERT_TRUE(WaitForRequests("upload", 1));
     EXPECT_TRUE(WaitForNoTempFile());
-    EXPECT_EQ(Viewer(1500), nullptr);
+    // Instant shot off again from the tray menu, so that the tray's capture shows an overlay.
+    constexpr WORD kInstantShotCommand = 108;
+    testdriver::Post(window, WM_COMMAND, kInstantShotCommand);
+    ASSERT_TRUE(testdriver::WaitFor([] { return e2e::StoredDword(L"InstantShot") == std::optional<DWORD>(0); },
+                                    e2e::kTimeoutMs));
+    ExpectTheFlowEndedWithoutAResultWindow();
     EXPECT_EQ(Requests("upload").size(), 1u);
 }
 
@@ -366,16 +370,12 @@ TEST_F(Upload, WhileAnUploadWaitsCapturesAreRefusedAndAnExitEndsItAtOnceWithoutA
     ASSERT_EQ(Admin(L"fail", "upload=stall").status, 200u);
     CaptureSelection();
     ASSERT_TRUE(WaitForRequests("upload", 1));
-    // The program keeps handling messages while it waits, and refuses a second capture.
+    // The program keeps handling messages while it waits, and refuses a second capture with a balloon, which comes
+    // where the overlay would have (once the start's balloon has gone).
+    ASSERT_TRUE(testdriver::WaitFor([] { return !BalloonShowing(); }, 30000));
     testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
-    EXPECT_FALSE(testdriver::WaitFor(
-        [&] {
-            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-                if (w.className == L"TScreenCroper" && w.visible)
-                    return true;
-            return false;
-        },
-        1000));
+    ASSERT_TRUE(testdriver::WaitFor(&BalloonShowing, 10000)) << "the upload-in-progress balloon";
+    EXPECT_EQ(ShownWindow(L"TScreenCroper", 0), nullptr);
     const size_t sent = Requests("upload").size();
     ASSERT_TRUE(testdriver::Post(window, e2e::kExitRequestMessage));
     EXPECT_EQ(program->WaitForExit(5000), std::optional<DWORD>(0));
