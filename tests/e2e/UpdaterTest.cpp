@@ -105,9 +105,18 @@ TEST_F(Updater, UpdaterThatDoesNotStartIsSkippedAndTheProgramRuns) {
     }
 
     testdriver::ChildProcess& program = StartProgram(folder + L"Glimmet.exe");
-    ASSERT_NE(testdriver::FindTopLevelWindow(L"TMainForm", kMainCaption, kTimeoutMs, program.Pid()), nullptr);
-    EXPECT_EQ(testdriver::FindMessageBox(L"Error 412", 2000, program.Pid()), nullptr);
+    HWND window = testdriver::FindTopLevelWindow(L"TMainForm", kMainCaption, kTimeoutMs, program.Pid());
+    ASSERT_NE(window, nullptr);
+    // The support command's launch fails the same way and says so in a box: it was asked for once the window took
+    // messages, after the start's check had been launched, which would have shown its box by then.
+    ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kSupportCommand));
+    HWND reason =
+        testdriver::FindMessageBox(L"Glimmet: Ошибка запуска программы обновления", kTimeoutMs, program.Pid());
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(testdriver::FindMessageBox(L"Error 412", 0, program.Pid()), nullptr);
     EXPECT_TRUE(program.IsRunning());
+    ASSERT_TRUE(testdriver::PressButton(reason, IDOK));
+    ASSERT_TRUE(testdriver::WaitWindowGone(reason, kTimeoutMs));
     Exit(program);
 
     for (const wchar_t* name : {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe"})
