@@ -114,21 +114,16 @@ TEST_F(Installer, SilentInstallPlacesFilesShortcutAndUninstallEntryAndTheInstall
     // The same value the program's own menu item writes: the path, unquoted.
     EXPECT_EQ(RunValue(), InstalledExe());
 
-    const struct {
-        const wchar_t* name;
-        std::wstring value;
-    } strings[] = {
-        {L"DisplayName", L"Glimmet"},
-        {L"DisplayVersion", kVersion},
-        {L"Publisher", L"Glimmet"},
-        {L"DisplayIcon", InstalledExe() + L",0"},
-        {L"InstallLocation", InstallFolder()},
-        {L"UninstallString", L"\"" + uninstaller + L"\""},
-        {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
-    };
-    for (const auto& expected : strings)
-        EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, expected.name), expected.value)
-            << std::string(expected.name, expected.name + wcslen(expected.name));
+    ExpectStrings(HKEY_LOCAL_MACHINE, kUninstallKey,
+                  {
+                      {L"DisplayName", L"Glimmet"},
+                      {L"DisplayVersion", kVersion},
+                      {L"Publisher", L"Glimmet"},
+                      {L"DisplayIcon", InstalledExe() + L",0"},
+                      {L"InstallLocation", InstallFolder()},
+                      {L"UninstallString", L"\"" + uninstaller + L"\""},
+                      {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
+                  });
     unsigned long long bytes = 0;
     for (const wchar_t* name : {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe", L"Uninstall.exe"})
         bytes += FileBytes(InstallFolder() + L"\\" + name).value_or(std::string()).size();
