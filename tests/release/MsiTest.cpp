@@ -48,10 +48,6 @@ std::optional<std::wstring> InstalledDisplayVersion() {
     return ReadString(HKEY_LOCAL_MACHINE, UninstallKeyOf(products[0]), L"DisplayVersion");
 }
 
-std::optional<std::wstring> MachineRunValue() {
-    return ReadString(HKEY_LOCAL_MACHINE, kRunKey, L"Glimmet");
-}
-
 std::optional<DWORD> Msiexec(const std::vector<std::wstring>& args) {
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
@@ -118,7 +114,7 @@ TEST_F(Msi, SilentInstallPlacesFilesShortcutStartForAllUsersAndProgramsEntryAndT
     EXPECT_EQ(ShortcutTarget(InstalledShortcut()), InstalledExe());
     // The same value the program's own menu item writes, in the machine's Run key: for every user.
     EXPECT_EQ(MachineRunValue(), InstalledExe());
-    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kRunKey, L"Glimmet"), std::nullopt);
+    EXPECT_EQ(UserRunValue(), std::nullopt);
 
     const std::vector<std::wstring> products = InstalledProducts();
     ASSERT_EQ(products.size(), 1u);
@@ -217,8 +213,7 @@ TEST_F(Msi, SilentUninstallEndsTheProgramRemovesWhatWasInstalledAndKeepsEachUser
         EXPECT_FALSE(FileExists(InstallFolder() + L"\\" + name)) << std::string(name.begin(), name.end());
     EXPECT_EQ(InstalledShortcut(), L"");
     EXPECT_EQ(MachineRunValue(), std::nullopt);
-    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kRunKey, L"OtherTool"),
-              std::optional<std::wstring>(L"C:\\Tools\\other.exe"));
+    EXPECT_EQ(UserRunValue(L"OtherTool"), std::optional<std::wstring>(L"C:\\Tools\\other.exe"));
     ExpectSettingAndHistoryKept();
 }
 

@@ -112,6 +112,14 @@ std::optional<DWORD> ReadDword(HKEY root, const std::wstring& key, const std::ws
     return value;
 }
 
+std::optional<std::wstring> MachineRunValue() {
+    return ReadString(HKEY_LOCAL_MACHINE, kRunKey, L"Glimmet");
+}
+
+std::optional<std::wstring> UserRunValue(const std::wstring& name) {
+    return ReadString(HKEY_CURRENT_USER, kRunKey, name);
+}
+
 bool KeyExists(HKEY root, const std::wstring& key) {
     HKEY handle = nullptr;
     if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)

@@ -29,6 +29,9 @@ std::wstring AppDataFolder();
 
 std::optional<std::wstring> ReadString(HKEY root, const std::wstring& key, const std::wstring& name);
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& key, const std::wstring& name);
+// The "Glimmet" start-with-Windows value of the machine (HKLM, every user) and of the running user (HKCU).
+std::optional<std::wstring> MachineRunValue();
+std::optional<std::wstring> UserRunValue(const std::wstring& name = L"Glimmet");
 bool KeyExists(HKEY root, const std::wstring& key);
 // Expects each named string value of the key to read as given.
 struct NamedString {
