@@ -4,12 +4,14 @@
 #   Glimmet-<version>.msi           the MSI for deployment tools (installer/Glimmet.wxs)
 #   Glimmet-<version>-portable.zip  the folder of `make dist`, as a zip
 #   SHA256SUMS                      the checksums of the three
+#   SHA256SUMS.p7s                  when signed: its detached signature with the same certificate
 # Two runs from the same commit give the same bytes: SOURCE_DATE_EPOCH is the commit's time (unless set), the PE
 # headers carry no link time, the binaries are stripped and the build folder's path is mapped away, and the installer and the zip take their time
 # stamps from SOURCE_DATE_EPOCH, and the MSI is built at that time.
-# Signing: with GLIMMET_SIGN_PFX and GLIMMET_SIGN_PASS set (GLIMMET_SIGN_TS, GLIMMET_SIGN_CA optional; see
-# tools/release/sign.sh) the three binaries, the uninstaller, the installer, the MSI's custom action and the MSI are
-# signed and verified.
+# Signing: with GLIMMET_SIGN_PFX, GLIMMET_SIGN_PASS and GLIMMET_SIGN_TS set (GLIMMET_SIGN_CA optional,
+# GLIMMET_SIGN_UNSTAMPED=1 for a test build without a time stamp; see tools/release/sign.sh) the three binaries, the
+# uninstaller, the installer, the MSI's custom action and the MSI are signed and verified, and SHA256SUMS gets a
+# detached signature.
 # GLIMMET_BUILD_NUMBER and GLIMMET_SITE_URL pass through to the build. A tree with uncommitted changes is refused
 # (its release would not be the commit's); GLIMMET_RELEASE_ALLOW_DIRTY=1 builds it anyway.
 set -euo pipefail
@@ -46,6 +48,8 @@ if [[ -n ${GLIMMET_SIGN_PFX:-} || -n ${GLIMMET_SIGN_PASS:-} ]]; then
         exit 1
     }
     signing=1
+    # The settings are checked before the build, not after it.
+    bash tools/release/sign.sh
 fi
 
 rm -rf "$tree" "$out"
@@ -87,6 +91,7 @@ bash tools/release/build-msi.sh "$bin" "$msi" "$version"
 python3 tools/release/make-zip.py "$zip" Glimmet "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe"
 packages=("${setup##*/}" "${msi##*/}" "${zip##*/}")
 (cd "$out" && sha256sum "${packages[@]}" >SHA256SUMS)
+((signing)) && bash tools/release/sign.sh --detached "$out/SHA256SUMS"
 
 echo "release: $out ($(((($(date +%s) - started)))) s, $( ((signing)) && echo signed || echo unsigned ))"
 (cd "$out" && for f in "${packages[@]}"; do printf '  %-34s %9d bytes\n' "$f" "$(stat -c %s "$f")"; done)
