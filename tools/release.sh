@@ -3,7 +3,8 @@
 #   Glimmet-<version>-setup.exe     the installer (installer/Glimmet.nsi)
 #   Glimmet-<version>.msi           the MSI for deployment tools (installer/Glimmet.wxs)
 #   Glimmet-<version>-portable.zip  the folder of `make dist`, as a zip
-#   SHA256SUMS                      the checksums of the three
+#   policies/                       the Group Policy templates (installer/policies: Glimmet.admx, en-US, ru-RU)
+#   SHA256SUMS                      the checksums of all these
 #   SHA256SUMS.p7s                  when signed: its detached signature with the same certificate
 # Two runs from the same commit give the same bytes: SOURCE_DATE_EPOCH is the commit's time (unless set), the PE
 # headers carry no link time, the binaries are stripped and the build folder's path is mapped away, and the installer and the zip take their time
@@ -90,7 +91,12 @@ bash tools/release/build-msi.sh "$bin" "$msi" "$version"
 ((signing)) && bash tools/release/sign.sh "$setup" "$msi"
 python3 tools/release/make-zip.py "$zip" Glimmet "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe"
 packages=("${setup##*/}" "${msi##*/}" "${zip##*/}")
-(cd "$out" && sha256sum "${packages[@]}" >SHA256SUMS)
+templates=(policies/Glimmet.admx policies/en-US/Glimmet.adml policies/ru-RU/Glimmet.adml)
+for f in "${templates[@]}"; do
+    install -D -m 644 "installer/$f" "$out/$f"
+    touch -d "@$SOURCE_DATE_EPOCH" "$out/$f"
+done
+(cd "$out" && sha256sum "${packages[@]}" "${templates[@]}" >SHA256SUMS)
 ((signing)) && bash tools/release/sign.sh --detached "$out/SHA256SUMS"
 
 echo "release: $out ($(((($(date +%s) - started)))) s, $( ((signing)) && echo signed || echo unsigned ))"
