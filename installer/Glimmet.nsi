@@ -7,8 +7,9 @@
 ;   ICON          the program's icon, also the installer's
 ;   SIGN_COMMAND  (optional) a command that signs the file %1 in place; run on the uninstaller before it is packed
 ; Command line of the installer: /S silent, /D=FOLDER the install folder (last, unquoted), /AUTOSTART=1 or 0 to set
-; the start-with-Windows choice (without it a silent install leaves the value as it is: none on a new machine).
-; The uninstaller takes /S; a silent uninstall keeps the history.
+; the start-with-Windows choice for every user of the machine (without it a silent install leaves the value as it is:
+; none on a new machine). The uninstaller takes /S; a silent uninstall keeps the history. Each user's own data
+; (settings, history, the user's own Run value of another copy) is left to that user.
 
 Unicode true
 ManifestDPIAware true
@@ -80,6 +81,14 @@ Page custom AutoStartPageShow AutoStartPageLeave
 
 !insertmacro MUI_LANGUAGE "Russian"
 
+; Deletes the start-with-Windows value under ROOT when it starts the copy in $INSTDIR.
+!macro DELETE_RUN_VALUE_OF_THIS_COPY ROOT
+    ReadRegStr $0 ${ROOT} "${RUN_KEY}" "${PRODUCT}"
+    ${If} $0 == "$INSTDIR\Glimmet.exe"
+        DeleteRegValue ${ROOT} "${RUN_KEY}" "${PRODUCT}"
+    ${EndIf}
+!macroend
+
 ; Ends every running Glimmet: posts ExitRequestMessage to its main window and waits for its process. Sets the error
 ; flag when a program is still running afterwards (its files could not be replaced or removed).
 !macro END_RUNNING_PROGRAM un
@@ -145,9 +154,13 @@ Function .onInit
         SetErrorLevel 740
         Quit
     ${EndIf}
-    ; The page shows the current choice on an upgrade and offers start with Windows on a new install; a silent
-    ; install changes it only when told to.
-    ReadRegStr $0 HKCU "${RUN_KEY}" "${PRODUCT}"
+    ; The page shows the current choice on an upgrade (the machine's value, or the installing user's from before
+    ; the choice was the machine's) and offers start with Windows on a new install; a silent install changes it
+    ; only when told to.
+    ReadRegStr $0 HKLM "${RUN_KEY}" "${PRODUCT}"
+    ${If} $0 == ""
+        ReadRegStr $0 HKCU "${RUN_KEY}" "${PRODUCT}"
+    ${EndIf}
     ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
     ${If} ${Silent}
         StrCpy $AutoStart ""
@@ -215,11 +228,15 @@ Section "Glimmet" SecMain
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Glimmet.exe" "" "$INSTDIR\Glimmet.exe" 0
     SetShellVarContext current
 
-    ; The same value the program's own menu item writes: the full path, unquoted, no arguments.
+    ; The copy is installed for all users, so the choice is the machine's: the same value the program's own menu
+    ; item writes for one user (the full path, unquoted, no arguments), in HKLM. The installing user's own value for
+    ; this copy goes either way: with both, the program would start twice at that user's logon.
     ${If} $AutoStart == ${BST_CHECKED}
-        WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" "$INSTDIR\Glimmet.exe"
+        WriteRegStr HKLM "${RUN_KEY}" "${PRODUCT}" "$INSTDIR\Glimmet.exe"
+        !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKCU
     ${ElseIf} $AutoStart == ${BST_UNCHECKED}
-        DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+        DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
+        !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKCU
     ${EndIf}
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -263,11 +280,11 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     SetShellVarContext current
 
-    ; The start-with-Windows value goes when it starts this copy; one that starts another copy is that copy's.
-    ReadRegStr $0 HKCU "${RUN_KEY}" "${PRODUCT}"
-    ${If} $0 == "$INSTDIR\Glimmet.exe"
-        DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
-    ${EndIf}
+    ; The start-with-Windows values go when they start this copy: the machine's and the running user's. One that
+    ; starts another copy is that copy's; other users' own values are theirs (the program is gone, so Windows skips
+    ; them).
+    !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKLM
+    !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKCU
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
     ; The settings stay; the history of the uploads goes only when the user says so.

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # `make release`: builds the shipped binaries in a fresh tree and makes, in dist/release/,
 #   Glimmet-<version>-setup.exe     the installer (installer/Glimmet.nsi)
+#   Glimmet-<version>.msi           the MSI for deployment tools (installer/Glimmet.wxs)
 #   Glimmet-<version>-portable.zip  the folder of `make dist`, as a zip
-#   SHA256SUMS                      the checksums of both
+#   policies/                       the Group Policy templates (installer/policies: Glimmet.admx, en-US, ru-RU)
+#   SHA256SUMS                      the checksums of all these
+#   SHA256SUMS.p7s                  when signed: its detached signature with the same certificate
 # Two runs from the same commit give the same bytes: SOURCE_DATE_EPOCH is the commit's time (unless set), the PE
 # headers carry no link time, the binaries are stripped and the build folder's path is mapped away, and the installer and the zip take their time
-# stamps from SOURCE_DATE_EPOCH.
-# Signing: with GLIMMET_SIGN_PFX and GLIMMET_SIGN_PASS set (GLIMMET_SIGN_TS, GLIMMET_SIGN_CA optional; see
-# tools/release/sign.sh) the three binaries, the uninstaller and the installer are signed and verified.
+# stamps from SOURCE_DATE_EPOCH, and the MSI is built at that time.
+# Signing: with GLIMMET_SIGN_PFX, GLIMMET_SIGN_PASS and GLIMMET_SIGN_TS set (GLIMMET_SIGN_CA optional,
+# GLIMMET_SIGN_UNSTAMPED=1 for a test build without a time stamp; see tools/release/sign.sh) the three binaries, the
+# uninstaller, the installer, the MSI's custom action and the MSI are signed and verified, and SHA256SUMS gets a
+# detached signature.
 # GLIMMET_BUILD_NUMBER and GLIMMET_SITE_URL pass through to the build. A tree with uncommitted changes is refused
 # (its release would not be the commit's); GLIMMET_RELEASE_ALLOW_DIRTY=1 builds it anyway.
 set -euo pipefail
@@ -44,6 +49,8 @@ if [[ -n ${GLIMMET_SIGN_PFX:-} || -n ${GLIMMET_SIGN_PASS:-} ]]; then
         exit 1
     }
     signing=1
+    # The settings are checked before the build, not after it.
+    bash tools/release/sign.sh
 fi
 
 rm -rf "$tree" "$out"
@@ -77,11 +84,20 @@ else
 fi
 
 setup=$out/Glimmet-$version-setup.exe
+msi=$out/Glimmet-$version.msi
 zip=$out/Glimmet-$version-portable.zip
 bash tools/release/build-installer.sh "$bin" "$setup" "$version" "$file_version"
-((signing)) && bash tools/release/sign.sh "$setup"
+bash tools/release/build-msi.sh "$bin" "$msi" "$version"
+((signing)) && bash tools/release/sign.sh "$setup" "$msi"
 python3 tools/release/make-zip.py "$zip" Glimmet "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe"
-(cd "$out" && sha256sum "${setup##*/}" "${zip##*/}" >SHA256SUMS)
+packages=("${setup##*/}" "${msi##*/}" "${zip##*/}")
+templates=(policies/Glimmet.admx policies/en-US/Glimmet.adml policies/ru-RU/Glimmet.adml)
+for f in "${templates[@]}"; do
+    install -D -m 644 "installer/$f" "$out/$f"
+    touch -d "@$SOURCE_DATE_EPOCH" "$out/$f"
+done
+(cd "$out" && sha256sum "${packages[@]}" "${templates[@]}" >SHA256SUMS)
+((signing)) && bash tools/release/sign.sh --detached "$out/SHA256SUMS"
 
 echo "release: $out ($(((($(date +%s) - started)))) s, $( ((signing)) && echo signed || echo unsigned ))"
-(cd "$out" && for f in "${setup##*/}" "${zip##*/}"; do printf '  %-34s %9d bytes\n' "$f" "$(stat -c %s "$f")"; done)
+(cd "$out" && for f in "${packages[@]}"; do printf '  %-34s %9d bytes\n' "$f" "$(stat -c %s "$f")"; done)

@@ -22,10 +22,6 @@ const std::wstring kVersion = L"" GLIMMET_RELEASE_VERSION;
 const std::wstring kOldVersion = L"" GLIMMET_RELEASE_OLD_VERSION;
 const std::vector<std::wstring> kInstalledFiles = {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe"};
 
-std::optional<std::wstring> RunValue(const std::wstring& name = L"Glimmet") {
-    return ReadString(HKEY_CURRENT_USER, kRunKey, name);
-}
-
 // The text of a wizard's Next/Install/Finish button without its access-key marks.
 std::wstring NextButtonText(HWND wizard) {
     wchar_t text[64] = {};
@@ -91,18 +87,21 @@ bool Advance(HWND wizard, const std::wstring& text, const std::wstring& button, 
 class Installer : public InstallerTest {
 protected:
     // What the uninstaller must leave: the folder gone unless other files are in it, the shortcut, this copy's
-    // start-with-Windows value and the Uninstall key gone.
+    // start-with-Windows values (the machine's and the user's) and the Uninstall key gone.
     static void ExpectUninstalled() {
         for (const std::wstring& name : kInstalledFiles)
             EXPECT_FALSE(FileExists(InstallFolder() + L"\\" + name)) << std::string(name.begin(), name.end());
         EXPECT_FALSE(FileExists(InstallFolder() + L"\\Uninstall.exe"));
         EXPECT_FALSE(FileExists(StartMenuShortcut()));
-        EXPECT_EQ(RunValue(), std::nullopt);
+        EXPECT_EQ(MachineRunValue(), std::nullopt);
+        EXPECT_EQ(UserRunValue(), std::nullopt);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     }
 };
 
 TEST_F(Installer, SilentInstallPlacesFilesShortcutAndUninstallEntryAndTheInstalledProgramRuns) {
+    // The installing user's own choice for this copy, from before the choice was the machine's.
+    WriteString(HKEY_CURRENT_USER, kRunKey, L"Glimmet", InstalledExe());
     InstallSilently(L"Glimmet-setup.exe", {L"/AUTOSTART=1"});
 
     for (const std::wstring& name : kInstalledFiles)
@@ -111,24 +110,21 @@ TEST_F(Installer, SilentInstallPlacesFilesShortcutAndUninstallEntryAndTheInstall
     const std::wstring uninstaller = InstallFolder() + L"\\Uninstall.exe";
     EXPECT_TRUE(FileExists(uninstaller));
     EXPECT_EQ(ShortcutTarget(StartMenuShortcut()), InstalledExe());
-    // The same value the program's own menu item writes: the path, unquoted.
-    EXPECT_EQ(RunValue(), InstalledExe());
+    // The same value the program's own menu item writes (the path, unquoted), for every user: in the machine's
+    // Run key, and no longer in the user's, which would start the program twice.
+    EXPECT_EQ(MachineRunValue(), InstalledExe());
+    EXPECT_EQ(UserRunValue(), std::nullopt);
 
-    const struct {
-        const wchar_t* name;
-        std::wstring value;
-    } strings[] = {
-        {L"DisplayName", L"Glimmet"},
-        {L"DisplayVersion", kVersion},
-        {L"Publisher", L"Glimmet"},
-        {L"DisplayIcon", InstalledExe() + L",0"},
-        {L"InstallLocation", InstallFolder()},
-        {L"UninstallString", L"\"" + uninstaller + L"\""},
-        {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
-    };
-    for (const auto& expected : strings)
-        EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, expected.name), expected.value)
-            << std::string(expected.name, expected.name + wcslen(expected.name));
+    ExpectStrings(HKEY_LOCAL_MACHINE, kUninstallKey,
+                  {
+                      {L"DisplayName", L"Glimmet"},
+                      {L"DisplayVersion", kVersion},
+                      {L"Publisher", L"Glimmet"},
+                      {L"DisplayIcon", InstalledExe() + L",0"},
+                      {L"InstallLocation", InstallFolder()},
+                      {L"UninstallString", L"\"" + uninstaller + L"\""},
+                      {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
+                  });
     unsigned long long bytes = 0;
     for (const wchar_t* name : {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe", L"Uninstall.exe"})
         bytes += FileBytes(InstallFolder() + L"\\" + name).value_or(std::string()).size();
@@ -164,7 +160,7 @@ TEST_F(Installer, WizardOffersStartWithWindowsAndStartsTheInstalledProgramAtTheE
     ASSERT_TRUE(Advance(wizard, L"Запустить Glimmet", L"Готово", kWindowTimeoutMs));
     EXPECT_EQ(setup.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0));
 
-    EXPECT_EQ(RunValue(), InstalledExe());
+    EXPECT_EQ(MachineRunValue(), InstalledExe());
     // Explorer starts the program, so it is no child of the test: find it by its window and end it by its id.
     HWND window = testdriver::FindTopLevelWindow(L"TMainForm", L"", kWindowTimeoutMs);
     ASSERT_NE(window, nullptr) << "the installer did not start the program";
@@ -214,14 +210,41 @@ TEST_F(Installer, UpgradeEndsTheRunningOlderBuildReplacesItsFilesAndKeepsSetting
     EXPECT_EQ(older.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0)) << "the older build was not ended";
     EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(testdriver::BesideThisExe(L"Glimmet.exe")));
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), kVersion);
-    EXPECT_EQ(RunValue(), InstalledExe());
+    EXPECT_EQ(MachineRunValue(), InstalledExe());
     ExpectSettingAndHistoryKept();
+}
+
+// The silent setup's start-with-Windows switch against what the machine had: without it the value stays as it is.
+TEST_F(Installer, AutostartSwitchSetsOrRemovesTheMachinesRunValueAndWithoutItLeavesItAlone) {
+    const struct {
+        const wchar_t* name;
+        std::vector<std::wstring> args;
+        bool before;
+        bool after;
+    } cases[] = {
+        {L"switched on", {L"/AUTOSTART=1"}, false, true},
+        {L"switched off", {L"/AUTOSTART=0"}, true, false},
+        {L"left as it was, on", {}, true, true},
+        {L"left as it was, off", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        if (c.before)
+            WriteString(HKEY_LOCAL_MACHINE, kRunKey, L"Glimmet", InstalledExe());
+        else
+            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunKey, L"Glimmet");
+        InstallSilently(L"Glimmet-setup.exe", c.args);
+        EXPECT_EQ(MachineRunValue(), c.after ? std::optional<std::wstring>(InstalledExe()) : std::nullopt);
+        EXPECT_EQ(UserRunValue(), std::nullopt);
+    }
 }
 
 TEST_F(Installer, SilentUninstallEndsTheProgramRemovesWhatWasInstalledAndNothingElse) {
     InstallSilently(L"Glimmet-setup.exe", {L"/AUTOSTART=1"});
     StoreSettingAndHistory();
     WriteString(HKEY_CURRENT_USER, kRunKey, L"OtherTool", L"C:\\Tools\\other.exe");
+    // The user's own choice for this copy, as the program's menu item writes it.
+    WriteString(HKEY_CURRENT_USER, kRunKey, L"Glimmet", InstalledExe());
     const std::wstring usersFile = InstallFolder() + L"\\notes.txt";
     WriteFileBytes(usersFile, "the user's own file");
     HWND window = nullptr;
@@ -237,7 +260,7 @@ TEST_F(Installer, SilentUninstallEndsTheProgramRemovesWhatWasInstalledAndNothing
     EXPECT_EQ(program.WaitForExit(kWindowTimeoutMs), std::optional<DWORD>(0)) << "the program was not ended";
     ExpectUninstalled();
     EXPECT_TRUE(FileExists(usersFile)) << "the uninstaller removed a file it had not installed";
-    EXPECT_EQ(RunValue(L"OtherTool"), std::optional<std::wstring>(L"C:\\Tools\\other.exe"));
+    EXPECT_EQ(UserRunValue(L"OtherTool"), std::optional<std::wstring>(L"C:\\Tools\\other.exe"));
     ExpectSettingAndHistoryKept();
 }
 

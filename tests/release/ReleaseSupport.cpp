@@ -45,18 +45,24 @@ std::wstring PreviewPath() {
     return AppDataFolder() + L"\\History\\" + kImageId + L".jpg";
 }
 
-// Removes what an installer leaves: the install folder, the shortcut, the Uninstall key and the test's other Run
-// value. The product's own state goes through e2e::ResetProductState.
+void DeleteValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &handle) == ERROR_SUCCESS) {
+        RegDeleteValueW(handle, name);
+        RegCloseKey(handle);
+    }
+}
+
+// Removes what an installer leaves: the install folder, the shortcuts, the Uninstall key, the machine's Run value
+// and the test's other Run value. The product's own state goes through e2e::ResetProductState.
 void RemoveInstallation() {
     std::error_code error;
     std::filesystem::remove_all(InstallFolder(), error);
     DeleteFileW(StartMenuShortcut().c_str());
+    DeleteFileW(UserStartMenuShortcut().c_str());
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallKey);
-    HKEY run = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
-        RegDeleteValueW(run, L"OtherTool");
-        RegCloseKey(run);
-    }
+    DeleteValue(HKEY_LOCAL_MACHINE, kRunKey, L"Glimmet");
+    DeleteValue(HKEY_CURRENT_USER, kRunKey, L"OtherTool");
 }
 
 } // namespace
@@ -82,6 +88,10 @@ std::wstring StartMenuShortcut() {
     return SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Glimmet.lnk";
 }
 
+std::wstring UserStartMenuShortcut() {
+    return SpecialFolder(CSIDL_PROGRAMS) + L"\\Glimmet.lnk";
+}
+
 std::wstring AppDataFolder() {
     return SpecialFolder(CSIDL_APPDATA) + L"\\Glimmet";
 }
@@ -102,12 +112,26 @@ std::optional<DWORD> ReadDword(HKEY root, const std::wstring& key, const std::ws
     return value;
 }
 
+std::optional<std::wstring> MachineRunValue() {
+    return ReadString(HKEY_LOCAL_MACHINE, kRunKey, L"Glimmet");
+}
+
+std::optional<std::wstring> UserRunValue(const std::wstring& name) {
+    return ReadString(HKEY_CURRENT_USER, kRunKey, name);
+}
+
 bool KeyExists(HKEY root, const std::wstring& key) {
     HKEY handle = nullptr;
     if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
         return false;
     RegCloseKey(handle);
     return true;
+}
+
+void ExpectStrings(HKEY root, const std::wstring& key, const std::vector<NamedString>& expected) {
+    for (const NamedString& value : expected)
+        EXPECT_EQ(ReadString(root, key, value.name), value.value)
+            << std::string(value.name, value.name + wcslen(value.name));
 }
 
 void WriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {

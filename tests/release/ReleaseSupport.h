@@ -23,11 +23,22 @@ std::wstring PackagePath(const std::wstring& name);
 std::wstring InstallFolder();
 std::wstring InstalledExe();
 std::wstring StartMenuShortcut();
+// The same shortcut in the running user's own Start menu.
+std::wstring UserStartMenuShortcut();
 std::wstring AppDataFolder();
 
 std::optional<std::wstring> ReadString(HKEY root, const std::wstring& key, const std::wstring& name);
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& key, const std::wstring& name);
+// The "Glimmet" start-with-Windows value of the machine (HKLM, every user) and of the running user (HKCU).
+std::optional<std::wstring> MachineRunValue();
+std::optional<std::wstring> UserRunValue(const std::wstring& name = L"Glimmet");
 bool KeyExists(HKEY root, const std::wstring& key);
+// Expects each named string value of the key to read as given.
+struct NamedString {
+    const wchar_t* name;
+    std::wstring value;
+};
+void ExpectStrings(HKEY root, const std::wstring& key, const std::vector<NamedString>& expected);
 void WriteString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
 bool FileExists(const std::wstring& path);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installer and the zip of the same binaries come out byte for byte the same when built again later from copies
-# with other file times, and the zip's entries are sorted and carry the release's time.
+# The installer, the MSI and the zip of the same binaries come out byte for byte the same when built again later from
+# copies with other file times, and the zip's entries are sorted and carry the release's time.
 # Usage: reproducible-test.sh TOOLS_RELEASE_DIR BIN_DIR
 set -euo pipefail
 tools=$1 bin=$2
@@ -13,6 +13,7 @@ build() { # build NAME MTIME
     cp "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe" "$work/$1/bin/"
     touch -d "$2" "$work/$1/bin/"*
     bash "$tools/build-installer.sh" "$work/$1/bin" "$work/$1/Glimmet-setup.exe" 1.0.0 1.0.0.7
+    bash "$tools/build-msi.sh" "$work/$1/bin" "$work/$1/Glimmet.msi" 1.0.0
     (cd "$work/$1/bin" && python3 "$tools/make-zip.py" "$work/$1/Glimmet-portable.zip" Glimmet Updater.exe Glimmet.exe \
         HOOKPROC.DLL)
 }
@@ -20,7 +21,7 @@ build first "2001-02-03 04:05:06"
 build second "2030-12-31 23:59:58"
 
 status=0
-for f in Glimmet-setup.exe Glimmet-portable.zip; do
+for f in Glimmet-setup.exe Glimmet.msi Glimmet-portable.zip; do
     cmp "$work/first/$f" "$work/second/$f" || {
         echo "FAIL: $f differs between two builds of the same files"
         status=1
@@ -41,5 +42,5 @@ for p in problems:
     print("FAIL: zip", p)
 sys.exit(1 if problems else 0)
 PY
-((status == 0)) && echo "the installer and the zip are reproducible"
+((status == 0)) && echo "the installer, the MSI and the zip are reproducible"
 exit $status
