@@ -1,26 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "app/TrayMenuModel.h"
+#include "support/TrayMenuCases.h"
 
 TEST(TrayMenuModel, EachDestinationSetsItsDependentItems) {
-    struct Case {
-        int destination, forcedFormat;
-        bool openFile, saveFolder, jpeg, png, bmp;
-    } cases[] = {
-        {0, 0, false, false, true, false, false},
-        {1, TrayMenuModel::kNoMark, true, false, true, true, true},
-        {2, TrayMenuModel::kNoMark, true, true, true, true, true},
-        {3, 2, false, false, false, false, true},
-    };
-    for (const Case& c : cases) {
+    for (const DestinationCase& c : kDestinationCases) {
+        SCOPED_TRACE(testing::Message() << "destination " << c.destination);
         TrayMenuModel model;
-        EXPECT_EQ(model.ApplyDestination(c.destination), c.forcedFormat);
+        const int forcedMark = c.forced == ForcedFormat::Jpeg ? 0 : c.forced == ForcedFormat::Bmp ? 2 : -1;
+        const int applied = model.ApplyDestination(c.destination);
+        EXPECT_EQ(applied == TrayMenuModel::kNoMark ? -1 : applied, forcedMark);
         EXPECT_EQ(model.destinationMark, c.destination);
-        EXPECT_EQ(model.openFileVisible, c.openFile) << c.destination;
-        EXPECT_EQ(model.openSaveFolderVisible, c.saveFolder) << c.destination;
-        EXPECT_EQ(model.jpegEnabled, c.jpeg) << c.destination;
-        EXPECT_EQ(model.pngEnabled, c.png) << c.destination;
-        EXPECT_EQ(model.bmpEnabled, c.bmp) << c.destination;
+        EXPECT_EQ(model.openFileVisible, c.openFile);
+        EXPECT_EQ(model.openSaveFolderVisible, c.saveFolder);
+        EXPECT_EQ(model.jpegEnabled, c.jpeg);
+        EXPECT_EQ(model.pngEnabled, c.png);
+        EXPECT_EQ(model.bmpEnabled, c.bmp);
     }
 }
 
@@ -77,10 +72,7 @@ TEST(TrayMenuModel, InstantShotDisablesTheAdjustableRegionWithoutTouchingItsMark
 }
 
 TEST(TrayMenuModel, CaptureDelayIsThreeFiveOrTenSeconds) {
-    struct Case {
-        int stored, seconds;
-    } cases[] = {{3, 3}, {5, 5}, {10, 10}, {0, 3}, {4, 3}, {-5, 3}, {1000000, 3}};
-    for (const Case& c : cases) {
+    for (const DelayCase& c : kDelayCases) {
         TrayMenuModel model;
         model.SetCaptureDelay(c.stored);
         EXPECT_EQ(model.captureDelay, c.seconds) << c.stored;

@@ -8,6 +8,7 @@
 #include "base/Texts.h"
 #include "settings/RegistryError.h"
 #include "settings/SettingsStorage.h"
+#include "support/TrayMenuCases.h"
 
 namespace {
 const std::wstring kKeyPath = L"SOFTWARE\\Glimmet";
@@ -67,18 +68,19 @@ protected:
 
 TEST_F(TrayMenuTest, EveryDestinationShowsItsDependentItems) {
     StartWith({{L"FileSaveLocation", 1}, {L"FileSaveExtension", 1}});
-    struct Case {
+    // The destinations one after another: the format mark a step leaves depends on the one before.
+    struct Step {
         int destination;
-        bool jpeg, png, bmp; // enabled
-        int marked;          // the format item carrying the mark
-        bool openFile, quality, compression;
-    } cases[] = {
-        {1, true, true, true, 1, true, false, true},     // the stored PNG stays
-        {0, true, false, false, 0, false, true, false},  // upload forces JPEG
-        {1, true, true, true, 0, true, true, false},     // back on the desktop JPEG stays, all enabled
-        {3, false, false, true, 2, false, false, false}, // the clipboard forces BMP
+        int marked; // the format item carrying the mark
+        bool quality, compression;
+    } steps[] = {
+        {1, 1, false, true},  // the stored PNG stays
+        {0, 0, true, false},  // upload forces JPEG
+        {1, 0, true, false},  // back on the desktop JPEG stays, all enabled
+        {3, 2, false, false}, // the clipboard forces BMP
     };
-    for (const Case& c : cases) {
+    for (const Step& step : steps) {
+        const DestinationCase& c = DestinationCaseOf(step.destination);
         SCOPED_TRACE(testing::Message() << "destination " << c.destination);
         form->OnCommand(static_cast<WORD>(DestinationCommandBase + c.destination));
         UniqueMenu menu = Menu();
@@ -86,14 +88,14 @@ TEST_F(TrayMenuTest, EveryDestinationShowsItsDependentItems) {
         EXPECT_EQ(StateOf(menu.get(), FormatCommandBase + 0).enabled, c.jpeg);
         EXPECT_EQ(StateOf(menu.get(), FormatCommandBase + 1).enabled, c.png);
         EXPECT_EQ(StateOf(menu.get(), FormatCommandBase + 2).enabled, c.bmp);
-        EXPECT_TRUE(StateOf(menu.get(), FormatCommandBase + c.marked).checked);
-        EXPECT_TRUE(StateOf(menu.get(), FormatCommandBase + c.marked).radio);
+        EXPECT_TRUE(StateOf(menu.get(), FormatCommandBase + step.marked).checked);
+        EXPECT_TRUE(StateOf(menu.get(), FormatCommandBase + step.marked).radio);
         EXPECT_EQ(StateOf(menu.get(), OpenFileCommand).present, c.openFile);
-        EXPECT_FALSE(StateOf(menu.get(), OpenSaveFolderCommand).present);
-        EXPECT_EQ(StateOf(menu.get(), QualityCommandBase + 95).present, c.quality);
-        EXPECT_EQ(StateOf(menu.get(), CompressionCommandBase + 7).present, c.compression);
+        EXPECT_EQ(StateOf(menu.get(), OpenSaveFolderCommand).present, c.saveFolder);
+        EXPECT_EQ(StateOf(menu.get(), QualityCommandBase + 95).present, step.quality);
+        EXPECT_EQ(StateOf(menu.get(), CompressionCommandBase + 7).present, step.compression);
         EXPECT_EQ(SettingsStorage::GetFileSaveLocation(), c.destination);
-        EXPECT_EQ(SettingsStorage::GetFileSaveExtension(), c.marked);
+        EXPECT_EQ(SettingsStorage::GetFileSaveExtension(), step.marked);
     }
 }
 
@@ -167,11 +169,16 @@ TEST(TrayMenuOutbox, ItsItemShowsWhilePicturesWaitAndCountsThem) {
 }
 
 TEST_F(TrayMenuTest, DelayItemsMarkTheStoredDelayAndStoreTheChosenOne) {
-    StartWith({{L"CaptureDelay", 7}}); // not a delay of the menu: 3 seconds
-    UniqueMenu menu = Menu();
-    EXPECT_TRUE(StateOf(menu.get(), DelayedShotCommand).present);
-    EXPECT_TRUE(StateOf(menu.get(), CaptureDelayCommandBase + 3).checked);
-    EXPECT_TRUE(StateOf(menu.get(), CaptureDelayCommandBase + 3).radio);
+    for (const DelayCase& c : kDelayCases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored);
+        form.reset();
+        StartWith({{L"CaptureDelay", static_cast<DWORD>(c.stored)}});
+        UniqueMenu menu = Menu();
+        EXPECT_TRUE(StateOf(menu.get(), DelayedShotCommand).present);
+        EXPECT_TRUE(StateOf(menu.get(), CaptureDelayCommandBase + c.seconds).checked);
+        EXPECT_TRUE(StateOf(menu.get(), CaptureDelayCommandBase + c.seconds).radio);
+    }
+    UniqueMenu menu;
     for (int seconds : {10, 5, 3}) {
         form->OnCommand(static_cast<WORD>(CaptureDelayCommandBase + seconds));
         menu = Menu();

@@ -45,7 +45,8 @@ say() {
 alive() {
     local stat
     [[ $1 =~ ^[0-9]+$ ]] || return 1
-    { stat=$(</proc/$1/stat); } 2>/dev/null || return 1
+    # read, not $(<...): bash 5.2 ends a `set -e` script when the file of $(<...) is missing, even after ||.
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
     stat=${stat##*) }
     [[ ${stat:0:1} != Z ]]
 }
@@ -53,7 +54,8 @@ alive() {
 # When the process started, in clock ticks since boot.
 start_ticks() {
     local stat fields
-    { stat=$(</proc/$1/stat); } 2>/dev/null || return 1
+    # read, not $(<...): bash 5.2 ends a `set -e` script when the file of $(<...) is missing, even after ||.
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
     read -r -a fields <<<"${stat##*) }"
     echo "${fields[19]}"
 }
