@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -215,9 +217,13 @@ TEST_F(HotkeyHookTest, ManagerPostsTheActionOfTheLiveHookAndNothingBeforeItsHand
     PressFromOutside(L"SNAPSHOT");
     PressFromOutside(L"RCONTROL+SNAPSHOT");
     PressFromOutside(L"LCONTROL+SNAPSHOT"); // left and right are told apart: no action
-    PressFromOutside(L"ESCAPE");
-    EXPECT_TRUE(testdriver::WaitFor([] { return ActionSink::actions().size() >= 3; }, 5000));
-    testdriver::PumpMessages(200);
+    PressFromOutside(L"ESCAPE");            // the last key: its action comes after any of the keys before it
+    EXPECT_TRUE(testdriver::WaitFor(
+        [] {
+            const std::vector<WPARAM>& actions = ActionSink::actions();
+            return std::find(actions.begin(), actions.end(), WPARAM{2}) != actions.end();
+        },
+        5000));
     EXPECT_EQ(ActionSink::actions(), (std::vector<WPARAM>{0, 1, 2}));
     EXPECT_TRUE(manager.Unhook());
     EXPECT_EQ(registryErrors, 0);

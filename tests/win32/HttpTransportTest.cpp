@@ -170,8 +170,11 @@ TEST(HttpTransport, CancelEndsTheWaitingAttemptAndLaterOnesAreNotSent) {
     server.Release();
     ASSERT_TRUE(testdriver::WaitFor([&] { return server.Requests() == 1; }, 5000));
     EXPECT_FALSE(transport.Post(MakePost(server.Url())).completed);
-    testdriver::PumpMessages(300);
-    EXPECT_EQ(server.Requests(), 1);
+    // A fresh transport's post comes after it: the server takes one connection at a time, in the order they came.
+    server.Set(HttpTestServer::Answer::Reply);
+    WinHttpTransport after(L"Glimmet/test");
+    EXPECT_TRUE(after.Post(MakePost(server.Url(L"/after"))).completed);
+    EXPECT_EQ(server.Requests(), 2);
 }
 
 TEST(HttpTransport, QuitArrivingDuringTheWaitCancelsAndIsPassedOn) {
