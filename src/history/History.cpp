@@ -12,6 +12,7 @@
 #include "history/PreviewPicture.h"
 #include "platform/Files.h"
 #include "platform/Functions.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 #include "platform/Unique.h"
 #include "platform/Utils.h"
@@ -255,8 +256,8 @@ void History::ShowSyncError() {
     if (transport_.Cancelled())
         return;
     BringToFront();
-    MessageBoxW(nullptr, HistorySyncFailedString.c_str(), HistorySyncErrorCaptionString.c_str(),
-                MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+    ShowMessageBox(nullptr, HistorySyncFailedString, HistorySyncErrorCaptionString,
+                   MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 bool History::CheckWithServer() {
