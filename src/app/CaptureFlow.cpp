@@ -4,6 +4,7 @@
 
 #include "app/StoredChoices.h"
 #include "base/Messages.h"
+#include "base/OnTheStack.h"
 #include "base/Texts.h"
 #include "capture/CaptureCountdown.h"
 #include "capture/ScreenCropper.h"
@@ -12,16 +13,10 @@
 
 namespace {
 // Counts a capture while it is on the stack, whichever way it returns, and records the boxes it opens meanwhile.
-class CaptureOnTheStack {
-public:
-    explicit CaptureOnTheStack(int& count) : count_(count) { ++count_; }
-    ~CaptureOnTheStack() { --count_; }
-    CaptureOnTheStack(const CaptureOnTheStack&) = delete;
-    CaptureOnTheStack& operator=(const CaptureOnTheStack&) = delete;
-
-private:
-    int& count_;
-    WatchedBoxes boxes_;
+struct CaptureOnTheStack {
+    explicit CaptureOnTheStack(int& count) : counted(count) {}
+    OnTheStack counted;
+    WatchedBoxes boxes;
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "base/Messages.h"
 #include "base/Texts.h"
 #include "history/History.h"
+#include "history/Outbox.h"
 #include "hotkeys/HotKeyManager.h"
 #include "hotkeys/SnippingKeyClash.h"
 #include "platform/Files.h"
@@ -19,6 +20,8 @@
 #include "platform/Functions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Resources.h"
+#include "platform/Utils.h"
+#include "service/ServiceConnection.h"
 #include "service/ServiceRequests.h"
 #include "service/Viewer.h"
 #include "settings/SettingsStorage.h"
@@ -64,7 +67,11 @@ TMainForm::~TMainForm() {
 
 void TMainForm::OnCreate() {
     captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this));
-    history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), static_cast<UploadFeedback&>(*this));
+    service = std::make_unique<ServiceConnection>(serviceUrl);
+    outbox = std::make_unique<Outbox>(appDataPath + L"\\Outbox");
+    history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), *service);
+    uploadFlow = std::make_unique<UploadFlow>(service->Client(), service->Identity(), *outbox, *history,
+                                              static_cast<UploadProgress&>(*this), static_cast<UploadPrompts&>(*this));
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
         [this](const std::wstring& imageId, const std::wstring& comment) {
@@ -85,7 +92,10 @@ void TMainForm::OnCreate() {
 
 void TMainForm::OnDestroy() {
     captureFlow.reset();
+    uploadFlow.reset();
     history.reset();
+    outbox.reset();
+    service.reset();
     viewerForm.reset();
     if (hotKeyManager)
         hotKeyManager->Unhook();
@@ -105,8 +115,8 @@ void TMainForm::CleanTempFolder() {
 }
 
 void TMainForm::UploadPicture(const std::wstring& path) {
-    if (history)
-        history->UploadPicture(path);
+    if (uploadFlow)
+        (void)uploadFlow->UploadPicture(path);
 }
 
 bool TMainForm::SetUploadInProgress(bool inProgress) {
@@ -122,6 +132,10 @@ void TMainForm::ShowUploadResult(const std::wstring& link) {
 
 void TMainForm::ShowNotice(const std::wstring& text) {
     ShowTrayBalloon(text);
+}
+
+void TMainForm::ShowWarning(const std::wstring& caption, const std::wstring& text) {
+    ShowServiceWarning(caption, text);
 }
 
 void TMainForm::StartUploadAnimation() {
@@ -149,8 +163,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnLinkCopiedMessage();
         return 0;
     case SendOutboxMessage:
-        if (history)
-            history->SendOutbox();
+        if (uploadFlow)
+            uploadFlow->SendOutbox();
         return 0;
     case TrayIconMessage:
         trayIconMessage(lParam);
@@ -220,8 +234,8 @@ bool TMainForm::DeferExitWhileBusy(UINT retryMessage) {
     WorkOnTheStack work;
     work.overlayShowing = captureFlow && captureFlow->OverlayShowing();
     work.hotKeyEditorOpen = hotKeyManager && hotKeyManager->IsEditorOpen();
-    work.requestsRunning = history && history->RequestsRunning();
-    work.historyBusy = history && history->Busy();
+    work.requestsRunning = service && service->RequestsRunning();
+    work.historyBusy = (history && history->Busy()) || (uploadFlow && uploadFlow->Busy());
     work.capturesRunning = captureFlow && captureFlow->Running() > 0;
     const ExitStep step = NextExitStep(work);
     switch (step) {
@@ -321,8 +335,8 @@ LRESULT TMainForm::OnCommand(WORD id) {
             captureFlow->OpenSaveFolder();
         break;
     case OpenOutboxCommand:
-        if (history)
-            history->OpenOutboxFolder();
+        if (outbox)
+            outbox->OpenFolder();
         break;
     case SetHotKeyCommand:
         if (hotKeyManager)
@@ -353,7 +367,7 @@ LRESULT TMainForm::OnCommand(WORD id) {
 
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
     TrayMenuModel model = choices.Menu();
-    model.outboxCount = history ? history->OutboxCount() : 0;
+    model.outboxCount = outbox ? outbox->Count() : 0;
     UniqueMenu menu = trayMenu.Build(model);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     BringToForeground(Handle());

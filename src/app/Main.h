@@ -7,22 +7,24 @@
 #include "app/CaptureFlow.h"
 #include "app/StoredChoices.h"
 #include "app/TrayMenu.h"
+#include "app/UploadFlow.h"
 #include "platform/TrayIcon.h"
 #include "platform/Unique.h"
 #include "platform/Window.h"
-#include "service/UploadFeedback.h"
 
 class HookWatchdog;
 class HotKeyManager;
 class History;
+class Outbox;
+class ServiceConnection;
 class TAboutForm;
 class TrayAnimation;
 class TViewerForm;
 
 // The hidden main window, the composition root: never shown, it owns the tray icon and every companion object,
 // receives the private messages of other processes and hands each job to its part (the stored choices, the capture
-// flow, the tray animation, the watchdog, the end of the program).
-class TMainForm : public Window, private CaptureFlowOwner, private UploadFeedback {
+// flow, the upload, the tray animation, the watchdog, the end of the program).
+class TMainForm : public Window, private CaptureFlowOwner, private UploadProgress, private UploadPrompts {
 public:
     // Builds the hidden window and applies the stored settings. Handle() is null when the window could not be made.
     TMainForm();
@@ -69,12 +71,14 @@ private:
     // CaptureFlowOwner
     bool UploadInProgress() const override { return uploadInProgress; }
     void UploadPicture(const std::wstring& path) override;
-    // UploadFeedback
+    // UploadProgress
     bool SetUploadInProgress(bool inProgress) override;
     void StartUploadAnimation() override;
     void StopUploadAnimation() override;
+    // UploadPrompts
     void ShowUploadResult(const std::wstring& link) override;
     void ShowNotice(const std::wstring& text) override;
+    void ShowWarning(const std::wstring& caption, const std::wstring& text) override;
 
     std::unique_ptr<TrayIcon> trayIcon;
     std::unique_ptr<TrayAnimation> trayAnimation;
@@ -84,7 +88,10 @@ private:
 
     StoredChoices choices;
     std::unique_ptr<CaptureFlow> captureFlow;
+    std::unique_ptr<ServiceConnection> service;
+    std::unique_ptr<Outbox> outbox; // %APPDATA%\Glimmet\Outbox
     std::unique_ptr<History> history;
+    std::unique_ptr<UploadFlow> uploadFlow;
     UINT exitRetryMessage = 0; // the end that waits for a history action to return
     std::unique_ptr<TViewerForm> viewerForm;
     std::unique_ptr<HotKeyManager> hotKeyManager;
