@@ -4,42 +4,37 @@
 #include <shlobj.h>
 
 #include "app/About.h"
+#include "app/HookWatchdog.h"
+#include "app/Shutdown.h"
 #include "app/SingleInstance.h"
+#include "app/TrayAnimation.h"
 #include "base/Messages.h"
 #include "base/Texts.h"
-#include "capture/CaptureCountdown.h"
-#include "capture/ScreenCropper.h"
-#include "capture/StoredCaptureSettings.h"
 #include "history/History.h"
+#include "history/Outbox.h"
 #include "hotkeys/HotKeyManager.h"
 #include "hotkeys/SnippingKeyClash.h"
 #include "platform/Files.h"
 #include "platform/FolderDialog.h"
+#include "platform/Foreground.h"
 #include "platform/Functions.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Resources.h"
+#include "platform/Utils.h"
+#include "service/ServiceConnection.h"
 #include "service/ServiceRequests.h"
 #include "service/Viewer.h"
-#include "settings/AutoStartManager.h"
 #include "settings/SettingsStorage.h"
 #include "settings/StorageLocation.h"
 #include "updater/HelpAddress.h"
 #include "updater/Updater.h"
 #include "ResourceIds.h"
-#include "platform/Foreground.h"
 
 namespace {
 constexpr UINT TrayIconMessage = WM_APP + 1;
-constexpr UINT_PTR WatchdogTimerId = 1;
-constexpr UINT WatchdogIntervalMs = 1000;
-constexpr UINT_PTR TrayAnimationTimerId = 2;
-constexpr UINT TrayAnimationIntervalMs = 100;
 // While the history waits under a box the user has to answer, the end is tried again at this pace.
 constexpr UINT_PTR ExitRetryTimerId = 3;
 constexpr UINT ExitRetryIntervalMs = 100;
-
-HICON LoadTrayIconImage(int id) {
-    return LoadIconResource(id, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-}
 } // namespace
 
 TMainForm::TMainForm() {
@@ -49,10 +44,9 @@ TMainForm::TMainForm() {
     if (!Create(L"TMainForm", MainWindowCaptionString, WS_POPUP, WS_EX_TOOLWINDOW, nullptr, options))
         return;
 
-    trayIconImage.reset(LoadTrayIconImage(IDI_GLIMMET));
-    trayBusyIconImage.reset(LoadTrayIconImage(IDI_GLIMMET_BUSY));
     trayIcon = std::make_unique<TrayIcon>(Handle(), TrayIconMessage);
-    trayIcon->Show(trayIconImage.get(), ProductNameString);
+    trayAnimation = std::make_unique<TrayAnimation>(Handle(), *trayIcon);
+    trayIcon->Show(trayAnimation->StillFrame(), ProductNameString);
     taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
     CheckUp();
@@ -60,41 +54,24 @@ TMainForm::TMainForm() {
     SettingsStorageBase::GetUserString();
     // A company may point its clients at its own service; anything but an http or https address is ignored.
     serviceUrl = ChooseServiceBaseUrl(ReadServiceUrlSetting(), SiteUrlString);
-    ReadStoredSettings();
+    choices.Read();
+    appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
+    CreateDirectoryW(appDataPath.c_str(), nullptr);
     CleanTempFolder();
-    SetTimer(Handle(), WatchdogTimerId, WatchdogIntervalMs, nullptr);
+    watchdog = std::make_unique<HookWatchdog>(Handle());
 }
 
 TMainForm::~TMainForm() {
     Destroy();
 }
 
-void TMainForm::ReadStoredSettings() {
-    ApplyFileSaveLocation(static_cast<int>(DestinationOfStored(SettingsStorage::GetFileSaveLocation())));
-    ApplyFileSaveExtension(static_cast<int>(FormatOfStored(SettingsStorage::GetFileSaveExtension())));
-
-    menuModel.cameraSound = captureSettings.cameraSound = SettingsStorage::GetCameraSound();
-    menuModel.resizeNeeded = captureSettings.resizeNeeded = SettingsStorage::GetResizeNeeded();
-    menuModel.openFile = SettingsStorage::GetOpenFile();
-    menuModel.autoStart = AutoStartManager::IsAutoStart();
-    menuModel.SetInstantShot(SettingsStorage::GetInstantShot());
-
-    ApplyJpegQuality(SettingsStorage::GetJPEGQuality());
-    // -1, none chosen yet, is marked and used as 7 like any number the program does not know.
-    const int storedCompression = SettingsStorage::GetPNGCompression();
-    ApplyPngCompression(storedCompression == -1 ? -1 : PngCompressionOfStored(storedCompression));
-
-    appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
-    CreateDirectoryW(appDataPath.c_str(), nullptr);
-
-    menuModel.clientAreaOnly = !SettingsStorage::GetNeedActiveWindowBoarder();
-    menuModel.SetCaptureDelay(SettingsStorage::GetCaptureDelay());
-}
-
 void TMainForm::OnCreate() {
-    screenCroper = std::make_unique<TScreenCroper>(appDataPath);
-    captureCountdown = std::make_unique<CaptureCountdown>();
-    history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), static_cast<UploadFeedback&>(*this));
+    captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this));
+    service = std::make_unique<ServiceConnection>(serviceUrl);
+    outbox = std::make_unique<Outbox>(appDataPath + L"\\Outbox");
+    history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), *service);
+    uploadFlow = std::make_unique<UploadFlow>(service->Client(), service->Identity(), *outbox, *history,
+                                              static_cast<UploadProgress&>(*this), static_cast<UploadPrompts&>(*this));
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
         [this](const std::wstring& imageId, const std::wstring& comment) {
@@ -102,11 +79,11 @@ void TMainForm::OnCreate() {
         },
         [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
-    hotKeyManager->SetOverlayWindow(screenCroper->Handle());
+    hotKeyManager->SetOverlayWindow(captureFlow->OverlayWindow());
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
-        MessageBoxW(nullptr, HotKeyInitFailedString.c_str(), HotKeyInitErrorCaptionString.c_str(),
-                    MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+        ShowMessageBox(nullptr, HotKeyInitFailedString, HotKeyInitErrorCaptionString,
+                       MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     OfferToFreePrintScreen(nullptr);
     ShowTrayBalloon(ReadyBalloonString);
     // Pictures that waited for the service go once the start is done, from the main loop.
@@ -114,9 +91,11 @@ void TMainForm::OnCreate() {
 }
 
 void TMainForm::OnDestroy() {
-    captureCountdown.reset();
-    screenCroper.reset();
+    captureFlow.reset();
+    uploadFlow.reset();
     history.reset();
+    outbox.reset();
+    service.reset();
     viewerForm.reset();
     if (hotKeyManager)
         hotKeyManager->Unhook();
@@ -135,150 +114,9 @@ void TMainForm::CleanTempFolder() {
         DeleteFileW((appDataPath + L"\\" + name).c_str());
 }
 
-void TMainForm::ApplyFileSaveLocation(int location) {
-    captureSettings.destination = static_cast<CaptureDestination>(location);
-    const int forcedFormat = menuModel.ApplyDestination(location);
-    if (captureSettings.destination == CaptureDestination::UserFolder)
-        captureSettings.userDirectory = SettingsStorage::GetUserDirectory();
-    // The upload always sends JPEG and the clipboard takes a bitmap: their format item is chosen for the user.
-    if (forcedFormat != TrayMenuModel::kNoMark)
-        ChooseFormat(forcedFormat);
-}
-
-void TMainForm::ApplyFileSaveExtension(int extension) {
-    captureSettings.format = static_cast<ImageFormat>(extension);
-    menuModel.ApplyFormat(extension);
-}
-
-void TMainForm::ApplyJpegQuality(int quality) {
-    captureSettings.jpegQuality = quality == 0 ? 95 : quality;
-    SettingsStorage::SetJPEGQuality(captureSettings.jpegQuality);
-    menuModel.MarkQuality(quality);
-}
-
-void TMainForm::ApplyPngCompression(int compression) {
-    captureSettings.pngCompression = compression == -1 ? 7 : compression;
-    SettingsStorage::SetPNGCompression(captureSettings.pngCompression);
-    menuModel.MarkCompression(compression);
-}
-
-void TMainForm::ChooseFormat(int format) {
-    SettingsStorage::SetFileSaveExtension(format);
-    ApplyFileSaveExtension(format);
-}
-
-void TMainForm::ChooseDestination(int destination) {
-    SettingsStorage::SetFileSaveLocation(destination);
-    ApplyFileSaveLocation(destination);
-}
-
-void TMainForm::ChooseUserDirectory() {
-    // Cancelling the folder dialog keeps a folder already in use; only a first choice that is cancelled falls back
-    // to the desktop.
-    const bool savingToAFolder = captureSettings.destination == CaptureDestination::UserFolder;
-    int destination = static_cast<int>(CaptureDestination::UserFolder);
-    SettingsStorage::SetFileSaveLocation(destination);
-    std::wstring folder = PickFolder(Handle(), SelectFolderTitleString);
-    if (!folder.empty()) {
-        SettingsStorage::SetUserDirectory(folder);
-    } else if (!savingToAFolder) {
-        destination = static_cast<int>(CaptureDestination::Desktop);
-        SettingsStorage::SetFileSaveLocation(destination);
-    }
-    ApplyFileSaveLocation(destination);
-}
-
-void TMainForm::OpenSaveFolder() {
-    if (!screenCroper)
-        return;
-    // The folder comes from the registry: open it only as the folder it claims to be.
-    std::wstring folder = screenCroper->GetSaveFolder(captureSettings);
-    if (!folder.empty() && DirectoryExists(folder))
-        ShellExecuteW(Handle(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-namespace {
-// Counts a capture while it is on the stack, whichever way it returns.
-class CaptureOnTheStack {
-public:
-    explicit CaptureOnTheStack(int& count) : count_(count) { ++count_; }
-    ~CaptureOnTheStack() { --count_; }
-    CaptureOnTheStack(const CaptureOnTheStack&) = delete;
-    CaptureOnTheStack& operator=(const CaptureOnTheStack&) = delete;
-
-private:
-    int& count_;
-};
-} // namespace
-
-void TMainForm::TakeRegionShot() {
-    if (!screenCroper)
-        return;
-    if (captureCountdown && captureCountdown->IsRunning()) {
-        // PrintScreen during the countdown calls the delayed shot off.
-        captureCountdown->Cancel();
-        return;
-    }
-    if (screenCroper->IsStoring())
-        return; // the last picture is still being written: dropped, as a request before the re-arm is
-    if (screenCroper->IsShowing()) {
-        // A second request ends the running capture, which then stores the whole frozen desktop.
-        (void)screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
-        return;
-    }
-    if (!captureReady)
-        return;
-    if (uploadInProgress) {
-        ShowTrayBalloon(UploadInProgressString);
-        return;
-    }
-    captureReady = false;
-    CaptureOnTheStack running(capturesRunning);
-    const CaptureResult result = screenCroper->CaptureRegion(captureSettings, menuModel.instantShot);
-    if (result.desktopInsteadOfMissingFolder)
-        OnSaveFolderMissing();
-    if (captureSettings.destination != CaptureDestination::Clipboard && result.path.empty())
-        return;
-    HandOff(result.path);
-}
-
-void TMainForm::TakeDelayedShot() {
-    if (!captureCountdown || (screenCroper && screenCroper->IsShowing()))
-        return;
-    captureCountdown->Start(menuModel.captureDelay, Handle(), HotKeyActionMessage, RegionShotAction);
-}
-
-void TMainForm::TakeActiveWindowShot() {
-    if (!screenCroper)
-        return;
-    if (screenCroper->IsStoring()) {
-        // Taken once the picture being written is handed off, in the order they were asked for.
-        ++activeWindowShotsWaiting;
-        return;
-    }
-    CaptureOnTheStack running(capturesRunning);
-    const CaptureResult result = screenCroper->CaptureActiveWindow(captureSettings, !menuModel.clientAreaOnly);
-    if (result.desktopInsteadOfMissingFolder)
-        OnSaveFolderMissing();
-    if (result.path.empty())
-        return;
-    HandOff(result.path);
-}
-
-void TMainForm::HandOff(const std::wstring& path) {
-    switch (captureSettings.destination) {
-    case CaptureDestination::Desktop:
-    case CaptureDestination::UserFolder:
-        if (menuModel.openFile)
-            ShellExecuteW(Handle(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-        break;
-    case CaptureDestination::Upload:
-        if (history)
-            history->UploadPicture(path);
-        break;
-    default: // the clipboard needs nothing more
-        break;
-    }
+void TMainForm::UploadPicture(const std::wstring& path) {
+    if (uploadFlow)
+        (void)uploadFlow->UploadPicture(path);
 }
 
 bool TMainForm::SetUploadInProgress(bool inProgress) {
@@ -288,7 +126,7 @@ bool TMainForm::SetUploadInProgress(bool inProgress) {
 }
 
 void TMainForm::ShowUploadResult(const std::wstring& link) {
-    if (!menuModel.instantShot && viewerForm)
+    if (!choices.InstantShot() && viewerForm)
         viewerForm->ShowUploadResult(link);
 }
 
@@ -296,31 +134,18 @@ void TMainForm::ShowNotice(const std::wstring& text) {
     ShowTrayBalloon(text);
 }
 
+void TMainForm::ShowWarning(const std::wstring& caption, const std::wstring& text) {
+    ShowServiceWarning(caption, text);
+}
+
 void TMainForm::StartUploadAnimation() {
-    if (uploadAnimations++ > 0 || !trayIcon)
-        return;
-    busyFrameShown = true;
-    trayIcon->SetIcon(trayBusyIconImage.get());
-    SetTimer(Handle(), TrayAnimationTimerId, TrayAnimationIntervalMs, nullptr);
+    if (trayAnimation)
+        trayAnimation->Start();
 }
 
 void TMainForm::StopUploadAnimation() {
-    if (uploadAnimations == 0 || --uploadAnimations > 0 || !trayIcon)
-        return;
-    KillTimer(Handle(), TrayAnimationTimerId);
-    busyFrameShown = false;
-    trayIcon->SetIcon(trayIconImage.get());
-}
-
-void TMainForm::AnimateTrayIcon() {
-    if (uploadAnimations == 0 || !trayIcon)
-        return;
-    busyFrameShown = !busyFrameShown;
-    trayIcon->SetIcon(busyFrameShown ? trayBusyIconImage.get() : trayIconImage.get());
-}
-
-void TMainForm::OnSaveFolderMissing() {
-    ChooseDestination(static_cast<int>(CaptureDestination::Desktop));
+    if (trayAnimation)
+        trayAnimation->Stop();
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -338,21 +163,14 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnLinkCopiedMessage();
         return 0;
     case SendOutboxMessage:
-        if (history)
-            history->SendOutbox();
+        if (uploadFlow)
+            uploadFlow->SendOutbox();
         return 0;
     case TrayIconMessage:
         trayIconMessage(lParam);
         return 0;
     case WM_TIMER:
-        if (wParam == WatchdogTimerId)
-            TimerTimer();
-        else if (wParam == TrayAnimationTimerId)
-            AnimateTrayIcon();
-        else if (wParam == ExitRetryTimerId) {
-            KillTimer(Handle(), ExitRetryTimerId);
-            PostMessageW(Handle(), exitRetryMessage, 0, 0);
-        }
+        OnTimer(wParam);
         return 0;
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam));
@@ -361,8 +179,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         return Window::HandleMessage(message, wParam, lParam);
     case WM_DESTROY:
-        KillTimer(Handle(), WatchdogTimerId);
-        KillTimer(Handle(), TrayAnimationTimerId);
+        KillTimer(Handle(), HookWatchdog::kTimerId);
+        KillTimer(Handle(), TrayAnimation::kTimerId);
         KillTimer(Handle(), ExitRetryTimerId);
         OnDestroy();
         if (trayIcon)
@@ -371,12 +189,28 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     default:
         if (message == taskbarCreatedMessage && taskbarCreatedMessage != 0) {
-            if (trayIcon)
-                trayIcon->Restore();
+            OnTaskbarCreated();
             return 0;
         }
         return Window::HandleMessage(message, wParam, lParam);
     }
+}
+
+void TMainForm::OnTimer(UINT_PTR id) {
+    if (id == HookWatchdog::kTimerId) {
+        TimerTimer();
+    } else if (id == TrayAnimation::kTimerId) {
+        if (trayAnimation)
+            trayAnimation->OnTimer();
+    } else if (id == ExitRetryTimerId) {
+        KillTimer(Handle(), ExitRetryTimerId);
+        PostMessageW(Handle(), exitRetryMessage, 0, 0);
+    }
+}
+
+void TMainForm::OnTaskbarCreated() {
+    if (trayIcon)
+        trayIcon->Restore();
 }
 
 void TMainForm::OnShowTrayMenuMessage() {
@@ -396,77 +230,47 @@ void TMainForm::OnExitRequestMessage() {
     PostQuitMessage(0);
 }
 
-namespace {
-BOOL CALLBACK DismissMessageBox(HWND window, LPARAM) {
-    wchar_t className[16] = {};
-    if (GetClassNameW(window, className, 16) && std::wstring(className) == L"#32770" && IsWindowVisible(window))
-        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
-} // namespace
-
 bool TMainForm::DeferExitWhileBusy(UINT retryMessage) {
-    auto retrySoon = [&] { PostMessageW(Handle(), retryMessage, 0, 0); };
-    auto retryLater = [&] {
+    WorkOnTheStack work;
+    work.overlayShowing = captureFlow && captureFlow->OverlayShowing();
+    work.hotKeyEditorOpen = hotKeyManager && hotKeyManager->IsEditorOpen();
+    work.requestsRunning = service && service->RequestsRunning();
+    work.historyBusy = (history && history->Busy()) || (uploadFlow && uploadFlow->Busy());
+    work.capturesRunning = captureFlow && captureFlow->Running() > 0;
+    const ExitStep step = NextExitStep(work);
+    switch (step) {
+    case ExitStep::EndNow:
+        return false;
+    case ExitStep::EndOverlay:
+        // Everything is released once the overlay's loop has returned.
+        captureFlow->CancelOverlay();
+        break;
+    case ExitStep::CloseEditor:
+        hotKeyManager->CloseEditor();
+        break;
+    case ExitStep::CancelRequests:
+    case ExitStep::WaitForUser:
+        if (history)
+            history->CancelRequests();
+        break;
+    case ExitStep::AnswerBoxes:
+        CloseOpenBoxes();
+        break;
+    }
+    if (RetriesAtOnce(step)) {
+        PostMessageW(Handle(), retryMessage, 0, 0);
+    } else {
         exitRetryMessage = retryMessage;
         SetTimer(Handle(), ExitRetryTimerId, ExitRetryIntervalMs, nullptr);
-    };
-    if (screenCroper && screenCroper->IsShowing()) {
-        // The overlay's modal loop is still on the stack: end it first and release everything once it has returned.
-        screenCroper->CancelCapture();
-        retrySoon();
-        return true;
     }
-    if (hotKeyManager && hotKeyManager->IsEditorOpen()) {
-        hotKeyManager->CloseEditor();
-        retrySoon();
-        return true;
-    }
-    if (history && history->RequestsRunning()) {
-        // A waiting service request ends at once, without a box.
-        history->CancelRequests();
-        retrySoon();
-        return true;
-    }
-    if (history && history->Busy()) {
-        // A history action under a box or the comment dialog may take the user a while.
-        history->CancelRequests();
-        retryLater();
-        return true;
-    }
-    if (capturesRunning > 0) {
-        // The capture flow is past its overlay and its upload, under a box of its own (the clipboard refused the
-        // picture, say): the box is answered for the user and the end comes once the flow has returned.
-        EnumThreadWindows(GetCurrentThreadId(), &DismissMessageBox, 0);
-        retryLater();
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void TMainForm::OnHotKeyActionMessage(WPARAM action) {
     if (action != WatchdogTickAction && viewerForm && viewerForm->IsShowing())
         viewerForm->Close();
-    switch (action) {
-    case RegionShotAction:
-        TakeRegionShot();
-        break;
-    case ActiveWindowShotAction:
-        TakeActiveWindowShot();
-        break;
-    case CancelShotAction:
-        if (captureCountdown)
-            captureCountdown->Cancel();
-        if (screenCroper)
-            screenCroper->CancelCaptureByKey();
-        break;
-    default:
-        break;
-    }
-    if (activeWindowShotsWaiting > 0 && capturesRunning == 0) {
-        --activeWindowShotsWaiting;
-        PostMessageW(Handle(), HotKeyActionMessage, ActiveWindowShotAction, 0);
-    }
+    if (captureFlow)
+        captureFlow->OnHotKeyAction(action);
 }
 
 void TMainForm::OnLinkCopiedMessage() {
@@ -474,24 +278,23 @@ void TMainForm::OnLinkCopiedMessage() {
 }
 
 void TMainForm::TimerTimer() {
-    // A hook the system dropped is replaced; when that fails, a fresh instance takes over, unless restarts did not
-    // help already: then the program stays without hotkeys and says so once.
-    if (watchdog.Tick(captureReady) && hotKeyManager && !hotKeyManager->GaveUp() && !ReinstallHook(*hotKeyManager)) {
-        if (hotKeyManager->MayRestartForHook())
-            Restart();
-        else
-            ShowTrayBalloon(HotKeysGivenUpString);
+    const bool captureReady = !captureFlow || captureFlow->Ready();
+    switch (watchdog->Tick(captureReady, hotKeyManager.get())) {
+    case HookWatchdog::Verdict::Restart:
+        Restart();
+        break;
+    case HookWatchdog::Verdict::HotKeysGivenUp:
+        ShowTrayBalloon(HotKeysGivenUpString);
+        break;
+    case HookWatchdog::Verdict::Fine:
+        break;
     }
-    captureReady = true;
+    if (captureFlow)
+        captureFlow->Rearm();
     PostMessageW(Handle(), HotKeyActionMessage, WatchdogTickAction, 0);
 }
 
 void TMainForm::trayIconClick() {
-    if (history)
-        history->ShowHistory();
-}
-
-void TMainForm::openHistorySkinMenuItemClick() {
     if (history)
         history->ShowHistory();
 }
@@ -513,63 +316,27 @@ void TMainForm::trayIconMessage(LPARAM mouseMessage) {
 }
 
 LRESULT TMainForm::OnCommand(WORD id) {
-    if (id >= FormatCommandBase && id < FormatCommandBase + 3) {
-        ChooseFormat(id - FormatCommandBase);
-    } else if (id >= DestinationCommandBase && id < DestinationCommandBase + 4) {
-        int destination = id - DestinationCommandBase;
-        if (destination == 2)
-            ChooseUserDirectory();
-        else
-            ChooseDestination(destination);
-    } else if (id >= QualityCommandBase + 5 && id <= QualityCommandBase + 100) {
-        ApplyJpegQuality(id - QualityCommandBase);
-    } else if (id >= CompressionCommandBase && id <= CompressionCommandBase + 9) {
-        ApplyPngCompression(id - CompressionCommandBase);
-    } else if (id == CaptureDelayCommandBase + 3 || id == CaptureDelayCommandBase + 5 ||
-               id == CaptureDelayCommandBase + 10) {
-        menuModel.SetCaptureDelay(id - CaptureDelayCommandBase);
-        SettingsStorage::SetCaptureDelay(menuModel.captureDelay);
-    }
+    if (choices.RunCommand(id, [this] { return PickFolder(Handle(), SelectFolderTitleString); }))
+        return 0;
     switch (id) {
     case TakeScreenShotCommand:
-        TakeRegionShot();
+        if (captureFlow)
+            captureFlow->TakeRegionShot();
         break;
     case DelayedShotCommand:
-        TakeDelayedShot();
+        if (captureFlow)
+            captureFlow->TakeDelayedShot();
         break;
     case OpenHistoryCommand:
-        openHistorySkinMenuItemClick();
+        trayIconClick();
         break;
     case OpenSaveFolderCommand:
-        OpenSaveFolder();
+        if (captureFlow)
+            captureFlow->OpenSaveFolder();
         break;
     case OpenOutboxCommand:
-        if (history)
-            history->OpenOutboxFolder();
-        break;
-    case CameraSoundCommand:
-        menuModel.cameraSound = captureSettings.cameraSound = !menuModel.cameraSound;
-        SettingsStorage::SetCameraSound(menuModel.cameraSound);
-        break;
-    case ResizeNeededCommand:
-        menuModel.resizeNeeded = captureSettings.resizeNeeded = !menuModel.resizeNeeded;
-        SettingsStorage::SetResizeNeeded(menuModel.resizeNeeded);
-        break;
-    case OpenFileCommand:
-        menuModel.openFile = !menuModel.openFile;
-        SettingsStorage::SetOpenFile(menuModel.openFile);
-        break;
-    case AutoStartCommand:
-        menuModel.autoStart = !menuModel.autoStart;
-        AutoStartManager::SetAutoStart(menuModel.autoStart);
-        break;
-    case InstantShotCommand:
-        menuModel.SetInstantShot(!menuModel.instantShot);
-        SettingsStorage::SetInstantShot(menuModel.instantShot);
-        break;
-    case ClientAreaCommand:
-        menuModel.clientAreaOnly = !menuModel.clientAreaOnly;
-        SettingsStorage::SetNeedActiveWindowBoarder(!menuModel.clientAreaOnly);
+        if (outbox)
+            outbox->OpenFolder();
         break;
     case SetHotKeyCommand:
         if (hotKeyManager)
@@ -599,8 +366,9 @@ LRESULT TMainForm::OnCommand(WORD id) {
 }
 
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
-    menuModel.outboxCount = history ? history->OutboxCount() : 0;
-    UniqueMenu menu = trayMenu.Build(menuModel);
+    TrayMenuModel model = choices.Menu();
+    model.outboxCount = outbox ? outbox->Count() : 0;
+    UniqueMenu menu = trayMenu.Build(model);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     BringToForeground(Handle());
     TrackPopupMenuEx(menu.get(), alignment | TPM_RIGHTBUTTON, at.x, at.y, Handle(), nullptr);

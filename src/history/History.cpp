@@ -1,23 +1,19 @@
 #include "history/History.h"
 
-#include <shellapi.h>
-
 #include <unordered_set>
 
 #include "base/DateTime.h"
+#include "base/OnTheStack.h"
 #include "base/Texts.h"
 #include "history/HistoryEntryText.h"
 #include "history/HistoryStorage.h"
 #include "history/ImageId.h"
 #include "history/PreviewPicture.h"
 #include "platform/Files.h"
-#include "platform/Functions.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 #include "platform/Unique.h"
 #include "platform/Utils.h"
-#include "settings/SettingsStorageBase.h"
-#include "settings/SystemRandom.h"
-#include "settings/UserIdentity.h"
 #include "settings/StorageLocation.h"
 #include "platform/Foreground.h"
 
@@ -44,9 +40,8 @@ std::wstring BaseNameOf(const std::wstring& path) {
 }
 } // namespace
 
-History::History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, UploadFeedback& feedback)
-    : transport_(ProductNameString + L"/" + GetFileVersionString()), feedback_(feedback),
-      client_(serviceUrl, transport_, *this, feedback), outbox_(dataFolder + L"\\Outbox") {
+History::History(const std::wstring& serviceUrl, const std::wstring& dataFolder, HWND owner, ServiceConnection& service)
+    : service_(service), client_(service.Client()) {
     const std::wstring folder = dataFolder + L"\\History";
     CreateDirectoryW(folder.c_str(), nullptr);
     HistoryStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
@@ -64,51 +59,23 @@ History::History(const std::wstring& serviceUrl, const std::wstring& dataFolder,
 
 History::~History() = default;
 
-void History::UploadPicture(const std::wstring& path) {
-    BusyScope busy(busy_);
-    // The service is back: what waited for it goes now.
-    if (client_.UploadPicture(path))
-        SendOutboxPictures();
-}
-
-void History::SendOutbox() {
-    if (busy_ > 0)
-        return;
-    BusyScope busy(busy_);
-    SendOutboxPictures();
-}
-
-void History::SendOutboxPictures() {
-    if (sendingOutbox_)
-        return;
-    sendingOutbox_ = true;
-    for (const std::wstring& path : outbox_.Pictures()) {
-        // A picture the service refuses does not hold up the others; a service that does not answer ends the round.
-        if (transport_.Cancelled() || client_.UploadQuietly(path) == ServiceClient::QuietResult::NoReply)
-            break;
-    }
-    sendingOutbox_ = false;
-}
-
-void History::OpenOutboxFolder() {
-    if (DirectoryExists(outbox_.Folder()))
-        ShellExecuteW(nullptr, L"open", outbox_.Folder().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
 std::optional<std::wstring> History::SendHistoryCheck(const std::vector<std::wstring>& imageIds) {
     return client_.SendHistoryCheck(imageIds);
 }
 
 bool History::DeleteImage(const std::wstring& imageId) {
-    return client_.DeleteImage(imageId);
+    return client_.DeleteImage(imageId, StoredKey(imageId));
 }
 
 RequestResult History::SendComment(const std::wstring& imageId, const std::wstring& comment) {
-    return client_.SendComment(imageId, comment);
+    const RequestResult result = client_.SendComment(imageId, StoredKey(imageId), comment);
+    if (result.ok)
+        CommentStored(imageId, comment);
+    return result;
 }
 
 RequestResult History::RequestEditLink(const std::wstring& imageId) {
-    return client_.RequestEditLink(imageId);
+    return client_.RequestEditLink(imageId, StoredKey(imageId));
 }
 
 void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
@@ -163,47 +130,6 @@ void History::MakePreviewPicture(const std::wstring& imageId, std::string_view p
             return;
 }
 
-std::wstring History::UserId() {
-    return SettingsStorageBase::GetUserID();
-}
-
-std::uint32_t History::NextUploadKey() {
-    return NextRandomKey();
-}
-
-std::optional<std::string> History::ReadPicture(const std::wstring& path) {
-    // A screenshot is far below 2 GiB; the service refuses anything near it anyway.
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, 0x7FFFFFFF);
-    if (!bytes)
-        return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
-}
-
-void History::DeletePicture(const std::wstring& path) {
-    DeleteFileW(path.c_str());
-}
-
-ServiceHost::Kept History::KeepForLater(const std::wstring& path) {
-    switch (outbox_.Keep(path)) {
-    case Outbox::Kept::Yes:
-        return Kept::Yes;
-    case Outbox::Kept::Full:
-        return Kept::Full;
-    case Outbox::Kept::Failed:
-        break;
-    }
-    return Kept::No;
-}
-
-void History::TellKept(const std::wstring& fileName, Kept kept) {
-    if (transport_.Cancelled())
-        return;
-    if (kept == Kept::Yes)
-        feedback_.ShowNotice(OutboxKeptString + L"\n" + fileName);
-    else if (kept == Kept::Full)
-        ShowServiceWarning(OutboxFullCaptionString, OutboxFullString);
-}
-
 bool History::AcceptsImageId(const std::wstring& imageId) {
     return IsAcceptableImageId(imageId);
 }
@@ -229,15 +155,6 @@ void History::CommentStored(const std::wstring& imageId, const std::wstring& com
             entry->SetComment(comment);
 }
 
-void History::OpenWebAddress(const std::wstring& address) {
-    ::OpenWebAddress(nullptr, address);
-}
-
-void History::ShowWarning(const std::wstring& caption, const std::wstring& text) {
-    if (!transport_.Cancelled())
-        ShowServiceWarning(caption, text);
-}
-
 bool History::GetItems(HistoryStorageItems& items) {
     return cache_.GetItems(items);
 }
@@ -252,11 +169,11 @@ void History::BringToFront() {
 }
 
 void History::ShowSyncError() {
-    if (transport_.Cancelled())
+    if (client_.Cancelled())
         return;
     BringToFront();
-    MessageBoxW(nullptr, HistorySyncFailedString.c_str(), HistorySyncErrorCaptionString.c_str(),
-                MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+    ShowMessageBox(nullptr, HistorySyncFailedString, HistorySyncErrorCaptionString,
+                   MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 bool History::CheckWithServer() {
@@ -269,7 +186,7 @@ void History::ShowHistory() {
         BringToFront();
         return;
     }
-    BusyScope busy(busy_);
+    OnTheStack busy(busy_);
     if (!cache_.HasItems()) {
         ShowSingleMessageBox(NoHistoryString, HistoryCaptionString + L" " + ProductNameString,
                              MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
@@ -278,7 +195,7 @@ void History::ShowHistory() {
     checking_ = true;
     const bool checked = CheckWithServer();
     checking_ = false;
-    if (transport_.Cancelled())
+    if (client_.Cancelled())
         return; // the program is ending
     if (!checked)
         ShowServiceWarning(ProductNameString, HistoryCheckFailedString);
@@ -294,12 +211,12 @@ void History::ShowHistory() {
 }
 
 void History::DeleteEntry(HistoryItem& entry) {
-    BusyScope busy(busy_);
+    OnTheStack busy(busy_);
     const std::uint64_t serial = entry.Serial();
     const double uploadTime = entry.GetUploadTime();
     const std::wstring imageId = entry.GetImageID();
     entry.SetEnabled(false);
-    const bool accepted = client_.DeleteImage(imageId);
+    const bool accepted = DeleteImage(imageId);
     HistoryItem* listed = form_->FindEntry(serial);
     if (accepted) {
         // The service has let the picture go: the record goes too, whether or not its entry is still shown.
@@ -310,32 +227,32 @@ void History::DeleteEntry(HistoryItem& entry) {
     }
     if (listed)
         listed->SetEnabled(true);
-    if (!transport_.Cancelled())
+    if (!client_.Cancelled())
         ShowServiceWarning(ProductNameString, DeleteNotConfirmedString);
 }
 
 void History::EditEntry(HistoryItem& entry) {
-    BusyScope busy(busy_);
-    const RequestResult result = client_.RequestEditLink(entry.GetImageID());
-    if (result.ok || result.warningShown || transport_.Cancelled())
+    OnTheStack busy(busy_);
+    const RequestResult result = RequestEditLink(entry.GetImageID());
+    if (result.ok || result.warningShown || client_.Cancelled())
         return;
     BringToFront();
     ShowServiceWarning(EditErrorCaptionString, EditFailedString);
 }
 
 void History::CommentEntry(HistoryItem& entry) {
-    BusyScope busy(busy_);
+    OnTheStack busy(busy_);
     const std::uint64_t serial = entry.Serial();
     const std::wstring imageId = entry.GetImageID();
     const std::optional<std::wstring> typed =
         ShowTextDialog(form_->Handle(), NewCommentCaptionString + L" \"" + imageId + L"\"",
                        entry.GetCommentForEditing(), OkButtonString, DialogCancelString);
     // A comment can be replaced, not removed.
-    if (!typed || typed->empty() || transport_.Cancelled())
+    if (!typed || typed->empty() || client_.Cancelled())
         return;
     const std::wstring comment = JoinCommentLines(*typed);
-    // On acceptance the request saves the comment and shows it on the open window's entry of that id.
-    const RequestResult result = client_.SendComment(imageId, comment);
+    // On acceptance the comment is saved and shown on the open window's entry of that id.
+    const RequestResult result = SendComment(imageId, comment);
     HistoryItem* listed = form_->FindEntry(serial);
     if (result.ok) {
         if (listed && form_->IsShowing())
@@ -344,17 +261,17 @@ void History::CommentEntry(HistoryItem& entry) {
     }
     if (listed)
         listed->SetUnsentComment(comment);
-    if (result.warningShown || transport_.Cancelled())
+    if (result.warningShown || client_.Cancelled())
         return;
     BringToFront();
     ShowServiceWarning(CommentErrorCaptionString, CommentFailedString);
 }
 
 void History::CopyEntryLink(HistoryItem& entry) {
-    BusyScope busy(busy_);
+    OnTheStack busy(busy_);
     CopyLinkToClipboard(entry.GetURL());
 }
 
 void History::OpenEntryLink(HistoryItem& entry) {
-    OpenWebAddress(entry.GetURL());
+    OpenWebAddress(nullptr, entry.GetURL());
 }

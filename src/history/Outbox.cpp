@@ -1,8 +1,10 @@
 #include "history/Outbox.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "history/OutboxRoom.h"
+#include "platform/Files.h"
 #include "platform/Unique.h"
 
 namespace {
@@ -43,10 +45,22 @@ std::wstring NumberedName(const std::wstring& name, int number) {
 }
 } // namespace
 
-Outbox::Kept Outbox::Keep(const std::wstring& path) {
+std::optional<std::string> Outbox::ReadPicture(const std::wstring& path) {
+    // A screenshot is far below 2 GiB; the service refuses anything near it anyway.
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, 0x7FFFFFFF);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+void Outbox::DeletePicture(const std::wstring& path) {
+    DeleteFileW(path.c_str());
+}
+
+PictureFiles::Kept Outbox::KeepForLater(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA picture{};
     if (folder_.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &picture))
-        return Kept::Failed;
+        return Kept::No;
     CreateDirectoryW(folder_.c_str(), nullptr);
     const std::uint64_t bytes = (static_cast<std::uint64_t>(picture.nFileSizeHigh) << 32) | picture.nFileSizeLow;
     if (!OutboxHasRoomFor(ListHeld(folder_), bytes))
@@ -58,12 +72,12 @@ Outbox::Kept Outbox::Keep(const std::wstring& path) {
             return Kept::Yes;
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
-            return Kept::Failed;
+            return Kept::No;
     }
-    return Kept::Failed;
+    return Kept::No;
 }
 
-std::vector<std::wstring> Outbox::Pictures() const {
+std::vector<std::wstring> Outbox::WaitingPictures() const {
     std::vector<OutboxFile> files = ListHeld(folder_);
     SortOldestFirst(files);
     std::vector<std::wstring> paths;
@@ -75,4 +89,9 @@ std::vector<std::wstring> Outbox::Pictures() const {
 
 std::size_t Outbox::Count() const {
     return ListHeld(folder_).size();
+}
+
+void Outbox::OpenFolder() const {
+    if (DirectoryExists(folder_))
+        ShellExecuteW(nullptr, L"open", folder_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

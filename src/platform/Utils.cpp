@@ -6,6 +6,7 @@
 #include "base/Texts.h"
 #include "platform/Clipboard.h"
 #include "platform/Foreground.h"
+#include "platform/MessageBoxes.h"
 
 bool CopyTextToClipboard(const std::wstring& text) {
     return PlaceOnClipboardPatiently(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
@@ -13,8 +14,8 @@ bool CopyTextToClipboard(const std::wstring& text) {
 
 void CopyLinkToClipboard(const std::wstring& link) {
     if (!CopyTextToClipboard(link)) {
-        MessageBoxW(nullptr, WithClipboardHolder(LinkCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
-                    MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+        ShowMessageBox(nullptr, WithClipboardHolder(LinkCopyFailedString), ClipboardErrorCaptionString,
+                       MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
         return;
     }
     if (HWND mainWindow = FindWindowW(nullptr, MainWindowCaptionString.c_str()))
@@ -26,9 +27,9 @@ int ShowSingleMessageBox(const std::wstring& text, const std::wstring& caption, 
         BringToForeground(shown);
         return -1;
     }
-    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+    return ShowMessageBox(nullptr, text, caption, type);
 }
 
 void ShowServiceWarning(const std::wstring& caption, const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+    ShowMessageBox(nullptr, text, caption, MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
 }

@@ -6,8 +6,6 @@
 #include "service/ParamExtracter.h"
 
 namespace {
-constexpr int kUploadPasses = 5;
-
 // A member is present when GetParam finds it: a non-empty string, a number, an object or an array.
 bool Present(const NameValueList& list, const wchar_t* name, std::wstring& value) {
     return GetParam(name, &list, value) == 0;
@@ -19,139 +17,77 @@ bool Present(const NameValueList& list, const wchar_t* name) {
 }
 } // namespace
 
-ServiceClient::ServiceClient(const std::wstring& baseUrl, HttpTransport& transport, ServiceHost& host,
-                             UploadFeedback& feedback)
-    : endpoints_(baseUrl), transport_(transport), host_(host), feedback_(feedback) {}
-
-bool ServiceClient::UploadPicture(const std::wstring& path) {
-    bool accepted = false;
-    std::wstring errorText;
-    // Read once for all passes; a file that cannot be read is never sent.
-    if (std::optional<std::string> bytes = host_.ReadPicture(path)) {
-        const std::wstring fileName = FileNameOf(path);
-        for (int pass = 0; pass < kUploadPasses && !accepted; ++pass) {
-            const std::wstring key = KeyText(host_.NextUploadKey());
-            feedback_.StartUploadAnimation();
-            std::optional<std::wstring> reply = PostUpload(key, fileName, *bytes);
-            feedback_.StopUploadAnimation();
-            errorText.clear();
-            if (reply && !reply->empty())
-                accepted = HandleUploadReply(*reply, key, path, *bytes, false, errorText);
-        }
-    }
-    if (accepted) {
-        host_.DeletePicture(path);
-        return true;
-    }
-    // Kept before the box is shown: a program ended under the box must not lose the picture.
-    const ServiceHost::Kept kept = host_.KeepForLater(path);
-    if (kept != ServiceHost::Kept::Yes)
-        host_.DeletePicture(path);
-    host_.ShowWarning(UploadErrorCaptionString, errorText.empty() ? UploadFailedString : errorText);
-    host_.TellKept(FileNameOf(path), kept);
-    return false;
-}
-
-ServiceClient::QuietResult ServiceClient::UploadQuietly(const std::wstring& path) {
-    std::optional<std::string> bytes = host_.ReadPicture(path);
-    if (!bytes)
-        return QuietResult::Refused;
-    const std::wstring key = KeyText(host_.NextUploadKey());
-    feedback_.StartUploadAnimation();
-    std::optional<std::wstring> reply = PostUpload(key, FileNameOf(path), *bytes);
-    feedback_.StopUploadAnimation();
-    if (!reply)
-        return QuietResult::NoReply;
-    std::wstring ignored;
-    if (reply->empty() || !HandleUploadReply(*reply, key, path, *bytes, true, ignored))
-        return QuietResult::Refused;
-    host_.DeletePicture(path);
-    return QuietResult::Accepted;
-}
-
-std::optional<std::wstring> ServiceClient::PostUpload(const std::wstring& key, const std::wstring& fileName,
-                                                      const std::string& bytes) {
-    FormDataBody body = UploadBody(host_.UserId(), key, fileName, bytes);
-    // Set around the attempts only: the reply is handled with the flag clear again.
-    const bool previous = feedback_.SetUploadInProgress(true);
-    std::optional<std::wstring> reply =
-        PostWithAttempts(transport_, endpoints_.upload, body, SettingsFor(ServiceRequest::Upload));
-    feedback_.SetUploadInProgress(previous);
-    return reply;
-}
-
-bool ServiceClient::HandleUploadReply(const std::wstring& reply, const std::wstring& key, const std::wstring& path,
-                                      const std::string& bytes, bool quiet, std::wstring& errorText) {
+UploadReply ReadUploadReply(const std::wstring& reply) {
+    UploadReply read;
     NameValueList list;
     if (!ParseJsonObject(reply, &list))
-        return false;
+        return read;
     std::wstring value;
     if (Present(list, L"success", value)) {
         NameValueList success;
-        AcceptedUpload upload;
-        if (!ParseJsonObject(value, &success) || !Present(success, L"image_id", upload.imageId) ||
-            !Present(success, L"text", upload.link))
-            return false;
-        // The id names files and registry entries here: one the host refuses makes the reply unreadable.
-        if (!host_.AcceptsImageId(upload.imageId))
-            return false;
-        upload.key = key;
-        upload.path = path;
-        upload.picture = bytes;
-        host_.UploadAccepted(upload);
-        if (!quiet && !transport_.Cancelled())
-            feedback_.ShowUploadResult(upload.link);
-        return true;
+        if (ParseJsonObject(value, &success) && Present(success, L"image_id", read.imageId) &&
+            Present(success, L"text", read.link))
+            read.kind = UploadReply::Kind::Accepted;
+        return read;
     }
     if (Present(list, L"error", value)) {
+        read.kind = UploadReply::Kind::Refused;
         NameValueList error;
         if (ParseJsonObject(value, &error))
-            Present(error, L"text", errorText);
+            Present(error, L"text", read.error);
     }
-    return false;
+    return read;
+}
+
+ServiceClient::ServiceClient(const std::wstring& baseUrl, HttpTransport& transport, RequestIdentity& identity,
+                             RequestPrompts& prompts)
+    : endpoints_(baseUrl), transport_(transport), identity_(identity), prompts_(prompts) {}
+
+std::optional<std::wstring> ServiceClient::PostUpload(const std::wstring& key, const std::wstring& fileName,
+                                                      const std::string& bytes) {
+    return PostWithAttempts(transport_, endpoints_.upload, UploadBody(identity_.UserId(), key, fileName, bytes),
+                            SettingsFor(ServiceRequest::Upload));
 }
 
 std::optional<std::wstring> ServiceClient::SendHistoryCheck(const std::vector<std::wstring>& imageIds) {
     if (imageIds.empty())
         return std::nullopt;
-    return PostWithAttempts(transport_, endpoints_.historyCheck, HistoryCheckBody(host_.UserId(), imageIds),
+    return PostWithAttempts(transport_, endpoints_.historyCheck, HistoryCheckBody(identity_.UserId(), imageIds),
                             SettingsFor(ServiceRequest::HistoryCheck));
 }
 
-bool ServiceClient::DeleteImage(const std::wstring& imageId) {
-    std::optional<std::wstring> reply = PostWithAttempts(transport_, endpoints_.deleteImage,
-                                                         DeleteBody(host_.UserId(), imageId, host_.StoredKey(imageId)),
-                                                         SettingsFor(ServiceRequest::Delete));
+bool ServiceClient::DeleteImage(const std::wstring& imageId, const std::wstring& key) {
+    std::optional<std::wstring> reply =
+        PostWithAttempts(transport_, endpoints_.deleteImage, DeleteBody(identity_.UserId(), imageId, key),
+                         SettingsFor(ServiceRequest::Delete));
     NameValueList list;
     if (!reply || !ParseJsonObject(*reply, &list)) {
-        host_.ShowWarning(DeleteErrorCaptionString, DeleteFailedString);
+        prompts_.ShowWarning(DeleteErrorCaptionString, DeleteFailedString);
         return false;
     }
     return Present(list, L"success");
 }
 
-RequestResult ServiceClient::SendComment(const std::wstring& imageId, const std::wstring& comment) {
-    std::optional<std::wstring> reply = PostWithAttempts(
-        transport_, endpoints_.setComment, CommentBody(host_.UserId(), imageId, host_.StoredKey(imageId), comment),
-        SettingsFor(ServiceRequest::SetComment));
+RequestResult ServiceClient::SendComment(const std::wstring& imageId, const std::wstring& key,
+                                         const std::wstring& comment) {
+    std::optional<std::wstring> reply =
+        PostWithAttempts(transport_, endpoints_.setComment, CommentBody(identity_.UserId(), imageId, key, comment),
+                         SettingsFor(ServiceRequest::SetComment));
     NameValueList list;
     if (!reply || !ParseJsonObject(*reply, &list)) {
-        host_.ShowWarning(CommentErrorCaptionString, CommentFailedString);
+        prompts_.ShowWarning(CommentErrorCaptionString, CommentFailedString);
         return {false, true};
     }
-    if (!Present(list, L"success"))
-        return {false, false};
-    host_.CommentStored(imageId, comment);
-    return {true, false};
+    return {Present(list, L"success"), false};
 }
 
-RequestResult ServiceClient::RequestEditLink(const std::wstring& imageId) {
-    std::optional<std::wstring> reply = PostWithAttempts(
-        transport_, endpoints_.editLink, EditLinkBody(host_.UserId(), imageId, host_.StoredKey(imageId)),
-        SettingsFor(ServiceRequest::EditLink));
+RequestResult ServiceClient::RequestEditLink(const std::wstring& imageId, const std::wstring& key) {
+    std::optional<std::wstring> reply =
+        PostWithAttempts(transport_, endpoints_.editLink, EditLinkBody(identity_.UserId(), imageId, key),
+                         SettingsFor(ServiceRequest::EditLink));
     NameValueList list;
     if (!reply || !ParseJsonObject(*reply, &list)) {
-        host_.ShowWarning(EditErrorCaptionString, EditFailedString);
+        prompts_.ShowWarning(EditErrorCaptionString, EditFailedString);
         return {false, true};
     }
     std::wstring value;
@@ -159,7 +95,7 @@ RequestResult ServiceClient::RequestEditLink(const std::wstring& imageId) {
         return {false, false};
     NameValueList success;
     if (!ParseJsonObject(value, &success)) {
-        host_.ShowWarning(EditErrorCaptionString, EditFailedString);
+        prompts_.ShowWarning(EditErrorCaptionString, EditFailedString);
         return {false, true};
     }
     std::wstring link;
@@ -167,6 +103,6 @@ RequestResult ServiceClient::RequestEditLink(const std::wstring& imageId) {
     // link, which the caller reports.
     if (!Present(success, L"link", link) || !IsWebAddress(link))
         return {false, false};
-    host_.OpenWebAddress(link);
+    prompts_.OpenWebAddress(link);
     return {true, false};
 }

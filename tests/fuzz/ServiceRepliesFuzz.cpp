@@ -1,8 +1,8 @@
-// Every request's reply rules over one reply text: the upload, the history check with its merge, the delete, the
-// comment and the edit-link request each get the input as the service's reply on every attempt. What a reply may
-// lead to is checked against what the host saw (one warning at most, an upload recorded only with a safe id, only web
-// addresses opened, the busy flag put back), and every body the client sent is read back by the reference service's
-// own parsers. Input: the reply, optionally followed by a NUL byte and the comment the user typed.
+// Every request's reply rules over one reply text: the upload with its passes, the history check with its merge, the
+// delete, the comment and the edit-link request each get the input as the service's reply on every attempt. What a
+// reply may lead to is checked against what the host saw (one warning at most, an upload recorded only with a safe id,
+// only web addresses opened, the busy flag put back), and every body the client sent is read back by the reference
+// service's own parsers. Input: the reply, optionally followed by a NUL byte and the comment the user typed.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "Multipart.h"
 #include "RequestJson.h"
 #include "Tokens.h"
+#include "app/UploadFlow.h"
 #include "base/Texts.h"
 #include "base/Utf8.h"
 #include "base/WebAddress.h"
@@ -42,7 +43,13 @@ private:
     std::string reply_;
 };
 
-class Host : public ServiceHost, public UploadFeedback, public HistoryCheckHost {
+class Host : public RequestIdentity,
+             public RequestPrompts,
+             public PictureFiles,
+             public UploadRecords,
+             public UploadProgress,
+             public UploadPrompts,
+             public HistoryCheckHost {
 public:
     explicit Host(ServiceClient*& client) : client_(client) {}
     std::wstring UserId() override { return kUserId; }
@@ -50,7 +57,8 @@ public:
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring& path) override { deleted.push_back(path); }
     Kept KeepForLater(const std::wstring&) override { return Kept::No; }
-    void TellKept(const std::wstring&, Kept) override {}
+    std::vector<std::wstring> WaitingPictures() const override { return {}; }
+    bool ActionOnTheStack() const override { return false; }
     void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool value) override {
         const bool previous = busy;
@@ -62,10 +70,6 @@ public:
     bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload& upload) override { accepted.push_back(upload); }
     void ShowUploadResult(const std::wstring&) override {}
-    std::wstring StoredKey(const std::wstring&) override { return kStoredKey; }
-    void CommentStored(const std::wstring& imageId, const std::wstring& comment) override {
-        stored.push_back(imageId + L"|" + comment);
-    }
     void OpenWebAddress(const std::wstring& address) override { opened.push_back(address); }
     void ShowWarning(const std::wstring& caption, const std::wstring& text) override {
         warnings.push_back({caption, text});
@@ -89,7 +93,7 @@ public:
     bool busy = false;
     int animations = 0;
     int syncErrors = 0;
-    std::vector<std::wstring> deleted, stored, opened, removed;
+    std::vector<std::wstring> deleted, opened, removed;
     std::vector<AcceptedUpload> accepted;
     std::vector<std::pair<std::wstring, std::wstring>> warnings;
 
@@ -124,11 +128,12 @@ struct Run {
     ReplyTransport transport;
     Host host;
     ServiceClient client{L"http://127.0.0.1:9", transport, host, host};
+    UploadFlow upload{client, host, host, host, host, host};
 };
 
 void CheckUpload(const std::string& reply) {
     Run run(reply);
-    const bool accepted = run.client.UploadPicture(kPicture);
+    const bool accepted = run.upload.UploadPicture(kPicture);
     Host& host = run.host;
     // The same reply on every pass: the first pass decides.
     FUZZ_CHECK(run.transport.posts.size() == (accepted ? 1u : 5u));
@@ -169,7 +174,7 @@ void CheckHistory(const std::string& reply) {
 
 void CheckDelete(const std::string& reply) {
     Run run(reply);
-    const bool confirmed = run.client.DeleteImage(kImageId);
+    const bool confirmed = run.client.DeleteImage(kImageId, kStoredKey);
     const bool readable = IsObject(FromUtf8(reply));
     FUZZ_CHECK(run.host.warnings.size() == (readable ? 0u : 1u));
     FUZZ_CHECK(!confirmed || readable);
@@ -179,12 +184,9 @@ void CheckDelete(const std::string& reply) {
 
 void CheckComment(const std::string& reply, const std::wstring& comment) {
     Run run(reply);
-    const RequestResult result = run.client.SendComment(kImageId, comment);
+    const RequestResult result = run.client.SendComment(kImageId, kStoredKey, comment);
     FUZZ_CHECK(!(result.ok && result.warningShown));
     FUZZ_CHECK(run.host.warnings.size() == (result.warningShown ? 1u : 0u));
-    FUZZ_CHECK(run.host.stored.size() == (result.ok ? 1u : 0u));
-    if (result.ok)
-        FUZZ_CHECK(run.host.stored.front() == kImageId + L"|" + comment);
     FUZZ_CHECK(result.warningShown == !IsObject(FromUtf8(reply)));
     // The service reads back the very comment, whatever it holds.
     CommentRequest request;
@@ -196,7 +198,7 @@ void CheckComment(const std::string& reply, const std::wstring& comment) {
 
 void CheckEditLink(const std::string& reply) {
     Run run(reply);
-    const RequestResult result = run.client.RequestEditLink(kImageId);
+    const RequestResult result = run.client.RequestEditLink(kImageId, kStoredKey);
     FUZZ_CHECK(!(result.ok && result.warningShown));
     FUZZ_CHECK(run.host.warnings.size() == (result.warningShown ? 1u : 0u));
     FUZZ_CHECK(run.host.opened.size() == (result.ok ? 1u : 0u));

@@ -12,6 +12,7 @@
 
 #include "TestDriver.h"
 #include "base/Texts.h"
+#include "app/UploadFlow.h"
 #include "history/ImageId.h"
 #include "service/ReplyText.h"
 #include "service/ServiceClient.h"
@@ -227,23 +228,27 @@ private:
     HttpTransport& inner_;
 };
 
-class RecordingHost : public ServiceHost, public UploadFeedback {
+class RecordingHost : public RequestIdentity,
+                      public RequestPrompts,
+                      public PictureFiles,
+                      public UploadRecords,
+                      public UploadProgress,
+                      public UploadPrompts {
 public:
     std::wstring UserId() override { return L"0123456789ABCDEF"; }
     std::uint32_t NextUploadKey() override { return 1; }
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring&) override { ++deleted; }
     Kept KeepForLater(const std::wstring&) override { return Kept::No; }
-    void TellKept(const std::wstring&, Kept) override {}
+    std::vector<std::wstring> WaitingPictures() const override { return {}; }
     void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool) override { return false; }
     void StartUploadAnimation() override {}
     void StopUploadAnimation() override {}
     bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
     void UploadAccepted(const AcceptedUpload&) override {}
+    bool ActionOnTheStack() const override { return false; }
     void ShowUploadResult(const std::wstring&) override {}
-    std::wstring StoredKey(const std::wstring&) override { return {}; }
-    void CommentStored(const std::wstring&, const std::wstring&) override {}
     void OpenWebAddress(const std::wstring&) override {}
     void ShowWarning(const std::wstring& caption, const std::wstring& text) override {
         warnings.push_back(caption + L"|" + text);
@@ -257,7 +262,8 @@ TEST(HttpTransport, UploadToARefusingServiceMakesFifteenAttemptsThenShowsTheDefa
     CountingTransport counting(winhttp);
     RecordingHost host;
     ServiceClient client(L"http://127.0.0.1:" + std::to_wstring(HttpTestServer::ClosedPort()), counting, host, host);
-    EXPECT_FALSE(client.UploadPicture(L"C:\\shot.jpg"));
+    UploadFlow upload(client, host, host, host, host, host);
+    EXPECT_FALSE(upload.UploadPicture(L"C:\\shot.jpg"));
     EXPECT_EQ(counting.posts, 15);
     EXPECT_EQ(host.warnings, (std::vector<std::wstring>{UploadErrorCaptionString + L"|" + UploadFailedString}));
     EXPECT_EQ(host.deleted, 1);

@@ -11,6 +11,7 @@
 #include "base/Messages.h"
 #include "base/Texts.h"
 #include "platform/Functions.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Utils.h"
 
 namespace {
@@ -116,6 +117,71 @@ TEST(MessageBoxes, BoxIsShownWhenNoneWithTheCaptionIsOpen) {
     testdriver::PressButton(box, IDCANCEL);
     shower.join();
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// A box that program code opens inside an unrecorded one of this thread: the inner box is recorded, by ShowMessageBox
+// or by a watch around code that calls MessageBoxW itself, and CloseOpenBoxes answers it as Cancel; the outer one,
+// never recorded, stays open.
+namespace nested {
+const std::wstring kOuter = ProductNameString + L": outer";
+const std::wstring kInner = ProductNameString + L": inner";
+bool innerWatchedByScope = false;
+int step = 0;
+int asked = -1;
+int inner = 0;
+bool outerOpenAfterwards = false;
+ULONGLONG deadline = 0;
+
+HWND ThisThreadsBox(const std::wstring& caption) {
+    HWND box = FindWindowW(L"#32770", caption.c_str());
+    return box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() ? box : nullptr;
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (GetTickCount64() > deadline) { // a box that never showed: end both, the expectations fail
+        KillTimer(nullptr, timer);
+        for (const std::wstring* caption : {&kInner, &kOuter})
+            if (HWND box = ThisThreadsBox(*caption))
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return;
+    }
+    if (step == 0 && ThisThreadsBox(kOuter)) {
+        step = 1;
+        if (innerWatchedByScope) {
+            WatchedBoxes watched;
+            inner = MessageBoxW(nullptr, L"inner", kInner.c_str(), MB_OKCANCEL);
+        } else {
+            inner = ShowMessageBox(nullptr, L"inner", kInner, MB_OKCANCEL);
+        }
+        HWND outer = ThisThreadsBox(kOuter);
+        outerOpenAfterwards = outer && IsWindowVisible(outer);
+        if (outer)
+            PostMessageW(outer, WM_COMMAND, IDOK, 0);
+    } else if (step == 1 && ThisThreadsBox(kInner)) {
+        step = 2;
+        KillTimer(nullptr, timer);
+        asked = CloseOpenBoxes();
+    }
+}
+} // namespace nested
+
+TEST(MessageBoxes, ClosingOurBoxesAnswersTheRecordedOnesOnly) {
+    for (bool byScope : {false, true}) {
+        SCOPED_TRACE(byScope ? "MessageBoxW inside a watch" : "ShowMessageBox");
+        nested::innerWatchedByScope = byScope;
+        nested::step = 0;
+        nested::asked = -1;
+        nested::inner = 0;
+        nested::outerOpenAfterwards = false;
+        nested::deadline = GetTickCount64() + testdriver::Scaled(10000);
+        SetTimer(nullptr, 0, 50, &nested::Tick);
+        const int outer = MessageBoxW(nullptr, L"outer", nested::kOuter.c_str(), MB_OKCANCEL);
+        EXPECT_EQ(nested::asked, 1);
+        EXPECT_EQ(nested::inner, IDCANCEL);
+        EXPECT_TRUE(nested::outerOpenAfterwards);
+        EXPECT_EQ(outer, IDOK);
+        EXPECT_EQ(CloseOpenBoxes(), 0); // nothing stays recorded once its box has gone
+    }
 }
 
 TEST(Functions, SpecialFoldersAndVersions) {

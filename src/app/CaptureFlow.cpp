@@ -1,0 +1,132 @@
+#include "app/CaptureFlow.h"
+
+#include <shellapi.h>
+
+#include "app/StoredChoices.h"
+#include "base/Messages.h"
+#include "base/OnTheStack.h"
+#include "base/Texts.h"
+#include "capture/CaptureCountdown.h"
+#include "capture/ScreenCropper.h"
+#include "platform/Files.h"
+#include "platform/MessageBoxes.h"
+
+namespace {
+// Counts a capture while it is on the stack, whichever way it returns, and records the boxes it opens meanwhile.
+struct CaptureOnTheStack {
+    explicit CaptureOnTheStack(int& count) : counted(count) {}
+    OnTheStack counted;
+    WatchedBoxes boxes;
+};
+} // namespace
+
+CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
+    : window_(window), choices_(choices), owner_(owner), screenCroper_(std::make_unique<TScreenCroper>(dataFolder)),
+      countdown_(std::make_unique<CaptureCountdown>()) {}
+
+CaptureFlow::~CaptureFlow() = default;
+
+void CaptureFlow::TakeRegionShot() {
+    if (countdown_->IsRunning()) {
+        // PrintScreen during the countdown calls the delayed shot off.
+        countdown_->Cancel();
+        return;
+    }
+    if (screenCroper_->IsStoring())
+        return; // the last picture is still being written: dropped, as a request before the re-arm is
+    if (screenCroper_->IsShowing()) {
+        // A second request ends the running capture, which then stores the whole frozen desktop.
+        (void)screenCroper_->CaptureRegion(choices_.Capture(), choices_.InstantShot());
+        return;
+    }
+    if (!captureReady_)
+        return;
+    if (owner_.UploadInProgress()) {
+        owner_.ShowTrayBalloon(UploadInProgressString);
+        return;
+    }
+    captureReady_ = false;
+    CaptureOnTheStack running(running_);
+    const CaptureResult result = screenCroper_->CaptureRegion(choices_.Capture(), choices_.InstantShot());
+    if (result.desktopInsteadOfMissingFolder)
+        choices_.ChooseDesktop();
+    if (choices_.Capture().destination != CaptureDestination::Clipboard && result.path.empty())
+        return;
+    HandOff(result.path);
+}
+
+void CaptureFlow::TakeDelayedShot() {
+    if (screenCroper_->IsShowing())
+        return;
+    countdown_->Start(choices_.CaptureDelay(), window_, HotKeyActionMessage, RegionShotAction);
+}
+
+void CaptureFlow::TakeActiveWindowShot() {
+    if (screenCroper_->IsStoring()) {
+        // Taken once the picture being written is handed off, in the order they were asked for.
+        ++activeWindowShotsWaiting_;
+        return;
+    }
+    CaptureOnTheStack running(running_);
+    const CaptureResult result = screenCroper_->CaptureActiveWindow(choices_.Capture(), !choices_.ClientAreaOnly());
+    if (result.desktopInsteadOfMissingFolder)
+        choices_.ChooseDesktop();
+    if (result.path.empty())
+        return;
+    HandOff(result.path);
+}
+
+void CaptureFlow::OnHotKeyAction(WPARAM action) {
+    switch (action) {
+    case RegionShotAction:
+        TakeRegionShot();
+        break;
+    case ActiveWindowShotAction:
+        TakeActiveWindowShot();
+        break;
+    case CancelShotAction:
+        countdown_->Cancel();
+        screenCroper_->CancelCaptureByKey();
+        break;
+    default:
+        break;
+    }
+    if (activeWindowShotsWaiting_ > 0 && running_ == 0) {
+        --activeWindowShotsWaiting_;
+        PostMessageW(window_, HotKeyActionMessage, ActiveWindowShotAction, 0);
+    }
+}
+
+void CaptureFlow::HandOff(const std::wstring& path) {
+    switch (choices_.Capture().destination) {
+    case CaptureDestination::Desktop:
+    case CaptureDestination::UserFolder:
+        if (choices_.OpenFile())
+            ShellExecuteW(window_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        break;
+    case CaptureDestination::Upload:
+        owner_.UploadPicture(path);
+        break;
+    default: // the clipboard needs nothing more
+        break;
+    }
+}
+
+void CaptureFlow::OpenSaveFolder() {
+    // The folder comes from the registry: open it only as the folder it claims to be.
+    const std::wstring folder = screenCroper_->GetSaveFolder(choices_.Capture());
+    if (!folder.empty() && DirectoryExists(folder))
+        ShellExecuteW(window_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool CaptureFlow::OverlayShowing() const {
+    return screenCroper_->IsShowing();
+}
+
+void CaptureFlow::CancelOverlay() {
+    screenCroper_->CancelCapture();
+}
+
+HWND CaptureFlow::OverlayWindow() const {
+    return screenCroper_->Handle();
+}
