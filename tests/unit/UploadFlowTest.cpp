@@ -117,6 +117,7 @@ struct UploadCase {
     const char* what;
     Script script;
     size_t posts;
+    size_t passes; // each with a key of its own
     bool accepted;
     std::wstring warning; // the text of the upload warning, empty for none
 };
@@ -128,43 +129,54 @@ TEST_F(Upload, PassesAttemptsAndTheWarningFollowTheReplies) {
         {"refused every time: 5 passes of one attempt, the service's text",
          {refused},
          5,
+         5,
          false,
          L"Слишком большой файл"},
-        {"never a reply: 5 passes of 3 attempts, the default text", {std::nullopt}, 15, false, UploadFailedString},
-        {"attempts fail twice, the third is accepted", {std::nullopt, std::nullopt, good}, 3, true, L""},
-        {"no text in success: the next pass uploads again", {R"({"success":{"image_id":"1"}})", good}, 2, true, L""},
-        {"whitespace after the colon is accepted", {R"({"success": {"image_id" : "1", "text": "L"}})"}, 1, true, L""},
-        {"a literal true is no success", {R"({"success":true})"}, 5, false, UploadFailedString},
+        {"never a reply: 5 passes of 3 attempts, the default text", {std::nullopt}, 15, 5, false, UploadFailedString},
+        {"attempts fail twice, the third is accepted", {std::nullopt, std::nullopt, good}, 3, 1, true, L""},
+        {"no text in success: the next pass uploads again", {R"({"success":{"image_id":"1"}})", good}, 2, 2, true, L""},
+        {"whitespace after the colon is accepted",
+         {R"({"success": {"image_id" : "1", "text": "L"}})"},
+         1,
+         1,
+         true,
+         L""},
+        {"a literal true is no success", {R"({"success":true})"}, 5, 5, false, UploadFailedString},
         {"the last pass's text counts: garbage at the end gives the default",
          {refused, refused, refused, refused, "<html>"},
          5,
+         5,
          false,
          UploadFailedString},
-        {"an error without a text gives the default", {R"({"error":{"code":"x"}})"}, 5, false, UploadFailedString},
-        {"an error that is not an object gives the default", {R"({"error":"T"})"}, 5, false, UploadFailedString},
-        {"an empty reply is not handled", {""}, 5, false, UploadFailedString},
+        {"an error without a text gives the default", {R"({"error":{"code":"x"}})"}, 5, 5, false, UploadFailedString},
+        {"an error that is not an object gives the default", {R"({"error":"T"})"}, 5, 5, false, UploadFailedString},
+        {"an empty reply is not handled", {""}, 5, 5, false, UploadFailedString},
         {"a path in the id makes the reply unreadable",
          {R"({"success":{"image_id":"..\\x","text":"L"}})", good},
+         2,
          2,
          true,
          L""},
         {"an id over 128 characters is unreadable",
          {R"({"success":{"image_id":")" + std::string(129, 'a') + R"(","text":"L"}})"},
          5,
+         5,
          false,
          UploadFailedString},
-        {"an id with a dot is accepted at once", {R"({"success":{"image_id":"abc.jpg","text":"L"}})"}, 1, true, L""},
+        {"an id with a dot is accepted at once", {R"({"success":{"image_id":"abc.jpg","text":"L"}})"}, 1, 1, true, L""},
         {"an id of 128 characters is accepted",
          {R"({"success":{"image_id":")" + std::string(128, 'a') + R"(","text":"L"}})"},
+         1,
          1,
          true,
          L""},
         {"an id ending in a dot is unreadable",
          {R"({"success":{"image_id":"abc.","text":"L"}})"},
          5,
+         5,
          false,
          UploadFailedString},
-        {"a refusal, then acceptance", {refused, good}, 2, true, L""},
+        {"a refusal, then acceptance", {refused, good}, 2, 2, true, L""},
     };
     for (const UploadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,8 +196,7 @@ TEST_F(Upload, PassesAttemptsAndTheWarningFollowTheReplies) {
         std::set<std::string> keys;
         for (size_t i = 0; i < w.transport.posts.size(); ++i)
             keys.insert(w.transport.Part(i, "key"));
-        const size_t passes = c.posts == 15 ? 5 : c.posts == 3 ? 1 : c.posts;
-        EXPECT_EQ(keys.size(), passes);
+        EXPECT_EQ(keys.size(), c.passes);
     }
 }
 
