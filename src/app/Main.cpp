@@ -23,7 +23,7 @@
 #include "platform/Utils.h"
 #include "service/ServiceConnection.h"
 #include "service/ServiceRequests.h"
-#include "service/Viewer.h"
+#include "app/Viewer.h"
 #include "settings/SettingsStorage.h"
 #include "settings/StorageLocation.h"
 #include "updater/HelpAddress.h"

@@ -12,7 +12,7 @@
 
 #include "TestDriver.h"
 #include "base/Texts.h"
-#include "service/Viewer.h"
+#include "app/Viewer.h"
 
 namespace {
 // Watches, on a thread of its own, for a message box with the caption; reads it and presses OK. The window under

@@ -19,7 +19,7 @@
 #include "history/HistoryScrollBox.h"
 #include "hotkeys/HotKeyEdit.h"
 #include "hotkeys/HotKeySet.h"
-#include "service/Viewer.h"
+#include "app/Viewer.h"
 
 namespace {
 // Like the shipped program (its manifest), these tests see the monitor's DPI in physical pixels. Set before any

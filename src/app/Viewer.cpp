@@ -1,4 +1,4 @@
-#include "service/Viewer.h"
+#include "app/Viewer.h"
 
 #include <algorithm>
 
