@@ -62,8 +62,8 @@ HCURSOR CursorOf(OverlayCursor cursor) {
 
 } // namespace
 
-TScreenCroper::TScreenCroper(const std::wstring& dataFolder) : tempFolder(dataFolder) {
-    desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
+TScreenCroper::TScreenCroper(const std::wstring& dataFolder)
+    : folders{dataFolder, GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY)} {
 
     ClassOptions options;
     options.cursor = LoadCursorW(nullptr, IDC_CROSS);
@@ -123,8 +123,11 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         RunModal();
     }
     CaptureResult result;
-    if (!cancelled)
-        result = SaveSelection(settings);
+    if (!cancelled) {
+        FinishDrawing();
+        result = SaveSelection(screenImage, screenImageDc ? screenImageDc->get() : nullptr, selection, drawing.Shapes(),
+                               settings, folders, storing);
+    }
     ResetDrawing();
     ReleaseFrames();
     return result;
@@ -445,7 +448,15 @@ CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings
     Bitmap picture = CopyScreenRect(region);
     if (!picture)
         return {};
-    return StorePicture(picture, settings);
+    return StorePicture(picture, settings, folders, storing);
+}
+
+CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings) {
+    return ::SavePictureToFile(picture, settings, folders, storing);
+}
+
+std::wstring TScreenCroper::GetSaveFolder(const CaptureSettings& settings) const {
+    return ::GetSaveFolder(settings, folders);
 }
 
 LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 #include "capture/DrawingHistory.h"
 #include "capture/DrawingLayer.h"
 #include "capture/DrawingTools.h"
+#include "capture/PictureStoring.h"
 #include "capture/SelectionGeometry.h"
 #include "capture/SelectionNudge.h"
 #include "capture/WindowSnap.h"
@@ -53,18 +54,10 @@ public:
     // A picture is being encoded and written; the program's messages are handled meanwhile.
     bool IsStoring() const { return storing; }
 
-    // Storing, shared by both captures.
-    CaptureResult SaveSelection(const CaptureSettings& settings);
-    // To the file or the clipboard, as the destination says.
-    CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings);
     // Into the destination's folder, or the desktop's when that folder is missing.
     CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings);
-    CaptureResult KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder, const std::wstring& fileName,
-                                   DWORD error, const CaptureSettings& settings);
     // The destination's folder with a trailing "\"; empty for the clipboard.
     std::wstring GetSaveFolder(const CaptureSettings& settings) const;
-    bool CopyBitmapToClipboard(const Bitmap& bitmap);
-    std::wstring MakeTimeStamp() const;
 
     void SetObserver(CaptureObserver* observer) { captureObserver = observer; }
 
@@ -139,8 +132,7 @@ private:
     void FinishDrawing();
 
     bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
-    std::wstring desktopPath;
-    std::wstring tempFolder;
+    PictureFolders folders;
     bool cancelled = false;
     bool buttonDown = false;
     Point lastDragPoint{}; // where the selection last followed the pointer while the button was down
