@@ -8,9 +8,8 @@
 
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
-#include "capture/Darkening.h"
+#include "capture/FrozenDesktop.h"
 #include "capture/DrawingToolBar.h"
-#include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
 #include "platform/ModalLoop.h"
@@ -21,12 +20,6 @@ namespace {
 // hover test.
 constexpr int kHiddenGap = 10;
 
-RECT VirtualScreen() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
 int WidthOf(const RECT& r) {
     return r.right - r.left;
 }
@@ -36,12 +29,6 @@ int HeightOf(const RECT& r) {
 
 RECT ToRect(const FrameBounds& frame) {
     return RECT{frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
-}
-
-// The alpha of the darkening tile compiled into the executable.
-int LoadDarkeningAlpha(int fallback) {
-    const std::optional<RgbaImage> tile = LoadPictureResource(L"blackPNG10px");
-    return tile && !tile->rgba.empty() ? tile->rgba[3] : fallback;
 }
 
 HCURSOR CursorOf(OverlayCursor cursor) {
@@ -74,7 +61,6 @@ TScreenCroper::TScreenCroper(const std::wstring& dataFolder)
         Handle(), [this] { confirmButtonClick(); }, [this] { cancelButtonClick(); });
     toolBar = std::make_unique<DrawingToolBar>(
         Handle(), [this](DrawingTool tool) { ChooseTool(tool); }, [this] { CycleColour(); });
-    darkeningAlpha = LoadDarkeningAlpha(darkeningAlpha);
     ResetOverlay();
 }
 
@@ -88,13 +74,13 @@ void TScreenCroper::ResetOverlay() {
     selection.height = 0;
     selection.width = 0;
     SetOverlayCursor(OverlayCursor::Cross);
-    desktop = VirtualScreen();
+    frozen.MeasureScreen();
     if (Handle())
-        SetWindowPos(Handle(), nullptr, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
+        SetWindowPos(Handle(), nullptr, frozen.Area().left, frozen.Area().top, frozen.Width(), frozen.Height(),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    cropRegionImage.top = HeightOf(desktop);
-    cropRegionImage.width = WidthOf(desktop);
-    cropRegionImage.height = HeightOf(desktop);
+    cropRegionImage.top = frozen.Height();
+    cropRegionImage.width = frozen.Width();
+    cropRegionImage.height = frozen.Height();
     if (Handle())
         InvalidateRect(Handle(), nullptr, FALSE);
     HideConfirmPanel();
@@ -109,7 +95,12 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         CloseOverlay();
         return {};
     }
-    if (!FreezeDesktop())
+    const bool frozenNow = frozen.Freeze();
+    if (captureObserver)
+        captureObserver->DesktopFrozen();
+    // Right after the copy, for Ctrl to pick from: the windows as the frozen picture shows them.
+    frozen.Survey(Handle());
+    if (!frozenNow)
         return {};
     resizeNeeded = settings.resizeNeeded;
     aimingAids = settings.aimingAids;
@@ -125,53 +116,17 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     CaptureResult result;
     if (!cancelled) {
         FinishDrawing();
-        result = SaveSelection(screenImage, screenImageDc ? screenImageDc->get() : nullptr, selection, drawing.Shapes(),
-                               settings, folders, storing);
+        result = SaveSelection(frozen.Picture(), frozen.PictureDc(), selection, drawing.Shapes(), settings, folders,
+                               storing);
     }
     ResetDrawing();
-    ReleaseFrames();
+    frozen.Release();
     return result;
 }
 
-Bitmap CopyScreenRect(const RECT& area) {
-    Bitmap picture = Bitmap::Create(WidthOf(area), HeightOf(area));
-    if (!picture)
-        return picture;
-    ScopedGetDc screen(nullptr);
-    BitmapDc target(picture);
-    // CAPTUREBLT takes layered windows too: the picture is what the user sees.
-    BitBlt(target.get(), 0, 0, picture.Width(), picture.Height(), screen.get(), area.left, area.top,
-           SRCCOPY | CAPTUREBLT);
-    GdiFlush();
-    return picture;
-}
-
-bool TScreenCroper::FreezeDesktop() {
-    desktop = VirtualScreen();
-    screenImage = CopyScreenRect(desktop);
-    if (captureObserver)
-        captureObserver->DesktopFrozen();
-    // Right after the copy, for Ctrl to pick from: the windows as the frozen picture shows them.
-    frozenWindows = ListVisibleWindows(POINT{desktop.left, desktop.top}, Handle());
-    RememberMonitors();
-    return static_cast<bool>(screenImage);
-}
-
-void TScreenCroper::ReleaseFrames() {
-    whiteScreenImageDc.reset(); // a bitmap is deselected before it is deleted
-    screenImageDc.reset();
-    screenImage.Release();
-    whiteScreenImage.Release();
-}
-
 void TScreenCroper::OnShow() {
-    cropRegionImage.top = HeightOf(desktop) + kHiddenGap;
-    whiteScreenImage = Bitmap::Create(screenImage.Width(), screenImage.Height());
-    if (whiteScreenImage) {
-        DarkenPixels(screenImage.View(), whiteScreenImage.Bits(), darkeningAlpha);
-        whiteScreenImageDc.emplace(whiteScreenImage);
-    }
-    screenImageDc.emplace(screenImage);
+    cropRegionImage.top = frozen.Height() + kHiddenGap;
+    frozen.Darken();
 }
 
 void TScreenCroper::RunModal() {
@@ -182,7 +137,7 @@ void TScreenCroper::RunModal() {
     pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = snapClick = false;
     snapHighlight.reset();
     GetCursorPos(&pointerAtShow);
-    SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
+    SetWindowPos(Handle(), HWND_TOPMOST, frozen.Area().left, frozen.Area().top, frozen.Width(), frozen.Height(),
                  SWP_SHOWWINDOW);
     BringToForeground(Handle());
     SetFocus(Handle());
@@ -233,10 +188,10 @@ void TScreenCroper::HideConfirmPanel() {
 }
 
 void TScreenCroper::ShowConfirmPanel(int x, int y) {
-    const UINT dpi = DpiOfMonitorAt(Point{x, y});
+    const UINT dpi = frozen.DpiAt(Point{x, y});
     const SIZE size = ConfirmPanel::SizeForDpi(dpi);
     panelAnchor = Point{x, y};
-    const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, WidthOf(desktop), HeightOf(desktop));
+    const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, frozen.Width(), frozen.Height());
     confirmPannel->ShowAt(POINT{at.x, at.y}, dpi);
     ShowToolBar(POINT{at.x, at.y}, size, dpi);
 }
@@ -249,8 +204,8 @@ void TScreenCroper::SetOverlayCursor(OverlayCursor kind) {
 
 POINT TScreenCroper::ClampToWindow(LPARAM lParam) const {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    point.x = point.x < 0 ? 0 : (point.x > WidthOf(desktop) ? WidthOf(desktop) : point.x);
-    point.y = point.y < 0 ? 0 : (point.y > HeightOf(desktop) ? HeightOf(desktop) : point.y);
+    point.x = point.x < 0 ? 0 : (point.x > frozen.Width() ? frozen.Width() : point.x);
+    point.y = point.y < 0 ? 0 : (point.y > frozen.Height() ? frozen.Height() : point.y);
     return point;
 }
 
@@ -363,8 +318,7 @@ void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, b
     if (buttonDown || !showing)
         return;
     const Selection before = selection;
-    const Selection after =
-        NudgeSelection(before, direction, resize, NudgeStep(ctrl), WidthOf(desktop), HeightOf(desktop));
+    const Selection after = NudgeSelection(before, direction, resize, NudgeStep(ctrl), frozen.Width(), frozen.Height());
     if (after == before)
         return;
     HideMagnifier(); // until the pointer moves again: it would cover what the keys move
@@ -378,14 +332,14 @@ void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, b
     UpdateSizeLabel();
     if (confirmPannel && confirmPannel->IsVisible()) {
         Point anchor = FollowNudge(panelAnchor, before, after);
-        anchor.x = std::max(0, std::min(anchor.x, static_cast<int>(WidthOf(desktop))));
-        anchor.y = std::max(0, std::min(anchor.y, static_cast<int>(HeightOf(desktop))));
+        anchor.x = std::max(0, std::min(anchor.x, static_cast<int>(frozen.Width())));
+        anchor.y = std::max(0, std::min(anchor.y, static_cast<int>(frozen.Height())));
         ShowConfirmPanel(anchor.x, anchor.y);
     }
     // The handles moved under a pointer that did not: hover as if it had just moved there.
     POINT cursorAt{};
     if (GetCursorPos(&cursorAt))
-        screenImageMouseMove(cursorAt.x - desktop.left, cursorAt.y - desktop.top);
+        screenImageMouseMove(cursorAt.x - frozen.Area().left, cursorAt.y - frozen.Area().top);
 }
 
 void TScreenCroper::OnPaint() {
@@ -393,18 +347,18 @@ void TScreenCroper::OnPaint() {
         ScopedPaint paint(Handle());
         HDC dc = paint.Dc();
         const RECT& area = paint.Area();
-        if (whiteScreenImageDc)
-            BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left,
-                   area.top, SRCCOPY);
+        if (frozen.DarkDc())
+            BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), frozen.DarkDc(), area.left, area.top,
+                   SRCCOPY);
         PaintSnapHighlight(dc, area);
         RECT frame = ToRect(cropRegionImage);
         RECT visible{};
-        if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
+        if (frozen.PictureDc() && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
             IntersectRect(&visible, &frame, &area)) {
             FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             if (!PaintDrawingInside(dc, frame))
                 BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
-                       screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
+                       frozen.PictureDc(), frame.left + 1, frame.top + 1, SRCCOPY);
         }
         PaintAimingAids(dc, area);
     } // the observer hears of the paint once it has ended

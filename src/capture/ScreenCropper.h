@@ -10,6 +10,7 @@
 #include "capture/DrawingHistory.h"
 #include "capture/DrawingLayer.h"
 #include "capture/DrawingTools.h"
+#include "capture/FrozenDesktop.h"
 #include "capture/PictureStoring.h"
 #include "capture/SelectionGeometry.h"
 #include "capture/SelectionNudge.h"
@@ -27,9 +28,6 @@ struct CaptureObserver {
     virtual void DesktopFrozen() {}
     virtual void OverlayPainted() {}
 };
-
-// Copies a rectangle of the virtual screen, as the user sees it, into a new bitmap; empty when memory is short.
-Bitmap CopyScreenRect(const RECT& area);
 
 // The region selection overlay: freezes the whole desktop (every monitor) in a darkened stay-on-top window, lets
 // the user draw, re-draw and adjust a rectangle and confirm it, and stores what was confirmed. Also grabs the
@@ -83,8 +81,6 @@ private:
     void cancelButtonClick();
     void SetOverlayCursor(OverlayCursor cursor);
     void PlayShutterSound() const;
-    bool FreezeDesktop();
-    void ReleaseFrames();
     POINT ClampToWindow(LPARAM lParam) const;
     // The aiming aids (ScreenCropperAiming.cpp): the magnifier at the pointer and the selection's size beside it,
     // painted on the overlay only, never into the frozen picture.
@@ -95,9 +91,6 @@ private:
     void PaintMagnifier(HDC dc);
     void PaintSizeLabel(HDC dc);
     HFONT AidFont(UINT dpi);
-    FrameBounds MonitorOf(Point overlayPoint) const;
-    UINT DpiOfMonitorAt(Point overlayPoint) const;
-    void RememberMonitors();
     // Ctrl picks the window under the pointer: highlighted while Ctrl is held, selected by a click.
     void UpdateSnapHighlight(bool ctrl, int x, int y);
     void UpdateSnapHighlightAtCursor(bool ctrl);
@@ -141,16 +134,9 @@ private:
     bool overHandle = false;
     bool resizing = false;
     int handleCode = 0;
-    int darkeningAlpha = 89; // from the "blackPNG10px" tile
 
-    RECT desktop{};                // the virtual screen the window covers
+    FrozenDesktop frozen;
     FrameBounds cropRegionImage{}; // the selection with its frame, in overlay coordinates
-    bool cropRegionVisible = false;
-    Bitmap screenImage;      // the frozen desktop, 1:1
-    Bitmap whiteScreenImage; // its darkened copy, what the user sees
-    // Both frames stay selected into memory DCs while the overlay shows, so a paint only copies pixels.
-    std::optional<BitmapDc> screenImageDc;
-    std::optional<BitmapDc> whiteScreenImageDc;
     HCURSOR cursor = nullptr;
     bool showing = false;
     bool storing = false;
@@ -166,16 +152,11 @@ private:
     Point magnifierPointer{};   // the pixel in its centre
     FrameBounds magnifierBox{}; // the view and its text below
     UINT magnifierDpi = 96;
-    // The monitors as they were when the desktop froze, in overlay coordinates: the aids ask on every move, and the
-    // system's answer costs more than the rest of the move under Wine.
-    std::vector<FrameBounds> frozenMonitors;
-    std::vector<UINT> frozenMonitorDpis; // of each of them
     bool sizeLabelShown = false;
     FrameBounds sizeLabelBox{};
     std::wstring sizeLabelText;
     UINT sizeLabelDpi = 96;
     UniqueGdi<HFONT> aidFont;
-    std::vector<WindowBounds> frozenWindows; // as they stood when the desktop froze, topmost first
     std::optional<Selection> snapHighlight;
     bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
     UINT aidFontDpi = 0;

@@ -2,8 +2,6 @@
 // Both are painted over the darkened copy and the selection; the stored picture is cut from the frozen one.
 #include "capture/ScreenCropper.h"
 
-#include <shellscalingapi.h>
-
 #include <algorithm>
 
 #include "capture/AimingLayout.h"
@@ -19,13 +17,6 @@ constexpr int kLabelPadding96 = 4;
 
 RECT ToRect(const FrameBounds& box) {
     return RECT{box.left, box.top, box.left + box.width, box.top + box.height};
-}
-
-UINT MonitorDpi(HMONITOR monitor) {
-    UINT dpiX = 96, dpiY = 96;
-    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
-        return 96;
-    return dpiX;
 }
 
 void Invalidate(HWND window, const FrameBounds& box) {
@@ -54,48 +45,12 @@ HFONT TScreenCroper::AidFont(UINT dpi) {
     return aidFont.get();
 }
 
-namespace {
-struct MonitorArea {
-    RECT area;
-    UINT dpi;
-};
-
-BOOL CALLBACK AddMonitorArea(HMONITOR monitor, HDC, RECT* area, LPARAM list) {
-    reinterpret_cast<std::vector<MonitorArea>*>(list)->push_back(MonitorArea{*area, MonitorDpi(monitor)});
-    return TRUE;
-}
-} // namespace
-
-void TScreenCroper::RememberMonitors() {
-    std::vector<MonitorArea> areas;
-    EnumDisplayMonitors(nullptr, nullptr, &AddMonitorArea, reinterpret_cast<LPARAM>(&areas));
-    frozenMonitors.clear();
-    frozenMonitorDpis.clear();
-    for (const MonitorArea& m : areas) {
-        frozenMonitors.push_back(FrameBounds{m.area.left - desktop.left, m.area.top - desktop.top,
-                                             m.area.right - m.area.left, m.area.bottom - m.area.top});
-        frozenMonitorDpis.push_back(m.dpi);
-    }
-}
-
-FrameBounds TScreenCroper::MonitorOf(Point overlayPoint) const {
-    const int monitor = MonitorAt(frozenMonitors, overlayPoint);
-    if (monitor < 0)
-        return FrameBounds{0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top};
-    return frozenMonitors[static_cast<size_t>(monitor)];
-}
-
-UINT TScreenCroper::DpiOfMonitorAt(Point overlayPoint) const {
-    const int monitor = MonitorAt(frozenMonitors, overlayPoint);
-    return monitor < 0 ? 96 : frozenMonitorDpis[static_cast<size_t>(monitor)];
-}
-
 void TScreenCroper::MoveMagnifier(int x, int y) {
-    if (!aimingAids || !showing || !screenImage)
+    if (!aimingAids || !showing || !frozen.Picture())
         return;
     if (!pointerMoved) {
         // The move a window gets when it appears under a resting pointer is no move of the user's.
-        if (x == pointerAtShow.x - desktop.left && y == pointerAtShow.y - desktop.top)
+        if (x == pointerAtShow.x - frozen.Area().left && y == pointerAtShow.y - frozen.Area().top)
             return;
         pointerMoved = true;
     }
@@ -106,10 +61,10 @@ void TScreenCroper::MoveMagnifier(int x, int y) {
         track.hwndTrack = Handle();
         trackingLeave = TrackMouseEvent(&track) != FALSE;
     }
-    const UINT dpi = DpiOfMonitorAt(Point{x, y});
+    const UINT dpi = frozen.DpiAt(Point{x, y});
     const int view = MagnifierCells(dpi) * kMagnifierZoom + 2;
     const int height = view + look::Scale(kMagnifierTextHeight96, dpi);
-    const Point at = PlaceMagnifier(Point{x, y}, view, height, MonitorOf(Point{x, y}));
+    const Point at = PlaceMagnifier(Point{x, y}, view, height, frozen.MonitorOf(Point{x, y}));
     const FrameBounds box{at.x, at.y, view, height};
     if (magnifierShown && magnifierPointer == (Point{x, y}) && magnifierBox == box)
         return;
@@ -131,7 +86,7 @@ void TScreenCroper::HideMagnifier() {
 }
 
 void TScreenCroper::UpdateSizeLabel() {
-    const int desktopWidth = desktop.right - desktop.left, desktopHeight = desktop.bottom - desktop.top;
+    const int desktopWidth = frozen.Width(), desktopHeight = frozen.Height();
     // A selection on screen with an inside; the frame rests below the window while there is none.
     const bool shown = aimingAids && showing && cropRegionImage.width > 2 && cropRegionImage.height > 2 &&
                        cropRegionImage.top + 1 < desktopHeight;
@@ -139,13 +94,13 @@ void TScreenCroper::UpdateSizeLabel() {
     std::wstring text;
     if (shown) {
         const Selection inside = SelectionOfFrame(cropRegionImage);
-        const UINT dpi = DpiOfMonitorAt(Point{inside.left, inside.top});
+        const UINT dpi = frozen.DpiAt(Point{inside.left, inside.top});
         text = SelectionSizeText(inside.width, inside.height);
         SIZE extent{};
-        if (screenImageDc) { // a memory DC measures as the screen does, without asking the display for one
-            HGDIOBJ old = SelectObject(screenImageDc->get(), AidFont(dpi));
-            GetTextExtentPoint32W(screenImageDc->get(), text.c_str(), static_cast<int>(text.size()), &extent);
-            SelectObject(screenImageDc->get(), old);
+        if (frozen.PictureDc()) { // a memory DC measures as the screen does, without asking the display for one
+            HGDIOBJ old = SelectObject(frozen.PictureDc(), AidFont(dpi));
+            GetTextExtentPoint32W(frozen.PictureDc(), text.c_str(), static_cast<int>(text.size()), &extent);
+            SelectObject(frozen.PictureDc(), old);
         }
         const int padding = look::Scale(kLabelPadding96, dpi);
         const int width = extent.cx + 2 * padding, height = extent.cy + padding;
@@ -195,12 +150,12 @@ void TScreenCroper::PaintMagnifier(HDC dc) {
     const int viewLeft = magnifierBox.left + 1, viewTop = magnifierBox.top + 1;
     // The frozen pixels around the pointer; beyond the desktop's edge the view stays dark.
     const int firstX = magnifierPointer.x - cells / 2, firstY = magnifierPointer.y - cells / 2;
-    const int fromX = std::max(firstX, 0), toX = std::min(firstX + cells, screenImage.Width());
-    const int fromY = std::max(firstY, 0), toY = std::min(firstY + cells, screenImage.Height());
-    if (screenImageDc && fromX < toX && fromY < toY) {
+    const int fromX = std::max(firstX, 0), toX = std::min(firstX + cells, frozen.Picture().Width());
+    const int fromY = std::max(firstY, 0), toY = std::min(firstY + cells, frozen.Picture().Height());
+    if (frozen.PictureDc() && fromX < toX && fromY < toY) {
         SetStretchBltMode(dc, COLORONCOLOR);
         StretchBlt(dc, viewLeft + (fromX - firstX) * kMagnifierZoom, viewTop + (fromY - firstY) * kMagnifierZoom,
-                   (toX - fromX) * kMagnifierZoom, (toY - fromY) * kMagnifierZoom, screenImageDc->get(), fromX, fromY,
+                   (toX - fromX) * kMagnifierZoom, (toY - fromY) * kMagnifierZoom, frozen.PictureDc(), fromX, fromY,
                    toX - fromX, toY - fromY, SRCCOPY);
     }
     // The cross-hair: lines up to the centre pixel and a frame around it, black with white inside.
@@ -220,12 +175,12 @@ void TScreenCroper::PaintMagnifier(HDC dc) {
     FrameRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 
     // The pointer's screen coordinates and the centre pixel's colour.
-    std::wstring text =
-        std::to_wstring(desktop.left + magnifierPointer.x) + L", " + std::to_wstring(desktop.top + magnifierPointer.y);
-    const int px = std::max(0, std::min(magnifierPointer.x, screenImage.Width() - 1));
-    const int py = std::max(0, std::min(magnifierPointer.y, screenImage.Height() - 1));
+    std::wstring text = std::to_wstring(frozen.Area().left + magnifierPointer.x) + L", " +
+                        std::to_wstring(frozen.Area().top + magnifierPointer.y);
+    const int px = std::max(0, std::min(magnifierPointer.x, frozen.Picture().Width() - 1));
+    const int py = std::max(0, std::min(magnifierPointer.y, frozen.Picture().Height() - 1));
     const std::uint8_t* pixel =
-        screenImage.Bits() + static_cast<size_t>(py) * screenImage.Stride() + static_cast<size_t>(px) * 4;
+        frozen.Picture().Bits() + static_cast<size_t>(py) * frozen.Picture().Stride() + static_cast<size_t>(px) * 4;
     text += L"\n" + ColourText(pixel[2], pixel[1], pixel[0]);
     RECT textArea{whole.left, viewTop + view + 1, whole.right, whole.bottom};
     HGDIOBJ old = SelectObject(dc, AidFont(magnifierDpi));
@@ -238,7 +193,7 @@ void TScreenCroper::PaintMagnifier(HDC dc) {
 void TScreenCroper::UpdateSnapHighlight(bool ctrl, int x, int y) {
     std::optional<Selection> now;
     if (ctrl && showing && !buttonDown)
-        now = WindowSelectionAt(frozenWindows, Point{x, y}, desktop.right - desktop.left, desktop.bottom - desktop.top);
+        now = WindowSelectionAt(frozen.Windows(), Point{x, y}, frozen.Width(), frozen.Height());
     if (now.has_value() == snapHighlight.has_value() && (!now || *now == *snapHighlight))
         return;
     if (snapHighlight)
@@ -253,12 +208,12 @@ void TScreenCroper::UpdateSnapHighlight(bool ctrl, int x, int y) {
 void TScreenCroper::UpdateSnapHighlightAtCursor(bool ctrl) {
     POINT cursorAt{};
     if (GetCursorPos(&cursorAt))
-        UpdateSnapHighlight(ctrl, cursorAt.x - desktop.left, cursorAt.y - desktop.top);
+        UpdateSnapHighlight(ctrl, cursorAt.x - frozen.Area().left, cursorAt.y - frozen.Area().top);
 }
 
 bool TScreenCroper::SnapToWindow(int x, int y) {
     const std::optional<Selection> window =
-        WindowSelectionAt(frozenWindows, Point{x, y}, desktop.right - desktop.left, desktop.bottom - desktop.top);
+        WindowSelectionAt(frozen.Windows(), Point{x, y}, frozen.Width(), frozen.Height());
     if (!window)
         return false;
     if (resizeNeeded && confirmPannel->IsVisible())
@@ -276,7 +231,7 @@ bool TScreenCroper::SnapToWindow(int x, int y) {
 }
 
 void TScreenCroper::PaintSnapHighlight(HDC dc, const RECT& area) {
-    if (!snapHighlight || !screenImageDc)
+    if (!snapHighlight || !frozen.PictureDc())
         return;
     // The window undarkened inside an accent frame.
     const RECT r{snapHighlight->left, snapHighlight->top, snapHighlight->left + snapHighlight->width,
@@ -285,7 +240,7 @@ void TScreenCroper::PaintSnapHighlight(HDC dc, const RECT& area) {
     if (!IntersectRect(&visible, &r, &area))
         return;
     BitBlt(dc, visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top,
-           screenImageDc->get(), visible.left, visible.top, SRCCOPY);
+           frozen.PictureDc(), visible.left, visible.top, SRCCOPY);
     const int width = look::Scale(2, magnifierDpi);
     UniqueGdi<HBRUSH> accent(CreateSolidBrush(look::kAccent));
     RECT frame = r;

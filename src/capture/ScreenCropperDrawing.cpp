@@ -30,7 +30,7 @@ bool TScreenCroper::ToolAimsAt(int x, int y) const {
 }
 
 UINT TScreenCroper::SelectionDpi() const {
-    return DpiOfMonitorAt(Point{selection.left, selection.top});
+    return frozen.DpiAt(Point{selection.left, selection.top});
 }
 
 void TScreenCroper::InvalidatePixels(const PixelRect& area) {
@@ -41,7 +41,7 @@ void TScreenCroper::InvalidatePixels(const PixelRect& area) {
 }
 
 void TScreenCroper::EnsureDrawingLayer() {
-    drawingLayer.Cover(selection, screenImage, drawing.Shapes(), currentShape ? &*currentShape : nullptr);
+    drawingLayer.Cover(selection, frozen.Picture(), drawing.Shapes(), currentShape ? &*currentShape : nullptr);
 }
 
 bool TScreenCroper::PreviewDrawingKey(const MSG& message) {
@@ -114,7 +114,7 @@ void TScreenCroper::ChooseTool(DrawingTool tool) {
     UpdateToolBar();
     POINT cursorAt{};
     if (GetCursorPos(&cursorAt) && !buttonDown)
-        screenImageMouseMove(cursorAt.x - desktop.left, cursorAt.y - desktop.top);
+        screenImageMouseMove(cursorAt.x - frozen.Area().left, cursorAt.y - frozen.Area().top);
 }
 
 void TScreenCroper::CycleColour() {
@@ -169,8 +169,8 @@ bool TScreenCroper::DrawingMouseDown(int x, int y) {
         text.points = {Point{x, y}};
         text.clip = clip;
         text.fontHeight = ScaleToDpi(kTextHeight96, dpi);
-        if (screenImageDc)
-            MeasureText(text, screenImageDc->get());
+        if (frozen.PictureDc())
+            MeasureText(text, frozen.PictureDc());
         currentShape = std::move(text);
         typing = true;
         InvalidatePixels(ShapeBounds(*currentShape));
@@ -185,7 +185,7 @@ bool TScreenCroper::DrawingMouseDown(int x, int y) {
         drawingLayer.AddSegment(*currentShape, Point{x, y}, Point{x, y});
         InvalidatePixels(SegmentBounds(Point{x, y}, Point{x, y}, currentShape->width, clip));
     } else {
-        drawingLayer.Redraw(ShapeBounds(*currentShape), screenImage, drawing.Shapes(), &*currentShape);
+        drawingLayer.Redraw(ShapeBounds(*currentShape), frozen.Picture(), drawing.Shapes(), &*currentShape);
         InvalidatePixels(ShapeBounds(*currentShape));
     }
     SetCapture(Handle());
@@ -214,7 +214,7 @@ void TScreenCroper::DrawingMouseMove(int x, int y) {
     shape.points.back() = to;
     const PixelRect changed = Union(before, ShapeBounds(shape));
     EnsureDrawingLayer();
-    drawingLayer.Redraw(changed, screenImage, drawing.Shapes(), &shape);
+    drawingLayer.Redraw(changed, frozen.Picture(), drawing.Shapes(), &shape);
     InvalidatePixels(changed);
 }
 
@@ -238,14 +238,14 @@ void TScreenCroper::CommitShape() {
         if (shape.kind == ShapeKind::Pixelate) {
             // The blocks take the mean of what lies beneath, frozen pixels and earlier shapes, once and for good.
             EnsureDrawingLayer();
-            drawingLayer.Redraw(bounds, screenImage, drawing.Shapes(), nullptr);
+            drawingLayer.Redraw(bounds, frozen.Picture(), drawing.Shapes(), nullptr);
             shape.blocks = PixelateMeans(drawingLayer.View(), PixelateArea(shape), shape.width);
         }
         drawing.Add(std::move(shape));
     }
     // A click without a drag draws nothing.
     if (drawingLayer.Active())
-        drawingLayer.Redraw(bounds, screenImage, drawing.Shapes(), nullptr);
+        drawingLayer.Redraw(bounds, frozen.Picture(), drawing.Shapes(), nullptr);
     InvalidatePixels(bounds);
 }
 
@@ -258,11 +258,11 @@ void TScreenCroper::TypeCharacter(wchar_t character) {
         text.text.pop_back();
     else
         text.text.push_back(character);
-    if (screenImageDc)
-        MeasureText(text, screenImageDc->get());
+    if (frozen.PictureDc())
+        MeasureText(text, frozen.PictureDc());
     const PixelRect changed = Union(before, ShapeBounds(text));
     EnsureDrawingLayer();
-    drawingLayer.Redraw(changed, screenImage, drawing.Shapes(), &text);
+    drawingLayer.Redraw(changed, frozen.Picture(), drawing.Shapes(), &text);
     InvalidatePixels(changed);
 }
 
@@ -277,7 +277,7 @@ void TScreenCroper::EndTyping() {
         drawing.Add(std::move(*currentShape));
     currentShape.reset();
     if (drawingLayer.Active())
-        drawingLayer.Redraw(bounds, screenImage, drawing.Shapes(), nullptr);
+        drawingLayer.Redraw(bounds, frozen.Picture(), drawing.Shapes(), nullptr);
     InvalidatePixels(bounds);
 }
 
@@ -286,7 +286,7 @@ bool TScreenCroper::PaintDrawingInside(HDC dc, const RECT& frame) {
         drawingLayer.Release(); // nothing drawn any more: the frame goes back
         return false;
     }
-    drawingLayer.Cover(SelectionOfFrame(cropRegionImage), screenImage, drawing.Shapes(),
+    drawingLayer.Cover(SelectionOfFrame(cropRegionImage), frozen.Picture(), drawing.Shapes(),
                        currentShape ? &*currentShape : nullptr);
     if (!drawingLayer.Active())
         return false;
@@ -323,7 +323,7 @@ void TScreenCroper::ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi) {
     // Under the panel, or above it where the desktop ends.
     const SIZE size = DrawingToolBar::SizeForDpi(dpi);
     const int gap = look::Scale(kToolBarGap96, dpi);
-    const int width = desktop.right - desktop.left, height = desktop.bottom - desktop.top;
+    const int width = frozen.Width(), height = frozen.Height();
     POINT at{panelAt.x, panelAt.y + panelSize.cy + gap};
     if (at.y + size.cy > height)
         at.y = panelAt.y - gap - size.cy;
