@@ -9,6 +9,7 @@
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
 #include "capture/FrozenDesktop.h"
+#include "capture/VisibleWindows.h"
 #include "capture/DrawingToolBar.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
@@ -135,7 +136,7 @@ void TScreenCroper::RunModal() {
     closeRequested = false;
     buttonDown = resizing = overHandle = false;
     pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = snapClick = false;
-    snapHighlight.reset();
+    snap.Reset();
     GetCursorPos(&pointerAtShow);
     SetWindowPos(Handle(), HWND_TOPMOST, frozen.Area().left, frozen.Area().top, frozen.Width(), frozen.Height(),
                  SWP_SHOWWINDOW);
@@ -350,7 +351,8 @@ void TScreenCroper::OnPaint() {
         if (frozen.DarkDc())
             BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), frozen.DarkDc(), area.left, area.top,
                    SRCCOPY);
-        PaintSnapHighlight(dc, area);
+        if (snap.Highlighted() && frozen.PictureDc())
+            PaintSnapHighlight(dc, *snap.Highlighted(), area, frozen.PictureDc(), magnifierDpi);
         RECT frame = ToRect(cropRegionImage);
         RECT visible{};
         if (frozen.PictureDc() && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&

@@ -95,7 +95,6 @@ private:
     void UpdateSnapHighlight(bool ctrl, int x, int y);
     void UpdateSnapHighlightAtCursor(bool ctrl);
     bool SnapToWindow(int x, int y);
-    void PaintSnapHighlight(HDC dc, const RECT& area);
     // The drawing tools (ScreenCropperDrawing.cpp): shapes drawn on the frozen picture inside a finished selection,
     // shown through the drawing layer and painted onto the stored picture.
     bool PreviewDrawingKey(const MSG& message);
@@ -157,7 +156,7 @@ private:
     std::wstring sizeLabelText;
     UINT sizeLabelDpi = 96;
     UniqueGdi<HFONT> aidFont;
-    std::optional<Selection> snapHighlight;
+    WindowSnap snap;
     bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
     UINT aidFontDpi = 0;
     bool overlayPainted = false;

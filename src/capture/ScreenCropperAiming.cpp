@@ -191,18 +191,9 @@ void TScreenCroper::PaintMagnifier(HDC dc) {
 }
 
 void TScreenCroper::UpdateSnapHighlight(bool ctrl, int x, int y) {
-    std::optional<Selection> now;
-    if (ctrl && showing && !buttonDown)
-        now = WindowSelectionAt(frozen.Windows(), Point{x, y}, frozen.Width(), frozen.Height());
-    if (now.has_value() == snapHighlight.has_value() && (!now || *now == *snapHighlight))
-        return;
-    if (snapHighlight)
-        Invalidate(Handle(),
-                   FrameBounds{snapHighlight->left, snapHighlight->top, snapHighlight->width, snapHighlight->height});
-    snapHighlight = now;
-    if (snapHighlight)
-        Invalidate(Handle(),
-                   FrameBounds{snapHighlight->left, snapHighlight->top, snapHighlight->width, snapHighlight->height});
+    for (const FrameBounds& area :
+         snap.Follow(ctrl && showing && !buttonDown, Point{x, y}, frozen.Windows(), frozen.Width(), frozen.Height()))
+        Invalidate(Handle(), area);
 }
 
 void TScreenCroper::UpdateSnapHighlightAtCursor(bool ctrl) {
@@ -212,13 +203,14 @@ void TScreenCroper::UpdateSnapHighlightAtCursor(bool ctrl) {
 }
 
 bool TScreenCroper::SnapToWindow(int x, int y) {
-    const std::optional<Selection> window =
-        WindowSelectionAt(frozen.Windows(), Point{x, y}, frozen.Width(), frozen.Height());
+    const WindowSnap::Snapped snapped = snap.Click(Point{x, y}, frozen.Windows(), frozen.Width(), frozen.Height());
+    const std::optional<Selection>& window = snapped.window;
     if (!window)
         return false;
     if (resizeNeeded && confirmPannel->IsVisible())
         HideConfirmPanel();
-    UpdateSnapHighlight(false, x, y);
+    for (const FrameBounds& area : snapped.repaint)
+        Invalidate(Handle(), area);
     overHandle = false;
     resizing = false;
     selection = *window;
@@ -228,24 +220,4 @@ bool TScreenCroper::SnapToWindow(int x, int y) {
     lastDragPoint = Point{x, y};
     SetCapture(Handle());
     return true;
-}
-
-void TScreenCroper::PaintSnapHighlight(HDC dc, const RECT& area) {
-    if (!snapHighlight || !frozen.PictureDc())
-        return;
-    // The window undarkened inside an accent frame.
-    const RECT r{snapHighlight->left, snapHighlight->top, snapHighlight->left + snapHighlight->width,
-                 snapHighlight->top + snapHighlight->height};
-    RECT visible{};
-    if (!IntersectRect(&visible, &r, &area))
-        return;
-    BitBlt(dc, visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top,
-           frozen.PictureDc(), visible.left, visible.top, SRCCOPY);
-    const int width = look::Scale(2, magnifierDpi);
-    UniqueGdi<HBRUSH> accent(CreateSolidBrush(look::kAccent));
-    RECT frame = r;
-    for (int i = 0; i < width && frame.right - frame.left > 2 && frame.bottom - frame.top > 2; ++i) {
-        FrameRect(dc, &frame, accent.get());
-        InflateRect(&frame, -1, -1);
-    }
 }
