@@ -8,6 +8,7 @@
 
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
+#include "capture/AimingAids.h"
 #include "capture/FrozenDesktop.h"
 #include "capture/VisibleWindows.h"
 #include "capture/DrawingToolBar.h"
@@ -30,6 +31,16 @@ int HeightOf(const RECT& r) {
 
 RECT ToRect(const FrameBounds& frame) {
     return RECT{frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
+}
+
+void InvalidateFrame(HWND window, const FrameBounds& box) {
+    RECT r = ToRect(box);
+    InvalidateRect(window, &r, FALSE);
+}
+
+void Invalidate(HWND window, const std::vector<FrameBounds>& boxes) {
+    for (const FrameBounds& box : boxes)
+        InvalidateFrame(window, box);
 }
 
 HCURSOR CursorOf(OverlayCursor cursor) {
@@ -135,9 +146,11 @@ void TScreenCroper::RunModal() {
     overlayPainted = false;
     closeRequested = false;
     buttonDown = resizing = overHandle = false;
-    pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = snapClick = false;
+    snapClick = false;
     snap.Reset();
-    GetCursorPos(&pointerAtShow);
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    aids.Begin(Handle(), aimingAids, pointer);
     SetWindowPos(Handle(), HWND_TOPMOST, frozen.Area().left, frozen.Area().top, frozen.Width(), frozen.Height(),
                  SWP_SHOWWINDOW);
     BringToForeground(Handle());
@@ -152,6 +165,7 @@ void TScreenCroper::RunModal() {
         ReleaseCapture();
     ShowWindow(Handle(), SW_HIDE);
     showing = false;
+    aids.End();
     buttonDown = resizing = false;
 }
 
@@ -222,7 +236,7 @@ void TScreenCroper::screenImageMouseDown(int x, int y) {
         RECT old = ToRect(cropRegionImage);
         InvalidateRect(Handle(), &old, FALSE);
         cropRegionImage = FrameBounds{x - 1, y - 1, 0, 0};
-        UpdateSizeLabel();
+        Invalidate(Handle(), aids.FollowSelection(cropRegionImage));
     }
     buttonDown = true;
     lastDragPoint = Point{x, y};
@@ -278,7 +292,7 @@ void TScreenCroper::DrawSelection(const Selection& drawn) {
     // Only the old and the new selection are repainted; the darkened copy is never rebuilt while the overlay shows.
     InvalidateRect(Handle(), &old, FALSE);
     InvalidateRect(Handle(), &now, FALSE);
-    UpdateSizeLabel();
+    Invalidate(Handle(), aids.FollowSelection(cropRegionImage));
 }
 
 bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
@@ -322,7 +336,7 @@ void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, b
     const Selection after = NudgeSelection(before, direction, resize, NudgeStep(ctrl), frozen.Width(), frozen.Height());
     if (after == before)
         return;
-    HideMagnifier(); // until the pointer moves again: it would cover what the keys move
+    Invalidate(Handle(), aids.HideMagnifier()); // until the pointer moves again: it would cover what the keys move
     const FrameBounds oldFrame = cropRegionImage;
     selection = after;
     cropRegionImage = FramedBounds(after);
@@ -330,7 +344,7 @@ void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, b
         RECT r = ToRect(area);
         InvalidateRect(Handle(), &r, FALSE);
     }
-    UpdateSizeLabel();
+    Invalidate(Handle(), aids.FollowSelection(cropRegionImage));
     if (confirmPannel && confirmPannel->IsVisible()) {
         Point anchor = FollowNudge(panelAnchor, before, after);
         anchor.x = std::max(0, std::min(anchor.x, static_cast<int>(frozen.Width())));
@@ -352,7 +366,7 @@ void TScreenCroper::OnPaint() {
             BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), frozen.DarkDc(), area.left, area.top,
                    SRCCOPY);
         if (snap.Highlighted() && frozen.PictureDc())
-            PaintSnapHighlight(dc, *snap.Highlighted(), area, frozen.PictureDc(), magnifierDpi);
+            PaintSnapHighlight(dc, *snap.Highlighted(), area, frozen.PictureDc(), aids.MagnifierDpi());
         RECT frame = ToRect(cropRegionImage);
         RECT visible{};
         if (frozen.PictureDc() && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
@@ -362,7 +376,7 @@ void TScreenCroper::OnPaint() {
                 BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
                        frozen.PictureDc(), frame.left + 1, frame.top + 1, SRCCOPY);
         }
-        PaintAimingAids(dc, area);
+        aids.Paint(dc, area, cropRegionImage);
     } // the observer hears of the paint once it has ended
     if (!overlayPainted && showing) {
         overlayPainted = true;
@@ -434,16 +448,16 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         POINT p = ClampToWindow(lParam);
         if (drawingDrag) {
             DrawingMouseMove(p.x, p.y);
-            MoveMagnifier(p.x, p.y);
+            Invalidate(Handle(), aids.FollowPointer(Point{p.x, p.y}));
             return 0;
         }
         screenImageMouseMove(p.x, p.y);
-        MoveMagnifier(p.x, p.y);
+        Invalidate(Handle(), aids.FollowPointer(Point{p.x, p.y}));
         UpdateSnapHighlight((wParam & MK_CONTROL) != 0, p.x, p.y);
         return 0;
     }
     case WM_MOUSELEAVE:
-        HideMagnifier();
+        Invalidate(Handle(), aids.HideMagnifier());
         return 0;
     case WM_LBUTTONUP: {
         if (drawingDrag) {
@@ -489,4 +503,36 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return Window::HandleMessage(message, wParam, lParam);
     }
+}
+
+void TScreenCroper::UpdateSnapHighlight(bool ctrl, int x, int y) {
+    for (const FrameBounds& area :
+         snap.Follow(ctrl && showing && !buttonDown, Point{x, y}, frozen.Windows(), frozen.Width(), frozen.Height()))
+        InvalidateFrame(Handle(), area);
+}
+
+void TScreenCroper::UpdateSnapHighlightAtCursor(bool ctrl) {
+    POINT cursorAt{};
+    if (GetCursorPos(&cursorAt))
+        UpdateSnapHighlight(ctrl, cursorAt.x - frozen.Area().left, cursorAt.y - frozen.Area().top);
+}
+
+bool TScreenCroper::SnapToWindow(int x, int y) {
+    const WindowSnap::Snapped snapped = snap.Click(Point{x, y}, frozen.Windows(), frozen.Width(), frozen.Height());
+    const std::optional<Selection>& window = snapped.window;
+    if (!window)
+        return false;
+    if (resizeNeeded && confirmPannel->IsVisible())
+        HideConfirmPanel();
+    for (const FrameBounds& area : snapped.repaint)
+        InvalidateFrame(Handle(), area);
+    overHandle = false;
+    resizing = false;
+    selection = *window;
+    DrawSelection(*window);
+    buttonDown = true;
+    snapClick = true;
+    lastDragPoint = Point{x, y};
+    SetCapture(Handle());
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/AimingAids.h"
 #include "capture/CaptureSettings.h"
 #include "capture/DrawingHistory.h"
 #include "capture/DrawingLayer.h"
@@ -82,15 +83,6 @@ private:
     void SetOverlayCursor(OverlayCursor cursor);
     void PlayShutterSound() const;
     POINT ClampToWindow(LPARAM lParam) const;
-    // The aiming aids (ScreenCropperAiming.cpp): the magnifier at the pointer and the selection's size beside it,
-    // painted on the overlay only, never into the frozen picture.
-    void MoveMagnifier(int x, int y);
-    void HideMagnifier();
-    void UpdateSizeLabel();
-    void PaintAimingAids(HDC dc, const RECT& area);
-    void PaintMagnifier(HDC dc);
-    void PaintSizeLabel(HDC dc);
-    HFONT AidFont(UINT dpi);
     // Ctrl picks the window under the pointer: highlighted while Ctrl is held, selected by a click.
     void UpdateSnapHighlight(bool ctrl, int x, int y);
     void UpdateSnapHighlightAtCursor(bool ctrl);
@@ -144,21 +136,9 @@ private:
     CaptureObserver* captureObserver = nullptr;
 
     bool aimingAids = true; // the running capture's setting
-    POINT pointerAtShow{};  // the magnifier waits for the pointer to move from here
-    bool pointerMoved = false;
-    bool magnifierShown = false;
-    bool trackingLeave = false;
-    Point magnifierPointer{};   // the pixel in its centre
-    FrameBounds magnifierBox{}; // the view and its text below
-    UINT magnifierDpi = 96;
-    bool sizeLabelShown = false;
-    FrameBounds sizeLabelBox{};
-    std::wstring sizeLabelText;
-    UINT sizeLabelDpi = 96;
-    UniqueGdi<HFONT> aidFont;
+    AimingAids aids{frozen};
     WindowSnap snap;
     bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
-    UINT aidFontDpi = 0;
     bool overlayPainted = false;
 
     DrawingTools tools;
