@@ -2,26 +2,19 @@
 #include <windows.h>
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "capture/AimingAids.h"
 #include "capture/CaptureSettings.h"
-#include "capture/DrawingHistory.h"
-#include "capture/DrawingLayer.h"
-#include "capture/DrawingTools.h"
 #include "capture/FrozenDesktop.h"
+#include "capture/OverlayDrawing.h"
+#include "capture/OverlaySelection.h"
 #include "capture/PictureStoring.h"
-#include "capture/SelectionGeometry.h"
-#include "capture/SelectionNudge.h"
 #include "capture/WindowSnap.h"
 #include "platform/Bitmap.h"
-#include "platform/Unique.h"
 #include "platform/Window.h"
 
 class ConfirmPanel;
-class DrawingToolBar;
 
 // Watches a capture's stages on the GUI thread; benchmarks time them.
 struct CaptureObserver {
@@ -34,6 +27,9 @@ struct CaptureObserver {
 // the user draw, re-draw and adjust a rectangle and confirm it, and stores what was confirmed. Also grabs the
 // foreground window without any overlay. One object lives as long as the main window. Each capture is handed the
 // settings it stores with and returns what it stored.
+//
+// The window coordinates its parts, which own their state and answer with values: the frozen desktop, the
+// selection, the window Ctrl picks, the aiming aids, the drawing and the storing functions.
 class TScreenCroper : public Window {
 public:
     // Pictures for the upload are written into `dataFolder`, the program's folder of temporary files.
@@ -48,11 +44,9 @@ public:
     void CancelCapture();
     // The cancel key: puts a chosen drawing tool down first, and only then cancels.
     void CancelCaptureByKey();
-    void ResetOverlay();
     bool IsShowing() const { return showing; }
     // A picture is being encoded and written; the program's messages are handled meanwhile.
     bool IsStoring() const { return storing; }
-
     // Into the destination's folder, or the desktop's when that folder is missing.
     CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings);
     // The destination's folder with a trailing "\"; empty for the clipboard.
@@ -64,88 +58,37 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void OnShow();
+    void ResetOverlay();
     void RunModal();
     void CloseOverlay();
-    void OnPaint();
-    void screenImageMouseDown(int x, int y);
-    void screenImageMouseMove(int x, int y);
-    void screenImageMouseUp(int x, int y);
-    void FollowPointer(int x, int y); // the drawn or resized selection follows the pointer to x, y
-    void DrawSelection(const Selection& drawn);
-    // Keys the overlay takes before the confirm panel's dialog navigation does (the arrows).
+    // Keys the overlay takes before the confirm panel's dialog navigation does (the drawing's, Ctrl, the arrows).
     bool PreviewOverlayKey(const MSG& message);
-    void NudgeSelectionByKey(NudgeDirection direction, bool resize, bool ctrl);
-    void ShowConfirmPanel(int x, int y);
-    void HideConfirmPanel();
-    void confirmButtonClick();
-    void cancelButtonClick();
-    void SetOverlayCursor(OverlayCursor cursor);
-    void PlayShutterSound() const;
-    POINT ClampToWindow(LPARAM lParam) const;
-    // Ctrl picks the window under the pointer: highlighted while Ctrl is held, selected by a click.
-    void UpdateSnapHighlight(bool ctrl, int x, int y);
-    void UpdateSnapHighlightAtCursor(bool ctrl);
-    bool SnapToWindow(int x, int y);
-    // The drawing tools (ScreenCropperDrawing.cpp): shapes drawn on the frozen picture inside a finished selection,
-    // shown through the drawing layer and painted onto the stored picture.
-    bool PreviewDrawingKey(const MSG& message);
-    bool PreviewTypingKey(const MSG& message);
-    bool SelectionFinished() const;
-    bool ToolAimsAt(int x, int y) const;
-    bool DrawingMouseDown(int x, int y);
-    void DrawingMouseMove(int x, int y);
-    void DrawingMouseUp(int x, int y);
-    void CommitShape();
-    void EndTyping();
-    void TypeCharacter(wchar_t character);
-    void ChooseTool(DrawingTool tool);
-    void CycleColour();
-    bool PutToolDown();
-    void UndoOrRedo(bool redo);
-    void ResetDrawing();
-    bool DrawingShown() const { return !drawing.Empty() || currentShape.has_value(); }
-    void EnsureDrawingLayer();
-    // Paints the selection's inside from the drawing layer; false when nothing is drawn.
-    bool PaintDrawingInside(HDC dc, const RECT& frame);
-    void ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi);
-    void UpdateToolBar();
-    void InvalidatePixels(const PixelRect& area);
-    UINT SelectionDpi() const;
-    // Ends a text being typed; a shape still being dragged is dropped.
-    void FinishDrawing();
+    void OnPaint();
+    void screenImageMouseDown(Point at, bool ctrl);
+    void screenImageMouseMove(Point at, bool ctrl);
+    void screenImageMouseUp(Point at);
+    void OnCaptureChanged(HWND gainer);
+    bool OnSetCursor(WPARAM wParam, LPARAM lParam);
+    bool OnKeyDown(WPARAM wParam, LPARAM lParam);
+    void OnCommand(int command);
+    // Does what the drawing's verdict asks; true when the event was the drawing's.
+    bool Act(const DrawingVerdict& verdict);
 
-    bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
+    // The running capture's settings, which the handlers follow.
+    bool resizeNeeded = true;
+    bool aimingAids = true;
     PictureFolders folders;
     bool cancelled = false;
-    bool buttonDown = false;
-    Point lastDragPoint{}; // where the selection last followed the pointer while the button was down
-    Selection selection;
-    Point panelAnchor{}; // the point the confirm panel was last placed by
-    bool overHandle = false;
-    bool resizing = false;
-    int handleCode = 0;
-
-    FrozenDesktop frozen;
-    FrameBounds cropRegionImage{}; // the selection with its frame, in overlay coordinates
-    HCURSOR cursor = nullptr;
     bool showing = false;
     bool storing = false;
     bool closeRequested = false;
-    std::unique_ptr<ConfirmPanel> confirmPannel;
+    bool overlayPainted = false;
     CaptureObserver* captureObserver = nullptr;
 
-    bool aimingAids = true; // the running capture's setting
-    AimingAids aids{frozen};
+    FrozenDesktop frozen;
+    OverlaySelection selection;
     WindowSnap snap;
-    bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
-    bool overlayPainted = false;
-
-    DrawingTools tools;
-    DrawingHistory drawing;
-    std::optional<Shape> currentShape; // being dragged, or typed
-    bool drawingDrag = false;
-    bool typing = false;
-    DrawingLayer drawingLayer;
-    std::unique_ptr<DrawingToolBar> toolBar;
+    AimingAids aids{frozen};
+    OverlayDrawing drawing{frozen};
+    std::unique_ptr<ConfirmPanel> confirmPannel;
 };
