@@ -66,7 +66,7 @@ HCURSOR CursorOf(OverlayCursor cursor) {
     }
 }
 
-void ShowCursor(OverlayCursor cursor, bool showing) {
+void ShowOverlayCursor(OverlayCursor cursor, bool showing) {
     if (showing)
         SetCursor(CursorOf(cursor));
 }
@@ -75,7 +75,7 @@ void ShowCursor(OverlayCursor cursor, bool showing) {
 // drawing, up to its edges.
 void Hover(OverlaySelection& selection, const OverlayDrawing& drawing, Point at, bool showing) {
     const bool toolAims = drawing.AimsAt(at, selection.Current(), showing && selection.Finished());
-    ShowCursor(selection.Hover(at, toolAims), showing);
+    ShowOverlayCursor(selection.Hover(at, toolAims), showing);
 }
 
 // What lies under a pointer that did not move changed (the keys moved the handles, a tool was chosen): hover as if
@@ -151,7 +151,7 @@ TScreenCroper::~TScreenCroper() {
 void TScreenCroper::ResetOverlay() {
     frozen.MeasureScreen();
     selection.Reset(frozen.Width(), frozen.Height());
-    ShowCursor(selection.Cursor(), showing);
+    ShowOverlayCursor(selection.Cursor(), showing);
     if (Handle()) {
         const RECT& desktop = frozen.Area();
         SetWindowPos(Handle(), nullptr, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
