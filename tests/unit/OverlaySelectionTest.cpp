@@ -4,22 +4,10 @@
 #include <vector>
 
 #include "capture/OverlaySelection.h"
+#include "support/Selections.h"
 
 namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
-
-Selection Sel(int left, int top, int width, int height) {
-    Selection s;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    return s;
-}
-
-FrameBounds Box(int left, int top, int width, int height) {
-    return FrameBounds{left, top, width, height};
-}
 
 // A shown overlay with nothing selected yet.
 OverlaySelection Shown() {

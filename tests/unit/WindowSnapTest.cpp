@@ -1,17 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/WindowSnap.h"
-
-namespace {
-Selection Sel(int left, int top, int width, int height) {
-    Selection s;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    return s;
-}
-} // namespace
+#include "support/Selections.h"
 
 TEST(WindowSnap, TheTopmostWindowHoldingThePointIsChosenAndClippedToTheDesktop) {
     const std::vector<WindowBounds> windows = {
@@ -37,12 +27,6 @@ TEST(WindowSnap, TheTopmostWindowHoldingThePointIsChosenAndClippedToTheDesktop) 
     EXPECT_FALSE(WindowSelectionAt({{100, 100, 300, 200}}, Point{50, 50}, 1920, 1080)); // no window there
     EXPECT_FALSE(WindowSelectionAt({}, Point{50, 50}, 1920, 1080));
 }
-
-namespace {
-FrameBounds Box(int left, int top, int width, int height) {
-    return FrameBounds{left, top, width, height};
-}
-} // namespace
 
 // Each step of the pointer or of Ctrl repaints where the highlight was and where it is now, and nothing when it stays.
 TEST(WindowSnap, TheHighlightFollowsThePointerWhileCtrlIsHeldAndAnswersWhatToRepaint) {

@@ -6,17 +6,9 @@
 
 #include "capture/DrawingToolBar.h"
 #include "capture/OverlayDrawing.h"
+#include "support/Selections.h"
 
 namespace {
-Selection Sel(int left, int top, int width, int height) {
-    Selection s;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    return s;
-}
-
 MSG KeyDown(WPARAM key) {
     return MSG{nullptr, WM_KEYDOWN, key, 0, 0, {}};
 }
