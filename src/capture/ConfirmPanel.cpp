@@ -50,8 +50,7 @@ void Place(HWND control, const RECT& at) {
 }
 } // namespace
 
-ConfirmPanel::ConfirmPanel(HWND overlay, std::function<void()> onConfirm, std::function<void()> onCancel)
-    : onConfirm_(std::move(onConfirm)), onCancel_(std::move(onCancel)) {
+ConfirmPanel::ConfirmPanel(HWND overlay) : overlay_(overlay) {
     if (!CreateForm(L"GlimmetConfirmPanel", L"", WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, overlay))
         return;
     label_ = MakeControl(L"STATIC", SaveSelectionQuestionString, WS_VISIBLE | SS_CENTER | SS_NOPREFIX);
@@ -101,10 +100,8 @@ LRESULT ConfirmPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
     case WM_COMMAND:
         // Enter and Esc reach here as IDOK and IDCANCEL through the overlay's dialog navigation.
-        if (LOWORD(wParam) == IDOK && onConfirm_)
-            onConfirm_();
-        else if (LOWORD(wParam) == IDCANCEL && onCancel_)
-            onCancel_();
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            SendMessageW(overlay_, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), reinterpret_cast<LPARAM>(Handle()));
         return 0;
     case WM_PAINT: {
         ScopedPaint paint(Handle());

@@ -1,15 +1,13 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
-
 #include "platform/Form.h"
 
 // The overlay's small question panel: "Сохранить выделенную область?" with "ОК" and "Отмена". Sized for the DPI
-// of the monitor it shows on.
+// of the monitor it shows on. Its buttons, and Enter and Esc, reach the overlay as WM_COMMAND with IDOK and IDCANCEL.
 class ConfirmPanel : public Form {
 public:
-    ConfirmPanel(HWND overlay, std::function<void()> onConfirm, std::function<void()> onCancel);
+    explicit ConfirmPanel(HWND overlay);
     ~ConfirmPanel() override;
 
     // The panel's size in pixels at this DPI: 201 x 94 at 96 DPI, wider where its texts need more.
@@ -24,8 +22,7 @@ protected:
 private:
     void Layout(UINT dpi);
 
-    std::function<void()> onConfirm_;
-    std::function<void()> onCancel_;
+    HWND overlay_;
     HWND label_ = nullptr;
     HWND confirmButton_ = nullptr;
     HWND cancelButton_ = nullptr;

@@ -44,8 +44,7 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
 }
 } // namespace
 
-DrawingToolBar::DrawingToolBar(HWND overlay, std::function<void(DrawingTool)> onTool, std::function<void()> onColour)
-    : onTool_(std::move(onTool)), onColour_(std::move(onColour)) {
+DrawingToolBar::DrawingToolBar(HWND overlay) : overlay_(overlay) {
     ClassOptions options;
     options.cursor = LoadCursorW(nullptr, IDC_HAND);
     (void)CreateForm(L"GlimmetDrawingToolBar", L"", WS_CHILD | WS_CLIPCHILDREN, 0, overlay, options);
@@ -176,10 +175,13 @@ LRESULT DrawingToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 1;
     case WM_LBUTTONDOWN: {
         const int cell = CellAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        if (cell >= 0 && cell < kToolCount && onTool_)
-            onTool_(kTools[cell]);
-        else if (cell == kToolCount && onColour_)
-            onColour_();
+        int command = 0;
+        if (cell >= 0 && cell < kToolCount)
+            command = kChooseToolCommand + static_cast<int>(kTools[cell]);
+        else if (cell == kToolCount)
+            command = kCycleColourCommand;
+        if (command)
+            SendMessageW(overlay_, WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(Handle()));
         return 0;
     }
     default:

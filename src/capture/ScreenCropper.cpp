@@ -1,15 +1,13 @@
 #include "capture/ScreenCropper.h"
 
 #include <windowsx.h>
-#include <algorithm>
 #include <dwmapi.h>
-#include <shellscalingapi.h>
 #include <shlobj.h>
+
+#include <optional>
 
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
-#include "capture/Darkening.h"
-#include "capture/DrawingToolBar.h"
 #include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
@@ -17,16 +15,6 @@
 #include "platform/Resources.h"
 
 namespace {
-// Where the selection image rests while no selection exists: 10 pixels below the window, out of reach of the
-// hover test.
-constexpr int kHiddenGap = 10;
-
-RECT VirtualScreen() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
 int WidthOf(const RECT& r) {
     return r.right - r.left;
 }
@@ -38,10 +26,28 @@ RECT ToRect(const FrameBounds& frame) {
     return RECT{frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
 }
 
-// The alpha of the darkening tile compiled into the executable.
-int LoadDarkeningAlpha(int fallback) {
-    const std::optional<RgbaImage> tile = LoadPictureResource(L"blackPNG10px");
-    return tile && !tile->rgba.empty() ? tile->rgba[3] : fallback;
+void Invalidate(HWND window, const std::vector<FrameBounds>& areas) {
+    for (const FrameBounds& area : areas) {
+        RECT r = ToRect(area);
+        InvalidateRect(window, &r, FALSE);
+    }
+}
+
+void Invalidate(HWND window, const std::vector<PixelRect>& areas) {
+    for (const PixelRect& area : areas) {
+        if (area.Empty())
+            continue;
+        RECT r{area.left, area.top, area.right, area.bottom};
+        InvalidateRect(window, &r, FALSE);
+    }
+}
+
+// The frame moved: it is repainted where it was and is, and the size label follows it. Nothing when it stayed.
+void Redraw(HWND window, AimingAids& aids, const std::vector<FrameBounds>& changed, const FrameBounds& frame) {
+    if (changed.empty())
+        return;
+    Invalidate(window, changed);
+    Invalidate(window, aids.FollowSelection(frame));
 }
 
 HCURSOR CursorOf(OverlayCursor cursor) {
@@ -60,44 +66,99 @@ HCURSOR CursorOf(OverlayCursor cursor) {
     }
 }
 
+void ShowOverlayCursor(OverlayCursor cursor, bool showing) {
+    if (showing)
+        SetCursor(CursorOf(cursor));
+}
+
+// The hover over the selection's frame at `at`; with a tool chosen, the inside of a finished selection is for
+// drawing, up to its edges.
+void Hover(OverlaySelection& selection, const OverlayDrawing& drawing, Point at, bool showing) {
+    const bool toolAims = drawing.AimsAt(at, selection.Current(), showing && selection.Finished());
+    ShowOverlayCursor(selection.Hover(at, toolAims), showing);
+}
+
+// What lies under a pointer that did not move changed (the keys moved the handles, a tool was chosen): hover as if
+// it had just moved there.
+void HoverAtPointer(OverlaySelection& selection, const OverlayDrawing& drawing, const FrozenDesktop& frozen,
+                    bool showing) {
+    POINT cursorAt{};
+    if (GetCursorPos(&cursorAt))
+        Hover(selection, drawing, frozen.ToOverlay(cursorAt), showing);
+}
+
+// The confirm panel by the selection's anchor, sized for its monitor's DPI, and the tool bar beside it.
+void ShowPanels(ConfirmPanel& panel, OverlayDrawing& drawing, const FrozenDesktop& frozen,
+                const OverlaySelection& selection) {
+    const Point anchor = selection.PanelAnchor();
+    const UINT dpi = frozen.DpiAt(anchor);
+    const SIZE size = ConfirmPanel::SizeForDpi(dpi);
+    const Point at = PlaceConfirmPanel(anchor.x, anchor.y, size.cx, size.cy, frozen.Width(), frozen.Height());
+    panel.ShowAt(POINT{at.x, at.y}, dpi);
+    drawing.ShowToolBar(POINT{at.x, at.y}, size, dpi, selection.Current());
+}
+
+void HidePanels(ConfirmPanel* panel, OverlayDrawing& drawing) {
+    if (panel)
+        panel->Hide();
+    drawing.HideToolBar();
+}
+
+// The pointer's position in a mouse message, kept on the window.
+Point ClampToWindow(LPARAM lParam, const FrozenDesktop& frozen) {
+    Point point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    point.x = point.x < 0 ? 0 : (point.x > frozen.Width() ? frozen.Width() : point.x);
+    point.y = point.y < 0 ? 0 : (point.y > frozen.Height() ? frozen.Height() : point.y);
+    return point;
+}
+
+std::optional<NudgeDirection> DirectionOfKey(WPARAM key) {
+    switch (key) {
+    case VK_LEFT:
+        return NudgeDirection::Left;
+    case VK_RIGHT:
+        return NudgeDirection::Right;
+    case VK_UP:
+        return NudgeDirection::Up;
+    case VK_DOWN:
+        return NudgeDirection::Down;
+    default:
+        return std::nullopt;
+    }
+}
+
+void PlayShutterSound() {
+    PlaySoundResource(L"ResourceCameraShot");
+}
 } // namespace
 
-TScreenCroper::TScreenCroper(const std::wstring& dataFolder) : tempFolder(dataFolder) {
-    desktopPath = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
-
+TScreenCroper::TScreenCroper(const std::wstring& dataFolder)
+    : folders{dataFolder, GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY)} {
     ClassOptions options;
     options.cursor = LoadCursorW(nullptr, IDC_CROSS);
     if (!Create(L"TScreenCroper", ProductNameString, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
                 nullptr, options))
         return;
-    confirmPannel = std::make_unique<ConfirmPanel>(
-        Handle(), [this] { confirmButtonClick(); }, [this] { cancelButtonClick(); });
-    toolBar = std::make_unique<DrawingToolBar>(
-        Handle(), [this](DrawingTool tool) { ChooseTool(tool); }, [this] { CycleColour(); });
-    darkeningAlpha = LoadDarkeningAlpha(darkeningAlpha);
+    confirmPannel = std::make_unique<ConfirmPanel>(Handle());
+    drawing.MakeToolBar(Handle());
     ResetOverlay();
 }
 
 TScreenCroper::~TScreenCroper() {
-    toolBar.reset();
-    confirmPannel.reset();
     Destroy();
 }
 
 void TScreenCroper::ResetOverlay() {
-    selection.height = 0;
-    selection.width = 0;
-    SetOverlayCursor(OverlayCursor::Cross);
-    desktop = VirtualScreen();
-    if (Handle())
+    frozen.MeasureScreen();
+    selection.Reset(frozen.Width(), frozen.Height());
+    ShowOverlayCursor(selection.Cursor(), showing);
+    if (Handle()) {
+        const RECT& desktop = frozen.Area();
         SetWindowPos(Handle(), nullptr, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    cropRegionImage.top = HeightOf(desktop);
-    cropRegionImage.width = WidthOf(desktop);
-    cropRegionImage.height = HeightOf(desktop);
-    if (Handle())
         InvalidateRect(Handle(), nullptr, FALSE);
-    HideConfirmPanel();
+    }
+    HidePanels(confirmPannel.get(), drawing);
 }
 
 CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool instant) {
@@ -105,80 +166,49 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     ResetOverlay();
     if (showing) {
         // A second request while the overlay shows: the running capture stores the whole frozen desktop.
-        HideConfirmPanel();
         CloseOverlay();
         return {};
     }
-    if (!FreezeDesktop())
+    const bool frozenNow = frozen.Freeze();
+    if (captureObserver)
+        captureObserver->DesktopFrozen();
+    // Right after the copy, for Ctrl to pick from: the windows as the frozen picture shows them.
+    frozen.Survey(Handle());
+    if (!frozenNow)
         return {};
     resizeNeeded = settings.resizeNeeded;
     aimingAids = settings.aimingAids;
-    ResetDrawing();
+    drawing.Reset();
     if (settings.cameraSound)
         PlayShutterSound();
     if (instant) {
         ResetOverlay();
     } else {
-        OnShow();
+        selection.RestBelow(frozen.Height());
+        frozen.Darken();
         RunModal();
     }
     CaptureResult result;
-    if (!cancelled)
-        result = SaveSelection(settings);
-    ResetDrawing();
-    ReleaseFrames();
-    return result;
-}
-
-Bitmap CopyScreenRect(const RECT& area) {
-    Bitmap picture = Bitmap::Create(WidthOf(area), HeightOf(area));
-    if (!picture)
-        return picture;
-    ScopedGetDc screen(nullptr);
-    BitmapDc target(picture);
-    // CAPTUREBLT takes layered windows too: the picture is what the user sees.
-    BitBlt(target.get(), 0, 0, picture.Width(), picture.Height(), screen.get(), area.left, area.top,
-           SRCCOPY | CAPTUREBLT);
-    GdiFlush();
-    return picture;
-}
-
-bool TScreenCroper::FreezeDesktop() {
-    desktop = VirtualScreen();
-    screenImage = CopyScreenRect(desktop);
-    if (captureObserver)
-        captureObserver->DesktopFrozen();
-    // Right after the copy, for Ctrl to pick from: the windows as the frozen picture shows them.
-    frozenWindows = ListVisibleWindows(POINT{desktop.left, desktop.top}, Handle());
-    RememberMonitors();
-    return static_cast<bool>(screenImage);
-}
-
-void TScreenCroper::ReleaseFrames() {
-    whiteScreenImageDc.reset(); // a bitmap is deselected before it is deleted
-    screenImageDc.reset();
-    screenImage.Release();
-    whiteScreenImage.Release();
-}
-
-void TScreenCroper::OnShow() {
-    cropRegionImage.top = HeightOf(desktop) + kHiddenGap;
-    whiteScreenImage = Bitmap::Create(screenImage.Width(), screenImage.Height());
-    if (whiteScreenImage) {
-        DarkenPixels(screenImage.View(), whiteScreenImage.Bits(), darkeningAlpha);
-        whiteScreenImageDc.emplace(whiteScreenImage);
+    if (!cancelled) {
+        Act(drawing.Finish());
+        result = SaveSelection(frozen.Picture(), frozen.PictureDc(), selection.Current(), drawing.Shapes(), settings,
+                               folders, storing);
     }
-    screenImageDc.emplace(screenImage);
+    drawing.Reset();
+    frozen.Release();
+    return result;
 }
 
 void TScreenCroper::RunModal() {
     showing = true;
     overlayPainted = false;
     closeRequested = false;
-    buttonDown = resizing = overHandle = false;
-    pointerMoved = magnifierShown = sizeLabelShown = trackingLeave = snapClick = false;
-    snapHighlight.reset();
-    GetCursorPos(&pointerAtShow);
+    selection.Rest();
+    snap.Reset();
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    aids.Begin(Handle(), aimingAids, pointer);
+    const RECT& desktop = frozen.Area();
     SetWindowPos(Handle(), HWND_TOPMOST, desktop.left, desktop.top, WidthOf(desktop), HeightOf(desktop),
                  SWP_SHOWWINDOW);
     BringToForeground(Handle());
@@ -193,7 +223,8 @@ void TScreenCroper::RunModal() {
         ReleaseCapture();
     ShowWindow(Handle(), SW_HIDE);
     showing = false;
-    buttonDown = resizing = false;
+    aids.End();
+    selection.Rest();
 }
 
 void TScreenCroper::CloseOverlay() {
@@ -205,184 +236,140 @@ void TScreenCroper::CloseOverlay() {
 
 void TScreenCroper::CancelCapture() {
     cancelled = true;
-    HideConfirmPanel();
-    ResetOverlay();
+    ResetOverlay(); // hides the confirm panel too
     CloseOverlay();
 }
 
-void TScreenCroper::confirmButtonClick() {
-    cancelled = false;
-    CloseOverlay();
-    HideConfirmPanel();
+void TScreenCroper::CancelCaptureByKey() {
+    if (showing && Act(drawing.PutToolDown()))
+        return;
+    CancelCapture();
 }
 
-void TScreenCroper::cancelButtonClick() {
-    cancelled = true;
-    CloseOverlay();
-    HideConfirmPanel();
+bool TScreenCroper::Act(const DrawingVerdict& verdict) {
+    Invalidate(Handle(), verdict.repaint);
+    if (verdict.mouse == DrawingVerdict::Mouse::Capture)
+        SetCapture(Handle());
+    else if (verdict.mouse == DrawingVerdict::Mouse::Release && GetCapture() == Handle())
+        ReleaseCapture();
+    if (verdict.hoverAgain && !selection.ButtonDown())
+        HoverAtPointer(selection, drawing, frozen, showing);
+    return verdict.mine;
 }
 
-void TScreenCroper::HideConfirmPanel() {
-    if (confirmPannel)
-        confirmPannel->Hide();
-    if (toolBar)
-        toolBar->Hide();
-}
-
-void TScreenCroper::ShowConfirmPanel(int x, int y) {
-    const UINT dpi = DpiOfMonitorAt(Point{x, y});
-    const SIZE size = ConfirmPanel::SizeForDpi(dpi);
-    panelAnchor = Point{x, y};
-    const Point at = PlaceConfirmPanel(x, y, size.cx, size.cy, WidthOf(desktop), HeightOf(desktop));
-    confirmPannel->ShowAt(POINT{at.x, at.y}, dpi);
-    ShowToolBar(POINT{at.x, at.y}, size, dpi);
-}
-
-void TScreenCroper::SetOverlayCursor(OverlayCursor kind) {
-    cursor = CursorOf(kind);
-    if (showing)
-        SetCursor(cursor);
-}
-
-POINT TScreenCroper::ClampToWindow(LPARAM lParam) const {
-    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    point.x = point.x < 0 ? 0 : (point.x > WidthOf(desktop) ? WidthOf(desktop) : point.x);
-    point.y = point.y < 0 ? 0 : (point.y > HeightOf(desktop) ? HeightOf(desktop) : point.y);
-    return point;
-}
-
-void TScreenCroper::screenImageMouseDown(int x, int y) {
-    if (resizeNeeded && confirmPannel->IsVisible())
-        HideConfirmPanel();
-    if (resizeNeeded && overHandle) {
-        overHandle = false;
-        resizing = true;
-    } else {
-        selection.left = x; // the anchor while drawing
-        selection.top = y;
-        RECT old = ToRect(cropRegionImage);
-        InvalidateRect(Handle(), &old, FALSE);
-        cropRegionImage = FrameBounds{x - 1, y - 1, 0, 0};
-        UpdateSizeLabel();
+void TScreenCroper::OnCommand(int command) {
+    if (command != IDOK && command != IDCANCEL) {
+        Act(drawing.OnToolBarCommand(command));
+        return;
     }
-    buttonDown = true;
-    lastDragPoint = Point{x, y};
+    // The confirm panel's "ОК" (or Enter) and "Отмена" (or Esc).
+    cancelled = command == IDCANCEL;
+    CloseOverlay();
+    HidePanels(confirmPannel.get(), drawing);
+}
+
+void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
+    if (Act(drawing.OnButtonDown(at, selection.Current(), showing && selection.Finished())))
+        return;
+    const WindowSnap::Snapped snapped =
+        ctrl ? snap.Click(at, frozen.Windows(), frozen.Width(), frozen.Height()) : WindowSnap::Snapped{};
+    if (resizeNeeded && confirmPannel->IsVisible())
+        HidePanels(confirmPannel.get(), drawing);
+    Invalidate(Handle(), snapped.repaint);
+    Redraw(Handle(), aids, snapped.window ? selection.Snap(*snapped.window, at) : selection.Press(at, resizeNeeded),
+           selection.Frame());
     SetCapture(Handle());
 }
 
-void TScreenCroper::screenImageMouseMove(int x, int y) {
-    if (!buttonDown) {
-        HoverResult hover = HoverTest(cropRegionImage, x, y, handleCode);
-        overHandle = hover.overHandle;
-        handleCode = hover.handleCode;
-        // With a tool chosen, the inside of the selection is for drawing, up to its edges.
-        if (ToolAimsAt(x, y)) {
-            overHandle = false;
-            hover.cursor = OverlayCursor::Cross;
-        }
-        SetOverlayCursor(hover.cursor);
-    } else if (!snapClick) {
-        FollowPointer(x, y);
+void TScreenCroper::screenImageMouseMove(Point at, bool ctrl) {
+    if (drawing.Dragging()) {
+        Act(drawing.OnMouseMove(at, selection.Current()));
+        Invalidate(Handle(), aids.FollowPointer(at));
+        return;
     }
-}
-
-void TScreenCroper::FollowPointer(int x, int y) {
-    lastDragPoint = Point{x, y};
-    if (resizing)
-        DrawSelection(ResizeSelection(selection, handleCode, x, y));
+    if (selection.ButtonDown())
+        Redraw(Handle(), aids, selection.Drag(at), selection.Frame());
     else
-        DrawSelection(DrawnSelection(selection.left, selection.top, x, y));
+        Hover(selection, drawing, at, showing);
+    Invalidate(Handle(), aids.FollowPointer(at));
+    Invalidate(Handle(), snap.Follow(ctrl && showing && !selection.ButtonDown(), at, frozen.Windows(), frozen.Width(),
+                                     frozen.Height()));
 }
 
-void TScreenCroper::screenImageMouseUp(int x, int y) {
-    // The release point ends the drag even when the last move before it was not handled (a move coalesced, or
-    // reported late by a busy system); a release where the last move was changes nothing.
-    if (!snapClick && !(lastDragPoint == Point{x, y}))
-        FollowPointer(x, y);
-    snapClick = false;
-    buttonDown = false;
-    resizing = false;
+void TScreenCroper::screenImageMouseUp(Point at) {
+    if (drawing.Dragging()) {
+        Act(drawing.OnButtonUp(at, selection.Current()));
+        return;
+    }
+    if (!selection.ButtonDown())
+        return;
+    Redraw(Handle(), aids, selection.Release(at), selection.Frame());
     if (GetCapture() == Handle())
         ReleaseCapture();
-    selection = SelectionOfFrame(cropRegionImage);
     if (!resizeNeeded) {
         CloseOverlay();
         return;
     }
-    ShowConfirmPanel(x, y);
+    ShowPanels(*confirmPannel, drawing, frozen, selection);
 }
 
-void TScreenCroper::DrawSelection(const Selection& drawn) {
-    RECT old = ToRect(cropRegionImage);
-    cropRegionImage = FramedBounds(drawn);
-    RECT now = ToRect(cropRegionImage);
-    // Only the old and the new selection are repainted; the darkened copy is never rebuilt while the overlay shows.
-    InvalidateRect(Handle(), &old, FALSE);
-    InvalidateRect(Handle(), &now, FALSE);
-    UpdateSizeLabel();
+void TScreenCroper::OnCaptureChanged(HWND gainer) {
+    // Another window took the mouse in the middle of a drag: the drag ends where it stands.
+    if (gainer == Handle())
+        return;
+    if (drawing.Dragging())
+        Act(drawing.OnCaptureLost(selection.Current()));
+    selection.LoseMouse();
+}
+
+bool TScreenCroper::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != Handle())
+        return false;
+    SetCursor(CursorOf(selection.Cursor()));
+    return true;
+}
+
+bool TScreenCroper::OnKeyDown(WPARAM wParam, LPARAM lParam) {
+    // The modal loop hands the keys over first; a key sent straight to the window takes the same way.
+    if (PreviewOverlayKey(MSG{Handle(), WM_KEYDOWN, wParam, lParam, 0, {}}))
+        return true;
+    if (wParam != VK_ESCAPE)
+        return false;
+    CancelCapture();
+    return true;
 }
 
 bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
     if (!(message.hwnd == Handle() || IsChild(Handle(), message.hwnd)))
         return false;
-    if (PreviewDrawingKey(message))
+    if (Act(drawing.OnKey(message, selection.Current(), showing && selection.Finished())))
         return true;
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
-        UpdateSnapHighlightAtCursor(message.message == WM_KEYDOWN);
+        POINT cursorAt{};
+        if (GetCursorPos(&cursorAt))
+            Invalidate(Handle(),
+                       snap.Follow(message.message == WM_KEYDOWN && showing && !selection.ButtonDown(),
+                                   frozen.ToOverlay(cursorAt), frozen.Windows(), frozen.Width(), frozen.Height()));
         return false;
     }
-    if (message.message != WM_KEYDOWN)
+    const std::optional<NudgeDirection> direction =
+        message.message == WM_KEYDOWN ? DirectionOfKey(message.wParam) : std::nullopt;
+    if (!direction)
         return false;
-    NudgeDirection direction;
-    switch (message.wParam) {
-    case VK_LEFT:
-        direction = NudgeDirection::Left;
-        break;
-    case VK_RIGHT:
-        direction = NudgeDirection::Right;
-        break;
-    case VK_UP:
-        direction = NudgeDirection::Up;
-        break;
-    case VK_DOWN:
-        direction = NudgeDirection::Down;
-        break;
-    default:
-        return false;
-    }
     // The key state as of this message, not as of now: a quick Ctrl+Right keeps its Ctrl.
-    NudgeSelectionByKey(direction, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+    const std::vector<FrameBounds> moved =
+        showing ? selection.Nudge(*direction, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, frozen.Width(),
+                                  frozen.Height())
+                : std::vector<FrameBounds>{};
+    if (moved.empty())
+        return true;
+    Invalidate(Handle(), aids.HideMagnifier()); // until the pointer moves again: it would cover what the keys move
+    Redraw(Handle(), aids, moved, selection.Frame());
+    if (confirmPannel && confirmPannel->IsVisible())
+        ShowPanels(*confirmPannel, drawing, frozen, selection);
+    // The handles moved under a pointer that did not.
+    HoverAtPointer(selection, drawing, frozen, showing);
     return true;
-}
-
-void TScreenCroper::NudgeSelectionByKey(NudgeDirection direction, bool resize, bool ctrl) {
-    // Only a finished selection moves: not while the mouse draws or resizes, nor a click without area.
-    if (buttonDown || !showing)
-        return;
-    const Selection before = selection;
-    const Selection after =
-        NudgeSelection(before, direction, resize, NudgeStep(ctrl), WidthOf(desktop), HeightOf(desktop));
-    if (after == before)
-        return;
-    HideMagnifier(); // until the pointer moves again: it would cover what the keys move
-    const FrameBounds oldFrame = cropRegionImage;
-    selection = after;
-    cropRegionImage = FramedBounds(after);
-    for (const FrameBounds& area : NudgeRepaintAreas(oldFrame, cropRegionImage)) {
-        RECT r = ToRect(area);
-        InvalidateRect(Handle(), &r, FALSE);
-    }
-    UpdateSizeLabel();
-    if (confirmPannel && confirmPannel->IsVisible()) {
-        Point anchor = FollowNudge(panelAnchor, before, after);
-        anchor.x = std::max(0, std::min(anchor.x, static_cast<int>(WidthOf(desktop))));
-        anchor.y = std::max(0, std::min(anchor.y, static_cast<int>(HeightOf(desktop))));
-        ShowConfirmPanel(anchor.x, anchor.y);
-    }
-    // The handles moved under a pointer that did not: hover as if it had just moved there.
-    POINT cursorAt{};
-    if (GetCursorPos(&cursorAt))
-        screenImageMouseMove(cursorAt.x - desktop.left, cursorAt.y - desktop.top);
 }
 
 void TScreenCroper::OnPaint() {
@@ -390,30 +377,28 @@ void TScreenCroper::OnPaint() {
         ScopedPaint paint(Handle());
         HDC dc = paint.Dc();
         const RECT& area = paint.Area();
-        if (whiteScreenImageDc)
-            BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), whiteScreenImageDc->get(), area.left,
-                   area.top, SRCCOPY);
-        PaintSnapHighlight(dc, area);
-        RECT frame = ToRect(cropRegionImage);
+        if (frozen.DarkDc())
+            BitBlt(dc, area.left, area.top, WidthOf(area), HeightOf(area), frozen.DarkDc(), area.left, area.top,
+                   SRCCOPY);
+        if (snap.Highlighted() && frozen.PictureDc())
+            PaintSnapHighlight(dc, *snap.Highlighted(), area, frozen.PictureDc(), aids.MagnifierDpi());
+        const FrameBounds& frameBounds = selection.Frame();
+        RECT frame = ToRect(frameBounds);
         RECT visible{};
-        if (screenImageDc && cropRegionImage.width >= 2 && cropRegionImage.height >= 2 &&
+        if (frozen.PictureDc() && frameBounds.width >= 2 && frameBounds.height >= 2 &&
             IntersectRect(&visible, &frame, &area)) {
             FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            if (!PaintDrawingInside(dc, frame))
-                BitBlt(dc, frame.left + 1, frame.top + 1, cropRegionImage.width - 2, cropRegionImage.height - 2,
-                       screenImageDc->get(), frame.left + 1, frame.top + 1, SRCCOPY);
+            if (!drawing.PaintInside(dc, frame, SelectionOfFrame(frameBounds)))
+                BitBlt(dc, frame.left + 1, frame.top + 1, frameBounds.width - 2, frameBounds.height - 2,
+                       frozen.PictureDc(), frame.left + 1, frame.top + 1, SRCCOPY);
         }
-        PaintAimingAids(dc, area);
+        aids.Paint(dc, area, frameBounds);
     } // the observer hears of the paint once it has ended
     if (!overlayPainted && showing) {
         overlayPainted = true;
         if (captureObserver)
             captureObserver->OverlayPainted();
     }
-}
-
-void TScreenCroper::PlayShutterSound() const {
-    PlaySoundResource(L"ResourceCameraShot");
 }
 
 CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings, bool withFrame) {
@@ -445,7 +430,15 @@ CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings
     Bitmap picture = CopyScreenRect(region);
     if (!picture)
         return {};
-    return StorePicture(picture, settings);
+    return StorePicture(picture, settings, folders, storing);
+}
+
+CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings) {
+    return ::SavePictureToFile(picture, settings, folders, storing);
+}
+
+std::wstring TScreenCroper::GetSaveFolder(const CaptureSettings& settings) const {
+    return ::GetSaveFolder(settings, folders);
 }
 
 LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -455,67 +448,28 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_LBUTTONDOWN: {
-        POINT p = ClampToWindow(lParam);
-        if (DrawingMouseDown(p.x, p.y))
-            return 0;
-        if (!((wParam & MK_CONTROL) && SnapToWindow(p.x, p.y)))
-            screenImageMouseDown(p.x, p.y);
+    case WM_LBUTTONDOWN:
+        screenImageMouseDown(ClampToWindow(lParam, frozen), (wParam & MK_CONTROL) != 0);
         return 0;
-    }
-    case WM_MOUSEMOVE: {
-        POINT p = ClampToWindow(lParam);
-        if (drawingDrag) {
-            DrawingMouseMove(p.x, p.y);
-            MoveMagnifier(p.x, p.y);
-            return 0;
-        }
-        screenImageMouseMove(p.x, p.y);
-        MoveMagnifier(p.x, p.y);
-        UpdateSnapHighlight((wParam & MK_CONTROL) != 0, p.x, p.y);
+    case WM_MOUSEMOVE:
+        screenImageMouseMove(ClampToWindow(lParam, frozen), (wParam & MK_CONTROL) != 0);
         return 0;
-    }
     case WM_MOUSELEAVE:
-        HideMagnifier();
+        Invalidate(Handle(), aids.HideMagnifier());
         return 0;
-    case WM_LBUTTONUP: {
-        if (drawingDrag) {
-            POINT p = ClampToWindow(lParam);
-            DrawingMouseUp(p.x, p.y);
-            return 0;
-        }
-        if (!buttonDown)
-            return 0;
-        POINT p = ClampToWindow(lParam);
-        screenImageMouseUp(p.x, p.y);
+    case WM_LBUTTONUP:
+        screenImageMouseUp(ClampToWindow(lParam, frozen));
         return 0;
-    }
     case WM_CAPTURECHANGED:
-        // Another window took the mouse in the middle of a drag: end the drag where it stands.
-        if (drawingDrag && reinterpret_cast<HWND>(lParam) != Handle())
-            CommitShape();
-        if (buttonDown && reinterpret_cast<HWND>(lParam) != Handle()) {
-            snapClick = false;
-            buttonDown = false;
-            resizing = false;
-            selection = SelectionOfFrame(cropRegionImage);
-        }
+        OnCaptureChanged(reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == Handle()) {
-            SetCursor(cursor);
-            return TRUE;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
+        return OnSetCursor(wParam, lParam) ? TRUE : Window::HandleMessage(message, wParam, lParam);
     case WM_KEYDOWN:
-        // The modal loop hands the arrows over first; a key sent straight to the window takes the same way.
-        if (PreviewOverlayKey(MSG{Handle(), message, wParam, lParam, 0, {}}))
-            return 0;
-        if (wParam == VK_ESCAPE) {
-            CancelCapture();
-            return 0;
-        }
-        return Window::HandleMessage(message, wParam, lParam);
+        return OnKeyDown(wParam, lParam) ? 0 : Window::HandleMessage(message, wParam, lParam);
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam));
+        return 0;
     case WM_CLOSE:
         CancelCapture();
         return 0;

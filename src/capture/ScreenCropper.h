@@ -2,23 +2,19 @@
 #include <windows.h>
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "capture/AimingAids.h"
 #include "capture/CaptureSettings.h"
-#include "capture/DrawingHistory.h"
-#include "capture/DrawingLayer.h"
-#include "capture/DrawingTools.h"
-#include "capture/SelectionGeometry.h"
-#include "capture/SelectionNudge.h"
+#include "capture/FrozenDesktop.h"
+#include "capture/OverlayDrawing.h"
+#include "capture/OverlaySelection.h"
+#include "capture/PictureStoring.h"
 #include "capture/WindowSnap.h"
 #include "platform/Bitmap.h"
-#include "platform/Unique.h"
 #include "platform/Window.h"
 
 class ConfirmPanel;
-class DrawingToolBar;
 
 // Watches a capture's stages on the GUI thread; benchmarks time them.
 struct CaptureObserver {
@@ -27,13 +23,13 @@ struct CaptureObserver {
     virtual void OverlayPainted() {}
 };
 
-// Copies a rectangle of the virtual screen, as the user sees it, into a new bitmap; empty when memory is short.
-Bitmap CopyScreenRect(const RECT& area);
-
 // The region selection overlay: freezes the whole desktop (every monitor) in a darkened stay-on-top window, lets
 // the user draw, re-draw and adjust a rectangle and confirm it, and stores what was confirmed. Also grabs the
 // foreground window without any overlay. One object lives as long as the main window. Each capture is handed the
 // settings it stores with and returns what it stored.
+//
+// The window coordinates its parts, which own their state and answer with values: the frozen desktop, the
+// selection, the window Ctrl picks, the aiming aids, the drawing and the storing functions.
 class TScreenCroper : public Window {
 public:
     // Pictures for the upload are written into `dataFolder`, the program's folder of temporary files.
@@ -48,23 +44,13 @@ public:
     void CancelCapture();
     // The cancel key: puts a chosen drawing tool down first, and only then cancels.
     void CancelCaptureByKey();
-    void ResetOverlay();
     bool IsShowing() const { return showing; }
     // A picture is being encoded and written; the program's messages are handled meanwhile.
     bool IsStoring() const { return storing; }
-
-    // Storing, shared by both captures.
-    CaptureResult SaveSelection(const CaptureSettings& settings);
-    // To the file or the clipboard, as the destination says.
-    CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings);
     // Into the destination's folder, or the desktop's when that folder is missing.
     CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings);
-    CaptureResult KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder, const std::wstring& fileName,
-                                   DWORD error, const CaptureSettings& settings);
     // The destination's folder with a trailing "\"; empty for the clipboard.
     std::wstring GetSaveFolder(const CaptureSettings& settings) const;
-    bool CopyBitmapToClipboard(const Bitmap& bitmap);
-    std::wstring MakeTimeStamp() const;
 
     void SetObserver(CaptureObserver* observer) { captureObserver = observer; }
 
@@ -72,128 +58,37 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void OnShow();
+    void ResetOverlay();
     void RunModal();
     void CloseOverlay();
-    void OnPaint();
-    void screenImageMouseDown(int x, int y);
-    void screenImageMouseMove(int x, int y);
-    void screenImageMouseUp(int x, int y);
-    void FollowPointer(int x, int y); // the drawn or resized selection follows the pointer to x, y
-    void DrawSelection(const Selection& drawn);
-    // Keys the overlay takes before the confirm panel's dialog navigation does (the arrows).
+    // Keys the overlay takes before the confirm panel's dialog navigation does (the drawing's, Ctrl, the arrows).
     bool PreviewOverlayKey(const MSG& message);
-    void NudgeSelectionByKey(NudgeDirection direction, bool resize, bool ctrl);
-    void ShowConfirmPanel(int x, int y);
-    void HideConfirmPanel();
-    void confirmButtonClick();
-    void cancelButtonClick();
-    void SetOverlayCursor(OverlayCursor cursor);
-    void PlayShutterSound() const;
-    bool FreezeDesktop();
-    void ReleaseFrames();
-    POINT ClampToWindow(LPARAM lParam) const;
-    // The aiming aids (ScreenCropperAiming.cpp): the magnifier at the pointer and the selection's size beside it,
-    // painted on the overlay only, never into the frozen picture.
-    void MoveMagnifier(int x, int y);
-    void HideMagnifier();
-    void UpdateSizeLabel();
-    void PaintAimingAids(HDC dc, const RECT& area);
-    void PaintMagnifier(HDC dc);
-    void PaintSizeLabel(HDC dc);
-    HFONT AidFont(UINT dpi);
-    FrameBounds MonitorOf(Point overlayPoint) const;
-    UINT DpiOfMonitorAt(Point overlayPoint) const;
-    void RememberMonitors();
-    // Ctrl picks the window under the pointer: highlighted while Ctrl is held, selected by a click.
-    void UpdateSnapHighlight(bool ctrl, int x, int y);
-    void UpdateSnapHighlightAtCursor(bool ctrl);
-    bool SnapToWindow(int x, int y);
-    void PaintSnapHighlight(HDC dc, const RECT& area);
-    // The drawing tools (ScreenCropperDrawing.cpp): shapes drawn on the frozen picture inside a finished selection,
-    // shown through the drawing layer and painted onto the stored picture.
-    bool PreviewDrawingKey(const MSG& message);
-    bool PreviewTypingKey(const MSG& message);
-    bool SelectionFinished() const;
-    bool ToolAimsAt(int x, int y) const;
-    bool DrawingMouseDown(int x, int y);
-    void DrawingMouseMove(int x, int y);
-    void DrawingMouseUp(int x, int y);
-    void CommitShape();
-    void EndTyping();
-    void TypeCharacter(wchar_t character);
-    void ChooseTool(DrawingTool tool);
-    void CycleColour();
-    bool PutToolDown();
-    void UndoOrRedo(bool redo);
-    void ResetDrawing();
-    bool DrawingShown() const { return !drawing.Empty() || currentShape.has_value(); }
-    void EnsureDrawingLayer();
-    // Paints the selection's inside from the drawing layer; false when nothing is drawn.
-    bool PaintDrawingInside(HDC dc, const RECT& frame);
-    void ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi);
-    void UpdateToolBar();
-    void InvalidatePixels(const PixelRect& area);
-    UINT SelectionDpi() const;
-    // Ends a text being typed; a shape still being dragged is dropped.
-    void FinishDrawing();
+    void OnPaint();
+    void screenImageMouseDown(Point at, bool ctrl);
+    void screenImageMouseMove(Point at, bool ctrl);
+    void screenImageMouseUp(Point at);
+    void OnCaptureChanged(HWND gainer);
+    bool OnSetCursor(WPARAM wParam, LPARAM lParam);
+    bool OnKeyDown(WPARAM wParam, LPARAM lParam);
+    void OnCommand(int command);
+    // Does what the drawing's verdict asks; true when the event was the drawing's.
+    bool Act(const DrawingVerdict& verdict);
 
-    bool resizeNeeded = true; // the running capture's setting, which the mouse handlers follow
-    std::wstring desktopPath;
-    std::wstring tempFolder;
+    // The running capture's settings, which the handlers follow.
+    bool resizeNeeded = true;
+    bool aimingAids = true;
+    PictureFolders folders;
     bool cancelled = false;
-    bool buttonDown = false;
-    Point lastDragPoint{}; // where the selection last followed the pointer while the button was down
-    Selection selection;
-    Point panelAnchor{}; // the point the confirm panel was last placed by
-    bool overHandle = false;
-    bool resizing = false;
-    int handleCode = 0;
-    int darkeningAlpha = 89; // from the "blackPNG10px" tile
-
-    RECT desktop{};                // the virtual screen the window covers
-    FrameBounds cropRegionImage{}; // the selection with its frame, in overlay coordinates
-    bool cropRegionVisible = false;
-    Bitmap screenImage;      // the frozen desktop, 1:1
-    Bitmap whiteScreenImage; // its darkened copy, what the user sees
-    // Both frames stay selected into memory DCs while the overlay shows, so a paint only copies pixels.
-    std::optional<BitmapDc> screenImageDc;
-    std::optional<BitmapDc> whiteScreenImageDc;
-    HCURSOR cursor = nullptr;
     bool showing = false;
     bool storing = false;
     bool closeRequested = false;
-    std::unique_ptr<ConfirmPanel> confirmPannel;
+    bool overlayPainted = false;
     CaptureObserver* captureObserver = nullptr;
 
-    bool aimingAids = true; // the running capture's setting
-    POINT pointerAtShow{};  // the magnifier waits for the pointer to move from here
-    bool pointerMoved = false;
-    bool magnifierShown = false;
-    bool trackingLeave = false;
-    Point magnifierPointer{};   // the pixel in its centre
-    FrameBounds magnifierBox{}; // the view and its text below
-    UINT magnifierDpi = 96;
-    // The monitors as they were when the desktop froze, in overlay coordinates: the aids ask on every move, and the
-    // system's answer costs more than the rest of the move under Wine.
-    std::vector<FrameBounds> frozenMonitors;
-    std::vector<UINT> frozenMonitorDpis; // of each of them
-    bool sizeLabelShown = false;
-    FrameBounds sizeLabelBox{};
-    std::wstring sizeLabelText;
-    UINT sizeLabelDpi = 96;
-    UniqueGdi<HFONT> aidFont;
-    std::vector<WindowBounds> frozenWindows; // as they stood when the desktop froze, topmost first
-    std::optional<Selection> snapHighlight;
-    bool snapClick = false; // the button went down with Ctrl on a window: moves change nothing until it is up
-    UINT aidFontDpi = 0;
-    bool overlayPainted = false;
-
-    DrawingTools tools;
-    DrawingHistory drawing;
-    std::optional<Shape> currentShape; // being dragged, or typed
-    bool drawingDrag = false;
-    bool typing = false;
-    DrawingLayer drawingLayer;
-    std::unique_ptr<DrawingToolBar> toolBar;
+    FrozenDesktop frozen;
+    OverlaySelection selection;
+    WindowSnap snap;
+    AimingAids aids{frozen};
+    OverlayDrawing drawing{frozen};
+    std::unique_ptr<ConfirmPanel> confirmPannel;
 };

@@ -2,6 +2,9 @@
 
 #include <dwmapi.h>
 
+#include "platform/Look.h"
+#include "platform/Unique.h"
+
 namespace {
 struct Listing {
     POINT origin;
@@ -42,4 +45,20 @@ std::vector<WindowBounds> ListVisibleWindows(POINT origin, HWND except) {
     Listing listing{origin, except, {}};
     EnumWindows(&AddWindow, reinterpret_cast<LPARAM>(&listing));
     return listing.windows;
+}
+
+void PaintSnapHighlight(HDC dc, const Selection& window, const RECT& area, HDC frozen, UINT dpi) {
+    const RECT r{window.left, window.top, window.left + window.width, window.top + window.height};
+    RECT visible{};
+    if (!IntersectRect(&visible, &r, &area))
+        return;
+    BitBlt(dc, visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top, frozen,
+           visible.left, visible.top, SRCCOPY);
+    const int width = look::Scale(2, dpi);
+    UniqueGdi<HBRUSH> accent(CreateSolidBrush(look::kAccent));
+    RECT frame = r;
+    for (int i = 0; i < width && frame.right - frame.left > 2 && frame.bottom - frame.top > 2; ++i) {
+        FrameRect(dc, &frame, accent.get());
+        InflateRect(&frame, -1, -1);
+    }
 }

@@ -20,3 +20,35 @@ std::optional<Selection> WindowSelectionAt(const std::vector<WindowBounds>& wind
     }
     return std::nullopt;
 }
+
+namespace {
+FrameBounds BoundsOf(const Selection& window) {
+    return FrameBounds{window.left, window.top, window.width, window.height};
+}
+} // namespace
+
+std::vector<FrameBounds> WindowSnap::Follow(bool highlight, Point point,
+                                            const std::vector<WindowBounds>& windowsTopFirst, int desktopWidth,
+                                            int desktopHeight) {
+    std::optional<Selection> now;
+    if (highlight)
+        now = WindowSelectionAt(windowsTopFirst, point, desktopWidth, desktopHeight);
+    std::vector<FrameBounds> repaint;
+    if (now.has_value() == highlighted_.has_value() && (!now || *now == *highlighted_))
+        return repaint;
+    if (highlighted_)
+        repaint.push_back(BoundsOf(*highlighted_));
+    highlighted_ = now;
+    if (highlighted_)
+        repaint.push_back(BoundsOf(*highlighted_));
+    return repaint;
+}
+
+WindowSnap::Snapped WindowSnap::Click(Point point, const std::vector<WindowBounds>& windowsTopFirst, int desktopWidth,
+                                      int desktopHeight) {
+    Snapped snapped;
+    snapped.window = WindowSelectionAt(windowsTopFirst, point, desktopWidth, desktopHeight);
+    if (snapped.window)
+        snapped.repaint = Follow(false, point, windowsTopFirst, desktopWidth, desktopHeight);
+    return snapped;
+}

@@ -1,17 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/SelectionGeometry.h"
-
-namespace {
-Selection Sel(int left, int top, int width, int height) {
-    Selection s;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    return s;
-}
-} // namespace
+#include "support/Selections.h"
 
 TEST(SelectionGeometry, DrawingGivesTheSameRegionInEveryDirection) {
     const Selection expected = Sel(100, 50, 200, 80);

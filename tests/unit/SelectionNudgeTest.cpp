@@ -3,17 +3,9 @@
 #include <algorithm>
 
 #include "capture/SelectionNudge.h"
+#include "support/Selections.h"
 
 namespace {
-Selection Sel(int left, int top, int width, int height) {
-    Selection s;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    return s;
-}
-
 constexpr int kWidth = 1920, kHeight = 1080;
 } // namespace
 

@@ -1,17 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/WindowSnap.h"
-
-namespace {
-Selection Sel(int left, int top, int width, int height) {
-    Selection s;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    return s;
-}
-} // namespace
+#include "support/Selections.h"
 
 TEST(WindowSnap, TheTopmostWindowHoldingThePointIsChosenAndClippedToTheDesktop) {
     const std::vector<WindowBounds> windows = {
@@ -36,4 +26,44 @@ TEST(WindowSnap, TheTopmostWindowHoldingThePointIsChosenAndClippedToTheDesktop) 
     }
     EXPECT_FALSE(WindowSelectionAt({{100, 100, 300, 200}}, Point{50, 50}, 1920, 1080)); // no window there
     EXPECT_FALSE(WindowSelectionAt({}, Point{50, 50}, 1920, 1080));
+}
+
+// Each step of the pointer or of Ctrl repaints where the highlight was and where it is now, and nothing when it stays.
+TEST(WindowSnap, TheHighlightFollowsThePointerWhileCtrlIsHeldAndAnswersWhatToRepaint) {
+    const std::vector<WindowBounds> windows = {{100, 100, 300, 200}, {0, 0, 1920, 1080}};
+    const Selection small = Sel(100, 100, 200, 100), desktop = Sel(0, 0, 1920, 1080);
+    struct Step {
+        const char* what;
+        bool ctrl;
+        Point point;
+        std::optional<Selection> highlighted;
+        std::vector<FrameBounds> repaint;
+    } steps[] = {
+        {"no Ctrl, no highlight", false, {150, 150}, std::nullopt, {}},
+        {"Ctrl goes down over the small window", true, {150, 150}, small, {Box(100, 100, 200, 100)}},
+        {"a move inside it changes nothing", true, {160, 160}, small, {}},
+        {"onto the desktop's window", true, {1000, 900}, desktop, {Box(100, 100, 200, 100), Box(0, 0, 1920, 1080)}},
+        {"Ctrl goes up", false, {1000, 900}, std::nullopt, {Box(0, 0, 1920, 1080)}},
+        {"and stays up", false, {150, 150}, std::nullopt, {}},
+    };
+    WindowSnap snap;
+    for (const Step& step : steps) {
+        EXPECT_EQ(snap.Follow(step.ctrl, step.point, windows, 1920, 1080), step.repaint) << step.what;
+        EXPECT_EQ(snap.Highlighted(), step.highlighted) << step.what;
+    }
+}
+
+TEST(WindowSnap, AClickOnAWindowSelectsItAndTakesTheHighlightAway) {
+    const std::vector<WindowBounds> windows = {{100, 100, 300, 200}};
+    WindowSnap snap;
+    (void)snap.Follow(true, Point{150, 150}, windows, 1920, 1080);
+    const WindowSnap::Snapped missed = snap.Click(Point{50, 50}, windows, 1920, 1080);
+    EXPECT_FALSE(missed.window);
+    EXPECT_TRUE(missed.repaint.empty());
+    EXPECT_TRUE(snap.Highlighted()); // a click beside every window leaves the highlight as it was
+
+    const WindowSnap::Snapped hit = snap.Click(Point{150, 150}, windows, 1920, 1080);
+    EXPECT_EQ(hit.window, Sel(100, 100, 200, 100));
+    EXPECT_EQ(hit.repaint, std::vector<FrameBounds>{Box(100, 100, 200, 100)});
+    EXPECT_FALSE(snap.Highlighted());
 }

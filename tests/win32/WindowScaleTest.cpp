@@ -200,8 +200,7 @@ TEST_F(WindowScale, ConfirmPanel) {
                                    GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(overlay, nullptr);
     {
-        ConfirmPanel panel(
-            overlay, [] {}, [] {});
+        ConfirmPanel panel(overlay);
         const UINT dpi = GetDpiForWindow(overlay);
         panel.ShowAt(POINT{20, 20}, dpi);
         EXPECT_EQ(ClientSize(panel.Handle()).cx, ConfirmPanel::SizeForDpi(dpi).cx) << "placement uses the real size";

@@ -1,10 +1,11 @@
-// The overlay's storing operations: cutting out the selection, naming and writing the file, the clipboard.
-#include "capture/ScreenCropper.h"
+#include "capture/PictureStoring.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/ImageCodecs.h"
 #include "base/Texts.h"
+#include "capture/DrawingLayer.h"
 #include "capture/SavedFileName.h"
 #include "platform/Clipboard.h"
 #include "platform/Files.h"
@@ -31,35 +32,36 @@ Bitmap CutOut(const Bitmap& source, const Selection& selection) {
 }
 } // namespace
 
-CaptureResult TScreenCroper::SaveSelection(const CaptureSettings& settings) {
-    FinishDrawing();
+CaptureResult SaveSelection(const Bitmap& frozen, HDC frozenDc, const Selection& selection,
+                            const std::vector<Shape>& shapes, const CaptureSettings& settings,
+                            const PictureFolders& folders, bool& writing) {
     Bitmap part;
     if (selection.width != 0 && selection.height != 0)
-        part = drawing.Empty() ? CutOut(screenImage, selection)
-                               : CutOutWithShapes(screenImage, RectOfSelection(selection), drawing.Shapes());
-    if (!part && !drawing.Empty() && screenImageDc) {
-        PaintShapes(screenImage, screenImageDc->get(), 0, 0, drawing.Shapes(),
-                    PixelRect{0, 0, screenImage.Width(), screenImage.Height()});
+        part =
+            shapes.empty() ? CutOut(frozen, selection) : CutOutWithShapes(frozen, RectOfSelection(selection), shapes);
+    if (!part && !shapes.empty() && frozenDc) {
+        PaintShapes(frozen, frozenDc, 0, 0, shapes, PixelRect{0, 0, frozen.Width(), frozen.Height()});
         GdiFlush();
     }
-    return StorePicture(part ? part : screenImage, settings);
+    return StorePicture(part ? part : frozen, settings, folders, writing);
 }
 
-CaptureResult TScreenCroper::StorePicture(const Bitmap& picture, const CaptureSettings& settings) {
+CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings, const PictureFolders& folders,
+                           bool& writing) {
     if (settings.destination != CaptureDestination::Clipboard)
-        return SavePictureToFile(picture, settings);
+        return SavePictureToFile(picture, settings, folders, writing);
     if (!CopyBitmapToClipboard(picture))
         MessageBoxW(nullptr, WithClipboardHolder(ImageCopyFailedString).c_str(), ClipboardErrorCaptionString.c_str(),
                     MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     return {};
 }
 
-std::wstring TScreenCroper::GetSaveFolder(const CaptureSettings& settings) const {
+std::wstring GetSaveFolder(const CaptureSettings& settings, const PictureFolders& folders) {
     switch (settings.destination) {
     case CaptureDestination::Upload:
-        return tempFolder + L"\\";
+        return folders.temp + L"\\";
     case CaptureDestination::Desktop:
-        return desktopPath + L"\\";
+        return folders.desktop + L"\\";
     case CaptureDestination::UserFolder:
         return settings.userDirectory + L"\\";
     default:
@@ -67,22 +69,23 @@ std::wstring TScreenCroper::GetSaveFolder(const CaptureSettings& settings) const
     }
 }
 
-std::wstring TScreenCroper::MakeTimeStamp() const {
+std::wstring MakeTimeStamp() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return FormatTimeStamp(
         LocalTimeParts{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
 }
 
-CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings) {
+CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings, const PictureFolders& folders,
+                                bool& writing) {
     const std::wstring stamp = MakeTimeStamp();
     CaptureResult result;
-    std::wstring folder = GetSaveFolder(settings);
+    std::wstring folder = GetSaveFolder(settings, folders);
     if ((!folder.empty() && !DirectoryExists(folder)) ||
         (settings.destination == CaptureDestination::UserFolder && settings.userDirectory.empty())) {
         // The caller makes the desktop the destination for good.
         result.desktopInsteadOfMissingFolder = true;
-        folder = desktopPath + L"\\";
+        folder = folders.desktop + L"\\";
     }
     const int format = static_cast<int>(settings.format);
     if (format < 0 || format > 2)
@@ -99,7 +102,7 @@ CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const Capt
     EncodedImage bytes;
     DWORD error = ERROR_SUCCESS;
     bool written = false;
-    storing = true;
+    writing = true;
     RunWhilePumping([&] {
         for (int attempt = 0; attempt < kFileAttempts && !written; ++attempt) {
             if (bytes.empty()) {
@@ -119,21 +122,20 @@ CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const Capt
                 error = GetLastError();
         }
     });
-    storing = false;
+    writing = false;
     if (written) {
         result.path = name;
         return result;
     }
-    return KeepOnTheDesktop(bytes, folder, fileName, error, settings);
+    return KeepOnTheDesktop(bytes, folder, fileName, error, settings, folders);
 }
 
-CaptureResult TScreenCroper::KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder,
-                                              const std::wstring& fileName, DWORD error,
-                                              const CaptureSettings& settings) {
+CaptureResult KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder, const std::wstring& fileName,
+                               DWORD error, const CaptureSettings& settings, const PictureFolders& folders) {
     // The folder refused the picture (full, read-only, Controlled Folder Access, a network folder gone): the user is
     // told once, and the picture waits on the desktop under its name rather than being lost.
     CaptureResult result;
-    const std::wstring desktopFolder = desktopPath + L"\\";
+    const std::wstring desktopFolder = folders.desktop + L"\\";
     std::wstring kept;
     if (!bytes.empty() && folder != desktopFolder && WriteWholeFile(desktopFolder + fileName, bytes))
         kept = desktopFolder + fileName;
@@ -150,7 +152,7 @@ CaptureResult TScreenCroper::KeepOnTheDesktop(const EncodedImage& bytes, const s
     return result;
 }
 
-bool TScreenCroper::CopyBitmapToClipboard(const Bitmap& bitmap) {
+bool CopyBitmapToClipboard(const Bitmap& bitmap) {
     const EncodedImage dib = EncodePackedDib24(bitmap.View());
     if (dib.empty())
         return false;
