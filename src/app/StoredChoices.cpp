@@ -15,6 +15,7 @@ void StoredChoices::Read(const Policies& policies) {
     capture_.resizeNeeded = SettingsStorage::GetResizeNeeded();
     openFile_ = SettingsStorage::GetOpenFile();
     autoStart_ = AutoStartManager::IsAutoStart();
+    autoStartLocked_ = AutoStartManager::IsMachineAutoStartLocked();
     instantShot_ = SettingsStorage::GetInstantShot();
 
     ApplyJpegQuality(SettingsStorage::GetJPEGQuality());
@@ -36,6 +37,7 @@ TrayMenuModel StoredChoices::Menu() const {
     menu.resizeNeeded = capture_.resizeNeeded;
     menu.openFile = openFile_;
     menu.autoStart = autoStart_;
+    menu.autoStartEnabled = !autoStartLocked_;
     menu.SetInstantShot(instantShot_);
     menu.clientAreaOnly = clientAreaOnly_;
     menu.captureDelay = captureDelay_;
@@ -95,6 +97,9 @@ bool StoredChoices::RunToggle(WORD id) {
         SettingsStorage::SetOpenFile(openFile_);
         return true;
     case AutoStartCommand:
+        // The machine's start for every user, which this user may not remove, stays on.
+        if (autoStartLocked_)
+            return true;
         autoStart_ = !autoStart_;
         AutoStartManager::SetAutoStart(autoStart_);
         return true;

@@ -52,6 +52,7 @@ private:
     CaptureSettings capture_;
     bool openFile_ = false;
     bool autoStart_ = false;
+    bool autoStartLocked_ = false;
     bool instantShot_ = false;
     bool clientAreaOnly_ = false;
     int captureDelay_ = 3; // seconds
