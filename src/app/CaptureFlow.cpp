@@ -101,6 +101,8 @@ void CaptureFlow::HandOff(const std::wstring& path) {
     switch (choices_.Capture().destination) {
     case CaptureDestination::Desktop:
     case CaptureDestination::UserFolder:
+        if (choices_.TakeUploadFallBackNotice())
+            owner_.ShowTrayBalloon(UploadDisabledSavedOnDesktopString);
         if (choices_.OpenFile())
             ShellExecuteW(window_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         break;

@@ -24,6 +24,7 @@
 #include "service/ServiceConnection.h"
 #include "service/ServiceRequests.h"
 #include "app/Viewer.h"
+#include "settings/Policies.h"
 #include "settings/SettingsStorage.h"
 #include "settings/StorageLocation.h"
 #include "updater/HelpAddress.h"
@@ -49,12 +50,14 @@ TMainForm::TMainForm() {
     trayIcon->Show(trayAnimation->StillFrame(), ProductNameString);
     taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
-    CheckUp();
+    policies = ReadPolicies();
+    if (!policies.disableUpdateCheck)
+        CheckUp();
     SettingsStorageBase::Initialize(ProgramKeyLocation().root, ProgramKeyLocation().path);
     SettingsStorageBase::GetUserString();
     // A company may point its clients at its own service; anything but an http or https address is ignored.
     serviceUrl = ChooseServiceBaseUrl(ReadServiceUrlSetting(), SiteUrlString);
-    choices.Read();
+    choices.Read(policies);
     appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(appDataPath.c_str(), nullptr);
     CleanTempFolder();
@@ -70,6 +73,8 @@ void TMainForm::OnCreate() {
     service = std::make_unique<ServiceConnection>(serviceUrl);
     outbox = std::make_unique<Outbox>(appDataPath + L"\\Outbox");
     history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), *service);
+    if (policies.historyLimit > 0)
+        history->KeepAtMost(policies.historyLimit);
     uploadFlow = std::make_unique<UploadFlow>(service->Client(), service->Identity(), *outbox, *history,
                                               static_cast<UploadProgress&>(*this), static_cast<UploadPrompts&>(*this));
     viewerForm = std::make_unique<TViewerForm>(
@@ -347,7 +352,8 @@ LRESULT TMainForm::OnCommand(WORD id) {
             aboutForm->ShowAbout();
         break;
     case ApplicationUpdateCommand:
-        ForceCheckUp(Handle());
+        if (!choices.UpdateCheckDisabled())
+            ForceCheckUp(Handle());
         break;
     case SupportCommand:
         SupportUp();

@@ -86,6 +86,7 @@ private:
     UINT taskbarCreatedMessage = 0;
     TAboutForm* aboutForm = nullptr;
 
+    Policies policies; // read once at start
     StoredChoices choices;
     std::unique_ptr<CaptureFlow> captureFlow;
     std::unique_ptr<ServiceConnection> service;

@@ -5,14 +5,17 @@
 #include "settings/AutoStartManager.h"
 #include "settings/SettingsStorage.h"
 
-void StoredChoices::Read() {
-    ApplyDestination(static_cast<int>(DestinationOfStored(SettingsStorage::GetFileSaveLocation())));
+void StoredChoices::Read(const Policies& policies) {
+    policies_ = policies;
+    uploadFallBackNotice_ = false;
+    ApplyDestination(DestinationInUse(static_cast<int>(DestinationOfStored(SettingsStorage::GetFileSaveLocation()))));
     capture_.format = FormatOfStored(SettingsStorage::GetFileSaveExtension());
 
     capture_.cameraSound = SettingsStorage::GetCameraSound();
     capture_.resizeNeeded = SettingsStorage::GetResizeNeeded();
     openFile_ = SettingsStorage::GetOpenFile();
     autoStart_ = AutoStartManager::IsAutoStart();
+    autoStartLocked_ = AutoStartManager::IsMachineAutoStartLocked();
     instantShot_ = SettingsStorage::GetInstantShot();
 
     ApplyJpegQuality(SettingsStorage::GetJPEGQuality());
@@ -34,17 +37,33 @@ TrayMenuModel StoredChoices::Menu() const {
     menu.resizeNeeded = capture_.resizeNeeded;
     menu.openFile = openFile_;
     menu.autoStart = autoStart_;
+    menu.autoStartEnabled = !autoStartLocked_;
     menu.SetInstantShot(instantShot_);
     menu.clientAreaOnly = clientAreaOnly_;
     menu.captureDelay = captureDelay_;
+    menu.destinationsEnabled = !DestinationForced();
+    menu.uploadEnabled = !policies_.disableUpload;
+    menu.updateEnabled = !policies_.disableUpdateCheck;
     return menu;
+}
+
+int StoredChoices::DestinationInUse(int stored) {
+    const int destination = DestinationForced() ? policies_.destination : stored;
+    if (destination != static_cast<int>(CaptureDestination::Upload) || !policies_.disableUpload)
+        return destination;
+    uploadFallBackNotice_ = true;
+    return static_cast<int>(CaptureDestination::Desktop);
 }
 
 bool StoredChoices::RunCommand(WORD id, const std::function<std::wstring()>& pickFolder) {
     if (id >= FormatCommandBase && id < FormatCommandBase + 3) {
         ChooseFormat(id - FormatCommandBase);
     } else if (id >= DestinationCommandBase && id < DestinationCommandBase + 4) {
+        // The greyed items' commands, sent from elsewhere, change nothing either.
         const int destination = id - DestinationCommandBase;
+        if (DestinationForced() ||
+            (destination == static_cast<int>(CaptureDestination::Upload) && policies_.disableUpload))
+            return true;
         if (destination == static_cast<int>(CaptureDestination::UserFolder))
             ChooseUserDirectory(pickFolder);
         else
@@ -78,6 +97,9 @@ bool StoredChoices::RunToggle(WORD id) {
         SettingsStorage::SetOpenFile(openFile_);
         return true;
     case AutoStartCommand:
+        // The machine's start for every user, which this user may not remove, stays on.
+        if (autoStartLocked_)
+            return true;
         autoStart_ = !autoStart_;
         AutoStartManager::SetAutoStart(autoStart_);
         return true;
@@ -95,6 +117,9 @@ bool StoredChoices::RunToggle(WORD id) {
 }
 
 void StoredChoices::ChooseDesktop() {
+    // A forced destination stays; the capture that missed its folder has used the desktop already.
+    if (DestinationForced())
+        return;
     ChooseDestination(static_cast<int>(CaptureDestination::Desktop));
 }
 
@@ -124,6 +149,7 @@ void StoredChoices::ChooseFormat(int format) {
 }
 
 void StoredChoices::ChooseDestination(int destination) {
+    uploadFallBackNotice_ = false;
     SettingsStorage::SetFileSaveLocation(destination);
     ApplyDestination(destination);
 }

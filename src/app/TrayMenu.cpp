@@ -145,7 +145,8 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
                                                  &SaveToUserDirectoryMenuString, &SaveToClipboardMenuString};
     for (int d = 0; d < 4; ++d)
         destinationItems.Radio(static_cast<WORD>(DestinationCommandBase + d), *destinationCaptions[d],
-                               model.destinationMark == d);
+                               model.destinationMark == d,
+                               model.destinationsEnabled && (d != 0 || model.uploadEnabled));
     root.Submenu(destinations, SaveToMenuString, image(SaveToImage));
 
     if (model.qualityMenuVisible) {
@@ -173,7 +174,7 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     optionItems.Check(ResizeNeededCommand, ResizeNeededMenuString, model.resizeNeeded, model.resizeNeededEnabled);
     if (model.openFileVisible)
         optionItems.Check(OpenFileCommand, OpenFileMenuString, model.openFile);
-    optionItems.Check(AutoStartCommand, AutoStartMenuString, model.autoStart);
+    optionItems.Check(AutoStartCommand, AutoStartMenuString, model.autoStart, model.autoStartEnabled);
     optionItems.Check(InstantShotCommand, InstantShotMenuString, model.instantShot);
     optionItems.Check(ClientAreaCommand, ActiveWindowClientAreaMenuString, model.clientAreaOnly);
     HMENU delays = CreatePopupMenu();
@@ -185,7 +186,7 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     root.Submenu(options, OptionsMenuString, image(AdvancedOptionsImage));
 
     root.Separator();
-    root.Command(ApplicationUpdateCommand, ApplicationUpdateMenuString, image(AppUpdateImage));
+    root.Command(ApplicationUpdateCommand, ApplicationUpdateMenuString, image(AppUpdateImage), model.updateEnabled);
     root.Separator();
     root.Command(SupportCommand, SupportMenuString, image(SupportImage));
     root.Command(FaqCommand, FAQMenuString, image(FaqImage));

@@ -34,6 +34,11 @@ struct TrayMenuModel {
     bool pngEnabled = true;
     bool bmpEnabled = true;
     bool resizeNeededEnabled = true;
+    // Choices a policy (or the machine's start with Windows) made for the user show greyed.
+    bool destinationsEnabled = true;
+    bool uploadEnabled = true; // the internet destination
+    bool updateEnabled = true;
+    bool autoStartEnabled = true;
 
     bool cameraSound = true;
     bool resizeNeeded = true;

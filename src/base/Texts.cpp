@@ -156,6 +156,8 @@ const std::wstring UpdaterLaunchFailedString = L"Не удалось запус�
 const std::wstring SaveErrorCaptionString = ProductNameString + L": Ошибка сохранения изображения";
 const std::wstring SaveFailedString = L"Не удалось сохранить изображение в папку";
 const std::wstring SaveKeptOnDesktopString = L"Изображение сохранено на рабочем столе";
+const std::wstring UploadDisabledSavedOnDesktopString =
+    L"Загрузка в интернет отключена администратором. Изображение сохранено на рабочем столе";
 const std::wstring SaveNotKeptString = L"Изображение не сохранено";
 const std::wstring HotKeyMissingString =
     L"Не для всех действий задано сочетание горячих клавиш! Выберите пустую строку и нажмите нужную комбинацию";

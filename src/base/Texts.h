@@ -138,6 +138,8 @@ extern const std::wstring HotKeyMissingString;
 extern const std::wstring SaveErrorCaptionString;
 extern const std::wstring SaveFailedString;
 extern const std::wstring SaveKeptOnDesktopString;
+// Uploads are turned off by a policy: the picture went to the desktop instead of the internet.
+extern const std::wstring UploadDisabledSavedOnDesktopString;
 extern const std::wstring SaveNotKeptString;
 
 // Updater

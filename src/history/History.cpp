@@ -95,6 +95,25 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
     cache_.FindItemByTime(item.UploadTime, item);
     if (form_ && form_->IsShowing())
         form_->AddEntry(ShownRecord(item));
+    DropBeyondLimit();
+}
+
+void History::KeepAtMost(std::uint32_t limit) {
+    limit_ = limit;
+    DropBeyondLimit();
+}
+
+void History::DropBeyondLimit() {
+    HistoryStorageItems items;
+    if (limit_ == 0 || !cache_.GetItems(items) || items.size() <= limit_)
+        return;
+    // Storage order is oldest first.
+    for (size_t i = 0; i + limit_ < items.size(); ++i) {
+        if (!cache_.RemoveItemByTime(items[i].UploadTime))
+            continue;
+        if (HistoryItem* listed = form_ ? form_->FindEntryByImageID(items[i].ImageID) : nullptr)
+            form_->RemoveEntry(*listed);
+    }
 }
 
 void History::SweepPicturesFolder() {

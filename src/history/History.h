@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,8 @@ public:
     // When the storage refuses the record the key is kept for this session only.
     void RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
                       const SYSTEMTIME& uploadTime, const std::wstring& comment, std::string_view picture);
+    // Keeps at most `limit` records from now on: the oldest go now and after each new one, with their files.
+    void KeepAtMost(std::uint32_t limit);
     // Deletes every file of the pictures folder that is neither the preview nor the comment of a record.
     void SweepPicturesFolder();
     // Writes pictures folder + "\" + id + ".jpg" from the uploaded JPEG, scaled to the preview size; 3 attempts at
@@ -95,6 +98,10 @@ private:
     std::map<std::wstring, std::wstring> sessionKeys_; // image id -> upload key, for records the storage refused
     HistoryCache cache_;
     std::unique_ptr<THistoryForm> form_;
+    // Drops the oldest records beyond the limit, with their files and their entries in an open window.
+    void DropBeyondLimit();
+
+    std::uint32_t limit_ = 0; // 0: no limit
     int busy_ = 0;
     bool checking_ = false;
 };

@@ -14,9 +14,20 @@ bool OpenRunKey(RegistryKey& key, RegistryKey::Mode mode) {
     ReportRegistryError();
     return false;
 }
+
+// The machine's value as the program sees the key (on 64-bit Windows the 32-bit view the setup writes in).
+bool MachineValueSet(REGSAM rights) {
+    RegistryKey key;
+    if (key.OpenWithRights(HKEY_LOCAL_MACHINE, kRunKeyPath, rights) != RegistryKey::Opened::Ok)
+        return false;
+    std::wstring path;
+    return key.ReadString(ProductNameString, path) == RegistryKey::Read::Ok && !path.empty();
+}
 } // namespace
 
 bool AutoStartManager::IsAutoStart() {
+    if (MachineValueSet(KEY_QUERY_VALUE))
+        return true;
     RegistryKey key;
     if (!OpenRunKey(key, RegistryKey::Mode::Read))
         return false;
@@ -31,7 +42,16 @@ bool AutoStartManager::IsAutoStart() {
     return !path.empty();
 }
 
+bool AutoStartManager::IsMachineAutoStartLocked() {
+    return MachineValueSet(KEY_QUERY_VALUE) && !MachineValueSet(KEY_QUERY_VALUE | KEY_SET_VALUE);
+}
+
 void AutoStartManager::SetAutoStart(bool enable) {
+    if (!enable && MachineValueSet(KEY_QUERY_VALUE | KEY_SET_VALUE)) {
+        RegistryKey machine;
+        if (machine.OpenWithRights(HKEY_LOCAL_MACHINE, kRunKeyPath, KEY_SET_VALUE) == RegistryKey::Opened::Ok)
+            (void)machine.DeleteValue(ProductNameString);
+    }
     RegistryKey key;
     if (!OpenRunKey(key, RegistryKey::Mode::Write))
         return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The values an administrator sets for Glimmet through Group Policy: under Software\Policies\Glimmet, in HKLM for
@@ -33,3 +34,24 @@ inline constexpr PolicyName kPolicyNames[] = {
 const PolicyName* FindPolicyName(std::wstring_view name);
 // Whether a REG_DWORD value is one the policy takes; a value out of range counts as not set.
 bool PolicyNumberInRange(const PolicyName& policy, std::uint32_t value);
+
+// The policies in force, each as its table entry allows; a policy not set keeps the value below.
+struct Policies {
+    std::wstring serviceUrl; // empty: not set
+    bool disableUpload = false;
+    int destination = -1; // -1: not set
+    bool disableUpdateCheck = false;
+    std::uint32_t historyLimit = 0; // 0: not set
+};
+
+// One value as read from one policy key: a REG_DWORD, a REG_SZ, or neither (missing, or of another type).
+struct PolicyValue {
+    enum class Kind { None, Number, Text } kind = Kind::None;
+    std::uint32_t number = 0;
+    std::wstring text;
+};
+
+// Takes `value` for `policy` unless that policy is set already or the value is not one it takes (a foreign type,
+// out of range, a switch at 0, a text that is not an http or https address of at most 2046 characters). The keys
+// are offered machine first, so that the machine's values win.
+void TakePolicyValue(Policies& policies, const PolicyName& policy, const PolicyValue& value);

@@ -2,7 +2,9 @@
 
 #include "base/Texts.h"
 #include "base/WebAddress.h"
+#include "platform/Functions.h"
 #include "platform/Registry.h"
+#include "settings/Policies.h"
 #include "settings/SettingsStorageBase.h"
 
 namespace {
@@ -54,6 +56,13 @@ std::wstring ReadWebAddress(HKEY root, const std::wstring& path, REGSAM view) {
 }
 } // namespace
 
+bool IsPortableCopy() {
+    const std::wstring executable = GetExecutablePath();
+    const std::wstring marker = executable.substr(0, executable.find_last_of(L'\\') + 1) + L"portable.ini";
+    const DWORD attributes = GetFileAttributesW(marker.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool UseUserKey(MachineKeyAccess machineKey) {
     return machineKey == MachineKeyAccess::Refused;
 }
@@ -62,6 +71,8 @@ const ProgramKey& ProgramKeyLocation() {
     static const ProgramKey location = [] {
         const std::wstring machinePath = L"SOFTWARE\\" + ProductNameString;
         const std::wstring userPath = L"Software\\" + ProductNameString;
+        if (IsPortableCopy())
+            return ProgramKey{HKEY_CURRENT_USER, userPath};
         if (!UseUserKey(ProbeMachineKey(machinePath)))
             return ProgramKey{HKEY_LOCAL_MACHINE, machinePath};
         StartUserKeyFromMachineKey(machinePath, userPath);
@@ -71,12 +82,12 @@ const ProgramKey& ProgramKeyLocation() {
 }
 
 std::wstring ReadServiceUrlSetting() {
-    const std::wstring policy =
-        ReadWebAddress(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\" + ProductNameString, KEY_WOW64_64KEY);
+    const std::wstring policy = ReadPolicies().serviceUrl;
     if (!policy.empty())
         return policy;
-    // Kept in the user's key, the program still reads the administrator's value from the machine key first.
-    if (ProgramKeyLocation().root != HKEY_LOCAL_MACHINE) {
+    // Kept in the user's key, the program still reads the administrator's value from the machine key first; a
+    // portable copy never reads the machine key.
+    if (ProgramKeyLocation().root != HKEY_LOCAL_MACHINE && !IsPortableCopy()) {
         const std::wstring machine = ReadWebAddress(HKEY_LOCAL_MACHINE, L"SOFTWARE\\" + ProductNameString, 0);
         if (!machine.empty())
             return machine;

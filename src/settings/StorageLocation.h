@@ -3,11 +3,13 @@
 
 #include <string>
 
-// Where the program keeps its settings, hotkeys and history. HKLM\SOFTWARE\Glimmet as always (on 64-bit Windows a
-// 32-bit program sees that as SOFTWARE\WOW6432Node\Glimmet, and without elevation Windows may keep its writes in the
-// user's VirtualStore); HKCU\Software\Glimmet when the machine key can be neither created nor written (registry
-// virtualisation off for a standard user, a locked-down machine). Decided once, at the first call; on the switch a
-// user key that does not exist yet starts as a copy of the machine key, so nothing stored there is lost.
+// Where the program keeps its settings, hotkeys and history. A portable copy (a "portable.ini" file beside the
+// executable) always keeps them in HKCU\Software\Glimmet and never touches the machine key. Otherwise:
+// HKLM\SOFTWARE\Glimmet as always (on 64-bit Windows a 32-bit program sees that as SOFTWARE\WOW6432Node\Glimmet, and
+// without elevation Windows may keep its writes in the user's VirtualStore); HKCU\Software\Glimmet when the machine key
+// can be neither created nor written (registry virtualisation off for a standard user, a locked-down machine). Decided
+// once, at the first call; on the switch a user key that does not exist yet starts as a copy of the machine key, so
+// nothing stored there is lost.
 struct ProgramKey {
     HKEY root;
     std::wstring path;
@@ -17,12 +19,12 @@ const ProgramKey& ProgramKeyLocation();
 // Which of the two: the machine key unless creating or opening it for writing was refused.
 enum class MachineKeyAccess { Writable, Refused, OtherFailure };
 bool UseUserKey(MachineKeyAccess machineKey);
+// A "portable.ini" file lies beside the running executable.
+bool IsPortableCopy();
 
-// The stored "ServiceUrl" the program's address is chosen from (ChooseServiceBaseUrl): the policy value
-// HKLM\SOFTWARE\Policies\Glimmet "ServiceUrl" when it is an http or https address (read in the 64-bit view, which
-// Windows neither redirects nor virtualises and where administrators' tools write; a value of another type is
-// ignored there), else the program key's value as a setting like any other; kept in the user's key, the machine
-// key's web address comes before that.
+// The stored "ServiceUrl" the program's address is chosen from (ChooseServiceBaseUrl): the policy "ServiceUrl"
+// (ReadPolicies: the machine's, else the user's), else the program key's value as a setting like any other; kept
+// in the user's key (and not portable), the machine key's web address comes before that.
 std::wstring ReadServiceUrlSetting();
 
 // The key the storage classes keep their values in, recorded by their Initialize calls (the program gives each of

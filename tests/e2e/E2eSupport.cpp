@@ -42,10 +42,11 @@ void UnlockMachineKey() {
     RegCloseKey(key);
 }
 
-// The administrators' policy key lives in the 64-bit view, which a 32-bit program must ask for.
-std::wstring DeletePolicyKey() {
+// The administrators' policy key lives in the 64-bit view, which a 32-bit program must ask for; a user's policy
+// key is HKCU's.
+std::wstring DeletePolicyKey(HKEY root) {
     HKEY policies = nullptr;
-    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPoliciesKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &policies);
+    LSTATUS status = RegOpenKeyExW(root, kPoliciesKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &policies);
     if (status == ERROR_SUCCESS) {
         status = RegDeleteTreeW(policies, L"Glimmet");
         RegCloseKey(policies);
@@ -53,9 +54,9 @@ std::wstring DeletePolicyKey() {
     return Absent(status) ? std::wstring() : L"policy key: error " + std::to_wstring(status) + L"; ";
 }
 
-std::wstring DeleteRunValue() {
+std::wstring DeleteRunValue(HKEY root) {
     HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key);
+    LSTATUS status = RegOpenKeyExW(root, kRunKey, 0, KEY_SET_VALUE, &key);
     if (status == ERROR_SUCCESS) {
         status = RegDeleteValueW(key, kRunValue);
         RegCloseKey(key);
@@ -109,9 +110,10 @@ bool LockMachineKey() {
 std::wstring ResetProductState() {
     UnlockMachineKey();
     return DeleteTree(HKEY_LOCAL_MACHINE, kProductKey, L"HKLM\\SOFTWARE\\Glimmet") +
-           DeleteTree(HKEY_CURRENT_USER, kUserProductKey, L"HKCU\\Software\\Glimmet") + DeletePolicyKey() +
-           DeleteTree(HKEY_CURRENT_USER, kVirtualStoreKey, L"VirtualStore copy") + DeleteRunValue() +
-           DeleteAppDataFolder();
+           DeleteTree(HKEY_CURRENT_USER, kUserProductKey, L"HKCU\\Software\\Glimmet") +
+           DeletePolicyKey(HKEY_LOCAL_MACHINE) + DeletePolicyKey(HKEY_CURRENT_USER) +
+           DeleteTree(HKEY_CURRENT_USER, kVirtualStoreKey, L"VirtualStore copy") + DeleteRunValue(HKEY_CURRENT_USER) +
+           DeleteRunValue(HKEY_LOCAL_MACHINE) + DeleteAppDataFolder();
 }
 
 void ProductTest::SetUp() {

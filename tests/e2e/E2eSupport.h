@@ -17,7 +17,8 @@ std::wstring GlimmetExePath();
 bool GlimmetExeExists();
 
 // Removes what the program keeps between runs: HKLM\SOFTWARE\Glimmet (and the copy Windows' registry
-// virtualisation keeps under HKCU), the "Glimmet" start-with-Windows value, and %APPDATA%\Glimmet.
+// virtualisation keeps under HKCU), the policy keys of the machine and the user, the "Glimmet" start-with-Windows
+// values of the user and the machine, and %APPDATA%\Glimmet.
 // Returns what went wrong, or an empty text.
 std::wstring ResetProductState();
 // Leaves HKLM\SOFTWARE\Glimmet (made when missing) readable by everyone and writable by nobody, as a locked-down

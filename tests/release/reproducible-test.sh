@@ -33,7 +33,7 @@ import sys, zipfile
 entries = zipfile.ZipFile(sys.argv[1]).infolist()
 names = [e.filename for e in entries]
 problems = []
-if names != ["Glimmet/Glimmet.exe", "Glimmet/HOOKPROC.DLL", "Glimmet/Updater.exe"]:
+if names != ["Glimmet/Glimmet.exe", "Glimmet/HOOKPROC.DLL", "Glimmet/Updater.exe", "Glimmet/portable.ini"]:
     problems.append(f"entries {names}")
 for e in entries:
     if e.date_time != (2025, 12, 24, 0, 0, 0) or e.extra or e.external_attr != 0x20:

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <set>
+#include <vector>
 
 #include "base/Texts.h"
 #include "history/HistoryStorageBase.h"
@@ -312,6 +314,52 @@ TEST_F(AutoStartTest, EnablingTwiceLeavesOneValueWithThisExecutable) {
     EXPECT_FALSE(AutoStartManager::IsAutoStart());
     AutoStartManager::SetAutoStart(false); // the value is already gone: no error
     EXPECT_EQ(ValueCount(), before);
+    EXPECT_EQ(registryErrors, 0);
+}
+
+// The setup's start for every user: on in the menu; removable by whoever may write the machine's Run key, locked
+// (greyed, and left alone) for anyone else.
+TEST_F(AutoStartTest, TheMachinesValueCountsAndOnlyAUserWhoMayWriteItRemovesIt) {
+    UniqueHkey machine;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, machine.put(), nullptr),
+        ERROR_SUCCESS);
+    const std::wstring path = L"C:\\Program Files\\Glimmet\\Glimmet.exe";
+    auto setMachineValue = [&] {
+        RegSetValueExW(machine.get(), ProductNameString.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    };
+    auto machineValueThere = [&] {
+        return RegQueryValueExW(machine.get(), ProductNameString.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    };
+
+    setMachineValue();
+    EXPECT_TRUE(AutoStartManager::IsAutoStart());
+    EXPECT_FALSE(AutoStartManager::IsMachineAutoStartLocked());
+    AutoStartManager::SetAutoStart(false);
+    EXPECT_FALSE(machineValueThere());
+    EXPECT_FALSE(AutoStartManager::IsAutoStart());
+
+    // Read-only for everyone, as a standard user has it; the key's own rights come back afterwards.
+    setMachineValue();
+    DWORD size = 0;
+    RegGetKeySecurity(machine.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+    std::vector<BYTE> original(size);
+    ASSERT_EQ(RegGetKeySecurity(machine.get(), DACL_SECURITY_INFORMATION, original.data(), &size), ERROR_SUCCESS);
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
+    EXPECT_EQ(RegSetKeySecurity(machine.get(), DACL_SECURITY_INFORMATION, readOnly), ERROR_SUCCESS);
+    LocalFree(readOnly);
+    EXPECT_TRUE(AutoStartManager::IsAutoStart());
+    EXPECT_TRUE(AutoStartManager::IsMachineAutoStartLocked());
+    AutoStartManager::SetAutoStart(false);
+    EXPECT_TRUE(machineValueThere());
+    EXPECT_EQ(RegSetKeySecurity(machine.get(), DACL_SECURITY_INFORMATION, original.data()), ERROR_SUCCESS);
+
+    RegDeleteValueW(machine.get(), ProductNameString.c_str());
+    EXPECT_FALSE(AutoStartManager::IsMachineAutoStartLocked());
     EXPECT_EQ(registryErrors, 0);
 }
 

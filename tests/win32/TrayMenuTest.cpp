@@ -187,3 +187,47 @@ TEST_F(TrayMenuTest, DelayItemsMarkTheStoredDelayAndStoreTheChosenOne) {
         EXPECT_EQ(SettingsStorage::GetCaptureDelay(), seconds);
     }
 }
+
+// A policy's choice shows checked and greyed; the others stay as the stored choices make them.
+TEST_F(TrayMenuTest, PolicySetChoicesShowCheckedAndGreyed) {
+    const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Glimmet";
+    struct Case {
+        const wchar_t* policy;
+        DWORD value;
+        int checkedDestination;
+        bool destinationsEnabled, internetEnabled, updateEnabled;
+    } cases[] = {
+        {L"Destination", 3, 3, false, false, true},
+        {L"Destination", 0, 0, false, false, true},
+        {L"DisableUpload", 1, 1, true, false, true}, // the stored internet destination saves to the desktop
+        {L"DisableUpdateCheck", 1, 0, true, true, false},
+        {L"Destination", 4, 0, true, true, true},   // out of range: as not set
+        {L"DisableUpload", 0, 0, true, true, true}, // 0: as not set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.policy)) << " " << c.value);
+        form.reset();
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, KEY_WOW64_64KEY, 0);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, c.policy, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.value), sizeof c.value);
+        RegCloseKey(key);
+        StartWith({{L"FileSaveLocation", 0}});
+        UniqueMenu menu = Menu();
+        for (int d = 0; d < 4; ++d) {
+            const ItemState item = StateOf(menu.get(), DestinationCommandBase + d);
+            EXPECT_EQ(item.checked, d == c.checkedDestination) << d;
+            EXPECT_EQ(item.enabled, d == 0 ? c.internetEnabled : c.destinationsEnabled) << d;
+        }
+        EXPECT_EQ(StateOf(menu.get(), ApplicationUpdateCommand).enabled, c.updateEnabled);
+        // The greyed items' commands change nothing; the stored choice stays the user's.
+        form->OnCommand(DestinationCommandBase + 1);
+        form->OnCommand(DestinationCommandBase + 0);
+        EXPECT_TRUE(StateOf(Menu().get(), DestinationCommandBase + c.checkedDestination).checked);
+        EXPECT_EQ(SettingsStorage::GetFileSaveLocation(), c.destinationsEnabled && !c.internetEnabled ? 1 : 0);
+    }
+    form.reset();
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, KEY_WOW64_64KEY, 0);
+}

@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
-"""Writes a zip whose bytes depend only on the files' names and contents: entries sorted by name, every entry with
-the time of SOURCE_DATE_EPOCH (required), the same attributes (a plain file of MS-DOS origin) and no extra fields.
+"""Writes the portable zip, whose bytes depend only on the files' names and contents: entries sorted by name, every
+entry with the time of SOURCE_DATE_EPOCH (required), the same attributes (a plain file of MS-DOS origin) and no extra
+fields.
 
 Usage: make-zip.py OUT.zip FOLDER_IN_ZIP FILE...
-The files go into the zip as FOLDER_IN_ZIP/<their file name>."""
+The files go into the zip as FOLDER_IN_ZIP/<their file name>, with a portable.ini beside them: a program that finds
+that file beside itself keeps its settings in the user's registry, never the machine's."""
 import os
 import sys
 import time
 import zipfile
+
+# Its presence is what counts; the text is for whoever opens it.
+PORTABLE_INI = (
+    b"; Glimmet runs as a portable copy while this file lies beside Glimmet.exe:\r\n"
+    b"; its settings and history go to HKEY_CURRENT_USER\\Software\\Glimmet.\r\n"
+    b"[Glimmet]\r\nPortable=1\r\n"
+)
 
 
 def main(argv):
@@ -27,15 +36,22 @@ def main(argv):
         if name in names:
             sys.exit(f"make-zip.py: two files named {name}")
         names[name] = path
+    if "portable.ini" in names:
+        sys.exit("make-zip.py: portable.ini is written by the script")
+    contents = {name: None for name in names}
+    contents["portable.ini"] = PORTABLE_INI
     tmp = out + ".tmp"
     with zipfile.ZipFile(tmp, "w") as archive:
-        for name in sorted(names):
+        for name in sorted(contents):
             info = zipfile.ZipInfo(f"{folder}/{name}", date_time=stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 0
             info.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE, as Windows' own zip folders write it
-            with open(names[name], "rb") as f:
-                archive.writestr(info, f.read(), compresslevel=9)
+            data = contents[name]
+            if data is None:
+                with open(names[name], "rb") as f:
+                    data = f.read()
+            archive.writestr(info, data, compresslevel=9)
     os.replace(tmp, out)
 
 
