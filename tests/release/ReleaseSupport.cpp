@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -198,19 +199,57 @@ std::vector<HANDLE> ChildrenOf(DWORD pid) {
     return children;
 }
 
+namespace {
+BOOL CALLBACK NoteWindowOf(HWND window, LPARAM wanted) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != static_cast<DWORD>(wanted))
+        return TRUE;
+    wchar_t className[128] = {};
+    wchar_t caption[256] = {};
+    GetClassNameW(window, className, 128);
+    GetWindowTextW(window, caption, 256);
+    std::fwprintf(stderr, L"    window \"%ls\" \"%ls\"%ls\n", className, caption,
+                  IsWindowVisible(window) ? L" (shown)" : L"");
+    return TRUE;
+}
+
+// What a process that did not end in time was doing: it and the processes it started, with their windows. Printed
+// into the test's output, for the next look at a hang.
+void DescribeStuck(DWORD pid, const wchar_t* what) {
+    std::fwprintf(stderr, L"%ls: process %lu did not end in time\n", what, pid);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID != pid && entry.th32ParentProcessID != pid)
+            continue;
+        std::fwprintf(stderr, L"  %lu %ls (parent %lu, %lu threads)\n", entry.th32ProcessID, entry.szExeFile,
+                      entry.th32ParentProcessID, entry.cntThreads);
+        EnumWindows(&NoteWindowOf, static_cast<LPARAM>(entry.th32ProcessID));
+    }
+    CloseHandle(snapshot);
+}
+} // namespace
+
 std::optional<DWORD> RunToEnd(const std::wstring& exe, const std::vector<std::wstring>& args, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     testdriver::ChildProcess process;
     if (!process.Start(exe, args))
         return std::nullopt;
     const std::optional<DWORD> code = process.WaitForExit(timeoutMs);
-    if (!code)
+    if (!code) {
+        DescribeStuck(process.Pid(), exe.c_str());
         return std::nullopt;
+    }
     bool allEnded = true;
     for (HANDLE child : ChildrenOf(process.Pid())) {
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
         if (!testdriver::WaitForHandle(child, left)) {
+            DescribeStuck(GetProcessId(child), L"a process the run started");
             TerminateProcess(child, 1);
             allEnded = false;
         }
