@@ -7,12 +7,14 @@
 #include <mutex>
 #include <string>
 
+#include "ConnectionGuard.h"
 #include "HttpFwd.h"
 #include "RequestLog.h"
 
 class HttpServer {
 public:
-    HttpServer(std::size_t threads, std::size_t maxBodyBytes, LogSink log);
+    // At most `connections` open at once, each on a thread of its own, held to `limits`.
+    HttpServer(std::size_t connections, ConnectionLimits limits, std::size_t maxBodyBytes, LogSink log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 const char* const kUsage = R"(Usage: glimmet-service [switches]
 
@@ -14,6 +15,14 @@ const char* const kUsage = R"(Usage: glimmet-service [switches]
   --max-body BYTES       largest request body (default 33554432)
   --max-pixels N         largest picture, width times height (default 268435456)
   --stall-limit SECONDS  how long a stalled request is held (default 60)
+
+Connections:
+  --connections N          most connections open at once, one thread each (default 512)
+  --client-connections N   most connections from one address, 0 for no bound (default 16)
+  --limit-loopback         bound loopback peers too (exempt by default)
+  --header-timeout SECONDS time for a request's headers to arrive (default 10)
+  --min-body-rate BYTES    slowest body accepted, bytes a second after the headers' time (default 16384)
+  --keep-alive SECONDS     how long an idle connection is kept open (default 2)
 
 Failure replies for the client's tests:
   --refuse-uploads[=TEXT]  answer uploads with {"error":{"text":TEXT}}
@@ -83,6 +92,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceO
             return !hasValue;
         };
         unsigned long long number = 0;
+        // A number switch: its value in [low, high] or the message naming the range.
+        auto count = [&](unsigned long long low, unsigned long long high, const char* unit, auto& target) {
+            if (!needValue())
+                return false;
+            if (!ParseCount(value, low, high, number)) {
+                message = name + " takes " + std::to_string(low) + " to " + std::to_string(high) + unit;
+                return false;
+            }
+            target = static_cast<std::remove_reference_t<decltype(target)>>(number);
+            return true;
+        };
 
         if (name == "--help" || name == "-h") {
             message = kUsage;
@@ -157,6 +177,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceO
                 return CommandLine::Error;
             }
             options.stallSeconds = static_cast<int>(number);
+        } else if (name == "--connections") {
+            if (!count(1, 65536, "", options.connections))
+                return CommandLine::Error;
+        } else if (name == "--client-connections") {
+            if (!count(0, 65536, "", options.clientConnections))
+                return CommandLine::Error;
+        } else if (name == "--limit-loopback") {
+            if (!noValue())
+                return CommandLine::Error;
+            options.limitLoopback = true;
+        } else if (name == "--header-timeout") {
+            if (!count(1, 3600, " seconds", options.headerSeconds))
+                return CommandLine::Error;
+        } else if (name == "--min-body-rate") {
+            if (!count(1, 1ull << 32, " bytes", options.minBodyRate))
+                return CommandLine::Error;
+        } else if (name == "--keep-alive") {
+            if (!count(1, 3600, " seconds", options.keepAliveSeconds))
+                return CommandLine::Error;
         } else if (name == "--refuse-uploads") {
             FailureSetting setting;
             setting.endpoints = {Endpoint::Upload};

@@ -11,8 +11,21 @@
 #include "RequestBody.h"
 #include "Requests.h"
 
+namespace {
+ConnectionLimits LimitsOf(const ServiceOptions& options) {
+    ConnectionLimits limits;
+    limits.perClient = options.clientConnections;
+    limits.limitLoopback = options.limitLoopback;
+    limits.headerTime = std::chrono::seconds(options.headerSeconds);
+    limits.minBodyRate = options.minBodyRate;
+    limits.keepAlive = std::chrono::seconds(options.keepAliveSeconds);
+    return limits;
+}
+} // namespace
+
 Service::Service(ServiceOptions options, LogSink log)
-    : options_(std::move(options)), server_(options_.threads, options_.maxBodyBytes, std::move(log)) {}
+    : options_(std::move(options)),
+      server_(options_.connections, LimitsOf(options_), options_.maxBodyBytes, std::move(log)) {}
 
 Service::~Service() {
     Stop();
