@@ -13,7 +13,8 @@ const char* const kUsage = R"(Usage: glimmet-service [switches]
   --public-url URL       base of the links in replies (default http://HOST:PORT)
   --admin                serve the /admin/ control endpoints to loopback peers
   --max-body BYTES       largest request body (default 33554432)
-  --max-pixels N         largest picture, width times height (default 268435456)
+  --max-pixels N         largest picture, width times height (default 50000000)
+  --max-side N           largest picture side in pixels (default 16384)
   --stall-limit SECONDS  how long a stalled request is held (default 60)
 
 Connections:
@@ -177,6 +178,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceO
                 return CommandLine::Error;
             }
             options.stallSeconds = static_cast<int>(number);
+        } else if (name == "--max-side") {
+            if (!count(1, 1u << 20, " pixels", options.maxSide))
+                return CommandLine::Error;
         } else if (name == "--connections") {
             if (!count(1, 65536, "", options.connections))
                 return CommandLine::Error;

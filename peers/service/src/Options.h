@@ -15,7 +15,8 @@ struct ServiceOptions {
     std::string publicUrl; // empty: http://HOST:PORT
     bool admin = false;    // the /admin/ control endpoints, answered to loopback peers only
     size_t maxBodyBytes = 32u << 20;
-    std::uint64_t maxPixels = 16384ull * 16384ull;
+    unsigned maxSide = 16384;
+    std::uint64_t maxPixels = 50000000;
     int stallSeconds = 60;
     // Connections: every open one has a thread of its own, at most `connections`; at most `clientConnections` from
     // one address (0: no bound), loopback peers (unless `limitLoopback`) and trusted proxies exempt. A request's

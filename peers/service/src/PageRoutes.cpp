@@ -79,7 +79,7 @@ void PageRoutes::RawImage(const httplib::Request& req, httplib::Response& res) {
         return SendPage(res, picture && picture->deleted ? 410 : 404, picture ? GonePage() : NotFoundPage());
     // The editor may replace the picture under the same address.
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(bytes, "image/jpeg");
+    res.set_content(bytes, PictureContentType(bytes));
 }
 
 void PageRoutes::Editor(const httplib::Request& req, httplib::Response& res) {
@@ -117,7 +117,7 @@ void PageRoutes::EditorSave(bool image, const httplib::Request& req, httplib::Re
             status = BodyStatus::Broken;
         }
     }
-    JpegInfo info;
+    PictureInfo info;
     std::optional<Picture> picture;
     StoreResult found = IsSafeToken(id) ? store_.Find(id, picture) : StoreResult::Done;
     bool valid = false;
@@ -135,9 +135,9 @@ void PageRoutes::EditorSave(bool image, const httplib::Request& req, httplib::Re
         reply = Failed("comment_too_long", "Комментарий слишком длинный");
     else if (!image)
         reply = Stored(store_.SetComment(id, comment), "editor comment " + id, id, "сохранить комментарий");
-    else if (!ProbeJpeg(body, info))
+    else if (!ReadPictureHeader(body, info))
         reply = Failed("not_jpeg", "Файл не является изображением JPEG");
-    else if (static_cast<std::uint64_t>(info.width) * info.height > settings_.maxPixels)
+    else if (!WithinLimits(info, settings_.pictures))
         reply = Failed("image_too_large", "Изображение слишком большое");
     else
         reply = Stored(store_.ReplaceImage(id, body, info), "editor image " + id, id, "сохранить изображение");

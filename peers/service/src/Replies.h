@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HttpFwd.h"
+#include "PictureHeader.h"
 #include "PictureStore.h"
 
 extern const char* const kJsonType;
@@ -16,7 +17,7 @@ extern const char* const kHtmlType;
 struct SiteSettings {
     std::string publicUrl; // the base of the links in replies and pages
     std::size_t maxBodyBytes = 0;
-    std::uint64_t maxPixels = 0;
+    PictureLimits pictures;
 };
 
 // The JSON reply of a request; `note` goes to the log line. 503 when the storage was out of reach.

@@ -114,14 +114,22 @@ ServiceReply ServiceRequests::Upload(const std::vector<MultipartPart>& parts) {
         return Failed("bad_format", "Неподдерживаемый формат ответа", format->content);
     if (!img->isFile)
         return Failed("bad_field", "Поле «img» должно быть файлом");
-    JpegInfo info;
-    if (!ProbeJpeg(img->content, info))
+    PictureInfo info;
+    // The declared size is read from the header before anything is kept: a small file can claim a huge picture.
+    if (!ReadPictureHeader(img->content, info))
         return Failed("not_jpeg", "Файл не является изображением JPEG");
-    if (static_cast<std::uint64_t>(info.width) * info.height > settings_.maxPixels)
+    if (!WithinLimits(info, settings_.pictures)) {
+        const PictureLimits& limits = settings_.pictures;
+        std::string size = std::to_string(info.width) + "x" + std::to_string(info.height);
+        if (info.width > limits.maxSide || info.height > limits.maxSide)
+            return Failed(
+                "image_too_large",
+                "Изображение слишком большое: не более " + std::to_string(limits.maxSide) + " точек по стороне", size);
         return Failed("image_too_large",
-                      "Изображение слишком большое: не более " + std::to_string(settings_.maxPixels / 1000000) +
+                      "Изображение слишком большое: не более " + std::to_string(limits.maxPixels / 1000000) +
                           " мегапикселей",
-                      std::to_string(info.width) + "x" + std::to_string(info.height));
+                      size);
+    }
     std::string id;
     bool replayed = false;
     StoreResult stored = store_.Add(userId->content, key->content, img->content, info, id, replayed);

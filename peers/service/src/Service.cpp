@@ -60,7 +60,7 @@ void Service::Stop() {
 }
 
 void Service::Assemble() {
-    SiteSettings settings{publicUrl_, options_.maxBodyBytes, options_.maxPixels};
+    SiteSettings settings{publicUrl_, options_.maxBodyBytes, {options_.maxSide, options_.maxPixels}};
     requestStore_ = WithForcedGone(*store_, modes_);
     requests_ = std::make_unique<ServiceRequests>(*requestStore_, settings);
     if (options_.admin)
