@@ -14,6 +14,7 @@
 
 #include "ConnectionThreads.h"
 #include "Replies.h"
+#include "Tokens.h"
 
 namespace {
 // Answers a connection over its address's bound, before reading anything of it, and lets the peer read that.
@@ -88,8 +89,13 @@ HttpServer::HttpServer(std::size_t connections, ConnectionLimits limits, std::si
     });
     s.set_payload_max_length(maxBodyBytes);
 
-    s.set_pre_routing_handler([](const Request& req, Response&) {
+    s.set_pre_routing_handler([trusted = limits.exempt](const Request& req, Response&) {
         StartRequestNote();
+        // Behind a trusted proxy the client is the one it names: for the admin check, the log and the key limits.
+        // The Request behind the const reference is httplib's own mutable one.
+        if (!trusted.empty())
+            const_cast<Request&>(req).remote_addr =
+                ForwardedClient(req.remote_addr, req.get_header_value("X-Forwarded-For"), trusted);
         std::size_t length = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
         bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
         ConnectionStream::HeadersRead(length > 0 || chunked, length);

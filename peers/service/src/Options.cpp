@@ -24,6 +24,7 @@ Connections:
   --header-timeout SECONDS time for a request's headers to arrive (default 10)
   --min-body-rate BYTES    slowest body accepted, bytes a second after the headers' time (default 16384)
   --keep-alive SECONDS     how long an idle connection is kept open (default 2)
+  --trusted-proxy ADDR     a proxy whose X-Forwarded-For names the client; unbounded (repeatable)
 
 Failure replies for the client's tests:
   --refuse-uploads[=TEXT]  answer uploads with {"error":{"text":TEXT}}
@@ -200,6 +201,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceO
         } else if (name == "--keep-alive") {
             if (!count(1, 3600, " seconds", options.keepAliveSeconds))
                 return CommandLine::Error;
+        } else if (name == "--trusted-proxy") {
+            if (!needValue())
+                return CommandLine::Error;
+            options.trustedProxies.push_back(value);
         } else if (name == "--refuse-uploads") {
             FailureSetting setting;
             setting.endpoints = {Endpoint::Upload};

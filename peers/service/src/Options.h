@@ -27,6 +27,7 @@ struct ServiceOptions {
     int headerSeconds = 10;
     size_t minBodyRate = 16384;
     int keepAliveSeconds = 2;
+    std::vector<std::string> trustedProxies; // peers whose X-Forwarded-For names the client
     std::vector<FailureSetting> failures;
     std::vector<std::string> goneIds;
     bool goneAll = false;

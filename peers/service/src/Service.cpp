@@ -16,6 +16,7 @@ ConnectionLimits LimitsOf(const ServiceOptions& options) {
     ConnectionLimits limits;
     limits.perClient = options.clientConnections;
     limits.limitLoopback = options.limitLoopback;
+    limits.exempt = options.trustedProxies;
     limits.headerTime = std::chrono::seconds(options.headerSeconds);
     limits.minBodyRate = options.minBodyRate;
     limits.keepAlive = std::chrono::seconds(options.keepAliveSeconds);

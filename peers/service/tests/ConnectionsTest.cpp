@@ -93,3 +93,24 @@ TEST(Connections, OneAddressHasItsBoundUnlessLoopbackIsExempt) {
         EXPECT_EQ(PageWhenStatus(service, 200).status, 200) << "a connection that ended makes room";
     }
 }
+
+TEST(Connections, BehindATrustedProxyTheForwardedClientIsTheOneCheckedAndLogged) {
+    struct Case {
+        bool trusted;
+        int adminStatus;
+        const char* logged;
+    } cases[] = {{true, 403, " 203.0.113.7 GET /admin/state 403"}, {false, 200, " 127.0.0.1 GET /admin/state 200"}};
+    for (const Case& c : cases) {
+        ServiceOptions options = TestOptions();
+        if (c.trusted)
+            options.trustedProxies = {"127.0.0.1"};
+        TestService service(options);
+        auto state = service.Client()->Get("/admin/state", {{"X-Forwarded-For", "203.0.113.7"}});
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->status, c.adminStatus) << c.trusted;
+        bool found = false;
+        for (const std::string& line : service.LogLines())
+            found = found || line.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(found) << c.logged;
+    }
+}
