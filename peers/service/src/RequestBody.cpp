@@ -58,6 +58,7 @@ ServiceRequest ReadServiceRequest(Endpoint endpoint, const httplib::Request& req
     ServiceRequest request;
     request.endpoint = endpoint;
     request.path = req.path;
+    request.client = req.remote_addr;
     std::string body;
     request.body = ReadBody(req, res, reader, limit, body);
     request.contentType = req.get_header_value("Content-Type");
