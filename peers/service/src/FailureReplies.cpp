@@ -83,6 +83,7 @@ public:
         return store_.IsEditSecretValid(secret, id, now, valid);
     }
     StoreResult CountStored(std::uint64_t& count) override { return store_.CountStored(count); }
+    StoreResult Ping() override { return store_.Ping(); }
 
 private:
     PictureStore& store_;

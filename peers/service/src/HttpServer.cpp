@@ -101,7 +101,11 @@ HttpServer::HttpServer(std::size_t connections, ConnectionLimits limits, std::si
         ConnectionStream::HeadersRead(length > 0 || chunked, length);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    s.set_logger([this](const Request& req, const Response& res) { log_(RequestLogLine(req, res)); });
+    s.set_logger([this](const Request& req, const Response& res) {
+        metrics_.Count(req.path, res.status, RequestSeconds(),
+                       std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10));
+        log_(RequestLogLine(req, res));
+    });
     s.set_exception_handler([](const Request&, Response& res, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);

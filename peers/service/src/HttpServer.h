@@ -9,6 +9,7 @@
 
 #include "ConnectionGuard.h"
 #include "HttpFwd.h"
+#include "Metrics.h"
 #include "RequestLog.h"
 
 class HttpServer {
@@ -29,7 +30,10 @@ public:
     // Ends the server; Run returns soon after. Safe from any thread, more than once.
     void Stop();
 
+    Metrics& Counters() { return metrics_; }
+
 private:
+    Metrics metrics_;
     std::unique_ptr<httplib::Server> server_;
     LogSink log_;
 

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <type_traits>
 
 const char* const kUsage = R"(Usage: glimmet-service [switches]
@@ -25,6 +26,8 @@ Connections:
   --min-body-rate BYTES    slowest body accepted, bytes a second after the headers' time (default 16384)
   --keep-alive SECONDS     how long an idle connection is kept open (default 2)
   --trusted-proxy ADDR     a proxy whose X-Forwarded-For names the client; unbounded (repeatable)
+
+  --config FILE          switches from FILE, one a line without dashes: "port 8765", "admin"
 
 Failure replies for the client's tests:
   --refuse-uploads[=TEXT]  answer uploads with {"error":{"text":TEXT}}
@@ -67,7 +70,64 @@ void ParseGoneList(const std::string& text, std::vector<std::string>& ids, bool&
     }
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceOptions& options, std::string& message) {
+namespace {
+// A config file holds the switches one a line, without their dashes: `name value`, `name = value` or `name` alone;
+// blank lines and lines from # on are skipped.
+bool ReadConfigFile(const std::string& path, std::vector<std::string>& arguments, std::string& message) {
+    std::ifstream file(path);
+    if (!file) {
+        message = "--config: cannot read " + path;
+        return false;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        if (size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        auto trim = [](std::string text) {
+            text.erase(0, text.find_first_not_of(" \t\r"));
+            text.erase(text.find_last_not_of(" \t\r") + 1);
+            return text;
+        };
+        line = trim(line);
+        if (line.empty())
+            continue;
+        size_t split = line.find_first_of(" \t=");
+        std::string name = line.substr(0, split);
+        if (name == "config") {
+            message = "--config: a config file cannot name another";
+            return false;
+        }
+        arguments.push_back("--" + name);
+        if (split == std::string::npos)
+            continue;
+        std::string value = trim(line.substr(split));
+        if (!value.empty() && value[0] == '=')
+            value = trim(value.substr(1));
+        arguments.push_back(value);
+    }
+    return true;
+}
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& given, ServiceOptions& options, std::string& message) {
+    // A config file's switches stand where --config stands: later switches override them.
+    std::vector<std::string> arguments;
+    for (size_t i = 0; i < given.size(); ++i) {
+        std::string path;
+        if (given[i].rfind("--config=", 0) == 0)
+            path = given[i].substr(9);
+        else if (given[i] == "--config" && i + 1 < given.size())
+            path = given[++i];
+        else if (given[i] == "--config") {
+            message = "--config needs a value";
+            return CommandLine::Error;
+        } else {
+            arguments.push_back(given[i]);
+            continue;
+        }
+        if (!ReadConfigFile(path, arguments, message))
+            return CommandLine::Error;
+    }
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::string value;

@@ -49,4 +49,6 @@ public:
 
     // Pictures whose bytes are stored (not deleted), for the tests and the admin state.
     virtual StoreResult CountStored(std::uint64_t& count) = 0;
+    // Done when the store answers a trivial question: for the health check.
+    virtual StoreResult Ping() = 0;
 };

@@ -269,3 +269,10 @@ StoreResult PostgresPictureStore::CountStored(std::uint64_t& count) {
         return StoreResult::Done;
     });
 }
+
+StoreResult PostgresPictureStore::Ping() {
+    return Run(false, [&](PGconn* connection) {
+        Result select = PostgresQuery("SELECT 1").Run(connection);
+        return Succeeded(select) ? StoreResult::Done : Failure(connection, select);
+    });
+}

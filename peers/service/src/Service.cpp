@@ -9,6 +9,7 @@
 #include "OpenPictureStore.h"
 #include "PageRoutes.h"
 #include "RequestBody.h"
+#include "Replies.h"
 #include "Requests.h"
 
 namespace {
@@ -79,6 +80,16 @@ void Service::Assemble() {
 
     pages_ = std::make_unique<PageRoutes>(*store_, settings);
     pages_->Route(s);
+    s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        bool up = store_->Ping() == StoreResult::Done;
+        if (!up)
+            res.set_header("Retry-After", "1");
+        res.status = up ? 200 : 503;
+        res.set_content(Dump(nlohmann::ordered_json{{"status", up ? "ok" : "unavailable"}}), kJsonType);
+    });
+    s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(server_.Counters().Text(), "text/plain; version=0.0.4; charset=utf-8");
+    });
 
     if (!options_.admin)
         return;

@@ -330,3 +330,11 @@ StoreResult SqlitePictureStore::CountStored(std::uint64_t& count) {
     count = static_cast<std::uint64_t>(select.Int(0));
     return StoreResult::Done;
 }
+
+StoreResult SqlitePictureStore::Ping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Statement select(db_, "SELECT 1");
+    struct stat folder {};
+    return select.Step() == SQLITE_ROW && stat(pictureDir_.c_str(), &folder) == 0 ? StoreResult::Done
+                                                                                  : StoreResult::Unavailable;
+}

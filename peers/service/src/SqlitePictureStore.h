@@ -30,6 +30,7 @@ public:
     StoreResult IsEditSecretValid(const std::string& secret, const std::string& id, std::int64_t now,
                                   bool& valid) override;
     StoreResult CountStored(std::uint64_t& count) override;
+    StoreResult Ping() override;
 
 private:
     bool Execute(const char* sql);
