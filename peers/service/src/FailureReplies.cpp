@@ -58,7 +58,7 @@ public:
         return store_.Kept(asked, kept);
     }
 
-    StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg, const JpegInfo& info,
+    StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg, const PictureInfo& info,
                     std::string& id, bool& replayed) override {
         return store_.Add(userId, key, jpeg, info, id, replayed);
     }
@@ -72,7 +72,7 @@ public:
     StoreResult SetComment(const std::string& id, const std::string& comment) override {
         return store_.SetComment(id, comment);
     }
-    StoreResult ReplaceImage(const std::string& id, const std::string& jpeg, const JpegInfo& info) override {
+    StoreResult ReplaceImage(const std::string& id, const std::string& jpeg, const PictureInfo& info) override {
         return store_.ReplaceImage(id, jpeg, info);
     }
     StoreResult AddEditSecret(const std::string& secret, const std::string& id, std::int64_t expires) override {
@@ -83,6 +83,7 @@ public:
         return store_.IsEditSecretValid(secret, id, now, valid);
     }
     StoreResult CountStored(std::uint64_t& count) override { return store_.CountStored(count); }
+    StoreResult Ping() override { return store_.Ping(); }
 
 private:
     PictureStore& store_;

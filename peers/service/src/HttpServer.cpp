@@ -1,37 +1,111 @@
 #include "HttpServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
+#include "ConnectionThreads.h"
 #include "Replies.h"
+#include "Tokens.h"
 
-HttpServer::HttpServer(std::size_t threads, std::size_t maxBodyBytes, LogSink log)
-    : server_(new httplib::Server), log_(log ? std::move(log) : StderrSink()) {
+namespace {
+// Answers a connection over its address's bound, before reading anything of it, and lets the peer read that.
+void RefuseConnection(int sock) {
+    const std::string body = Dump(nlohmann::ordered_json{
+        {"error", {{"text", "Слишком много соединений, повторите позднее"}, {"code", "too_many_connections"}}}});
+    const std::string reply =
+        std::string("HTTP/1.1 429 Too Many Requests\r\nContent-Type: ") + kJsonType +
+        "\r\nRetry-After: 1\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    (void)send(sock, reply.data(), reply.size(), MSG_NOSIGNAL);
+    shutdown(sock, SHUT_WR);
+    // What the peer already sent is read away, so that closing does not reset the connection under the reply.
+    char drain[4096];
+    for (int round = 0; round < 16; ++round) {
+        pollfd readable{sock, POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0 || recv(sock, drain, sizeof drain, 0) <= 0)
+            break;
+    }
+}
+} // namespace
+
+// httplib's server with connections of its own: each counted against its address and read through a
+// ConnectionStream, which holds the request's stages to their deadlines.
+class GuardedServer final : public httplib::Server {
+public:
+    explicit GuardedServer(const ConnectionLimits& limits) : limits_(limits), counts_(limits_) {}
+
+    // httplib listens with a backlog of 5, which drops the connections of a burst; a bound socket may listen again.
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
+private:
+    static bool Stopping(const void* server) {
+        return static_cast<const GuardedServer*>(server)->svr_sock_ == INVALID_SOCKET;
+    }
+
+    bool process_and_close_socket(socket_t sock) override {
+        std::string address = PeerAddress(sock);
+        bool ok = false;
+        if (counts_.Enter(address)) {
+            int yes = 1;
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            ConnectionStream stream(sock, limits_, this, &GuardedServer::Stopping);
+            for (size_t left = keep_alive_max_count_; left > 0 && stream.NextRequest(); --left) {
+                bool closed = false;
+                ok = process_request(stream, left == 1, closed, nullptr);
+                if (!ok || closed)
+                    break;
+            }
+            counts_.Leave(address);
+        } else {
+            RefuseConnection(sock);
+        }
+        shutdown(sock, SHUT_RDWR);
+        close(sock);
+        return ok;
+    }
+
+    const ConnectionLimits limits_;
+    ClientCounts counts_;
+};
+
+HttpServer::HttpServer(std::size_t connections, ConnectionLimits limits, std::size_t maxBodyBytes, LogSink log)
+    : server_(new GuardedServer(limits)), log_(log ? std::move(log) : StderrSink()) {
     using httplib::Request;
     using httplib::Response;
     httplib::Server& s = *server_;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    s.new_task_queue = [connections] { return new ConnectionThreads(connections); };
     // httplib's default also sets SO_REUSEPORT, which would let a second service share the port unnoticed.
     s.set_socket_options([](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    // Idle keep-alive connections hold a worker until this passes, also at shutdown.
-    s.set_keep_alive_timeout(2);
-    s.set_read_timeout(10);
-    s.set_write_timeout(10);
-    s.set_tcp_nodelay(true);
     s.set_payload_max_length(maxBodyBytes);
 
-    s.set_pre_routing_handler([](const Request&, Response&) {
+    s.set_pre_routing_handler([trusted = limits.exempt](const Request& req, Response&) {
         StartRequestNote();
+        // Behind a trusted proxy the client is the one it names: for the admin check, the log and the key limits.
+        // The Request behind the const reference is httplib's own mutable one.
+        if (!trusted.empty())
+            const_cast<Request&>(req).remote_addr =
+                ForwardedClient(req.remote_addr, req.get_header_value("X-Forwarded-For"), trusted);
+        std::size_t length = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+        bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+        ConnectionStream::HeadersRead(length > 0 || chunked, length);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    s.set_logger([this](const Request& req, const Response& res) { log_(RequestLogLine(req, res)); });
+    s.set_logger([this](const Request& req, const Response& res) {
+        metrics_.Count(req.path, res.status, RequestSeconds(),
+                       std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10));
+        log_(RequestLogLine(req, res));
+    });
     s.set_exception_handler([](const Request&, Response& res, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
@@ -50,9 +124,10 @@ HttpServer::~HttpServer() {
 }
 
 int HttpServer::Bind(const std::string& host, int port) {
-    if (port == 0)
-        return server_->bind_to_any_port(host);
-    return server_->bind_to_port(host, port) ? port : -1;
+    int bound = port == 0 ? server_->bind_to_any_port(host) : server_->bind_to_port(host, port) ? port : -1;
+    if (bound > 0)
+        static_cast<GuardedServer&>(*server_).WidenBacklog();
+    return bound;
 }
 
 bool HttpServer::Run() {

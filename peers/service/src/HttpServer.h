@@ -7,12 +7,15 @@
 #include <mutex>
 #include <string>
 
+#include "ConnectionGuard.h"
 #include "HttpFwd.h"
+#include "Metrics.h"
 #include "RequestLog.h"
 
 class HttpServer {
 public:
-    HttpServer(std::size_t threads, std::size_t maxBodyBytes, LogSink log);
+    // At most `connections` open at once, each on a thread of its own, held to `limits`.
+    HttpServer(std::size_t connections, ConnectionLimits limits, std::size_t maxBodyBytes, LogSink log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -27,7 +30,10 @@ public:
     // Ends the server; Run returns soon after. Safe from any thread, more than once.
     void Stop();
 
+    Metrics& Counters() { return metrics_; }
+
 private:
+    Metrics metrics_;
     std::unique_ptr<httplib::Server> server_;
     LogSink log_;
 

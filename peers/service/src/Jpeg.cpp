@@ -21,7 +21,7 @@ void IgnoreMessage(j_common_ptr, int) {}
 void IgnoreOutput(j_common_ptr) {}
 
 // Only plain C objects live in this frame: longjmp skips destructors.
-bool ReadHeader(const unsigned char* data, unsigned long size, JpegInfo& info) {
+bool ReadHeader(const unsigned char* data, unsigned long size, PictureInfo& info) {
     jpeg_decompress_struct decoder;
     ErrorManager errors;
     decoder.err = jpeg_std_error(&errors.base);
@@ -45,13 +45,13 @@ bool ReadHeader(const unsigned char* data, unsigned long size, JpegInfo& info) {
 }
 } // namespace
 
-bool ProbeJpeg(const std::string& bytes, JpegInfo& info) {
-    info = JpegInfo{};
+bool ProbeJpeg(const std::string& bytes, PictureInfo& info) {
+    info = PictureInfo{};
     size_t n = bytes.size();
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (n < 4 || at(0) != 0xFF || at(1) != 0xD8 || at(2) != 0xFF || at(n - 2) != 0xFF || at(n - 1) != 0xD9)
         return false;
-    JpegInfo read;
+    PictureInfo read;
     if (!ReadHeader(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(n), read))
         return false;
     if (read.width == 0 || read.height == 0)

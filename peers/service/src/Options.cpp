@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <type_traits>
 
 const char* const kUsage = R"(Usage: glimmet-service [switches]
 
@@ -12,8 +14,20 @@ const char* const kUsage = R"(Usage: glimmet-service [switches]
   --public-url URL       base of the links in replies (default http://HOST:PORT)
   --admin                serve the /admin/ control endpoints to loopback peers
   --max-body BYTES       largest request body (default 33554432)
-  --max-pixels N         largest picture, width times height (default 268435456)
+  --max-pixels N         largest picture, width times height (default 50000000)
+  --max-side N           largest picture side in pixels (default 16384)
   --stall-limit SECONDS  how long a stalled request is held (default 60)
+
+Connections:
+  --connections N          most connections open at once, one thread each (default 512)
+  --client-connections N   most connections from one address, 0 for no bound (default 16)
+  --limit-loopback         bound loopback peers too (exempt by default)
+  --header-timeout SECONDS time for a request's headers to arrive (default 10)
+  --min-body-rate BYTES    slowest body accepted, bytes a second after the headers' time (default 16384)
+  --keep-alive SECONDS     how long an idle connection is kept open (default 2)
+  --trusted-proxy ADDR     a proxy whose X-Forwarded-For names the client; unbounded (repeatable)
+
+  --config FILE          switches from FILE, one a line without dashes: "port 8765", "admin"
 
 Failure replies for the client's tests:
   --refuse-uploads[=TEXT]  answer uploads with {"error":{"text":TEXT}}
@@ -56,7 +70,64 @@ void ParseGoneList(const std::string& text, std::vector<std::string>& ids, bool&
     }
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceOptions& options, std::string& message) {
+namespace {
+// A config file holds the switches one a line, without their dashes: `name value`, `name = value` or `name` alone;
+// blank lines and lines from # on are skipped.
+bool ReadConfigFile(const std::string& path, std::vector<std::string>& arguments, std::string& message) {
+    std::ifstream file(path);
+    if (!file) {
+        message = "--config: cannot read " + path;
+        return false;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        if (size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        auto trim = [](std::string text) {
+            text.erase(0, text.find_first_not_of(" \t\r"));
+            text.erase(text.find_last_not_of(" \t\r") + 1);
+            return text;
+        };
+        line = trim(line);
+        if (line.empty())
+            continue;
+        size_t split = line.find_first_of(" \t=");
+        std::string name = line.substr(0, split);
+        if (name == "config") {
+            message = "--config: a config file cannot name another";
+            return false;
+        }
+        arguments.push_back("--" + name);
+        if (split == std::string::npos)
+            continue;
+        std::string value = trim(line.substr(split));
+        if (!value.empty() && value[0] == '=')
+            value = trim(value.substr(1));
+        arguments.push_back(value);
+    }
+    return true;
+}
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& given, ServiceOptions& options, std::string& message) {
+    // A config file's switches stand where --config stands: later switches override them.
+    std::vector<std::string> arguments;
+    for (size_t i = 0; i < given.size(); ++i) {
+        std::string path;
+        if (given[i].rfind("--config=", 0) == 0)
+            path = given[i].substr(9);
+        else if (given[i] == "--config" && i + 1 < given.size())
+            path = given[++i];
+        else if (given[i] == "--config") {
+            message = "--config needs a value";
+            return CommandLine::Error;
+        } else {
+            arguments.push_back(given[i]);
+            continue;
+        }
+        if (!ReadConfigFile(path, arguments, message))
+            return CommandLine::Error;
+    }
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::string value;
@@ -83,6 +154,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceO
             return !hasValue;
         };
         unsigned long long number = 0;
+        // A number switch: its value in [low, high] or the message naming the range.
+        auto count = [&](unsigned long long low, unsigned long long high, const char* unit, auto& target) {
+            if (!needValue())
+                return false;
+            if (!ParseCount(value, low, high, number)) {
+                message = name + " takes " + std::to_string(low) + " to " + std::to_string(high) + unit;
+                return false;
+            }
+            target = static_cast<std::remove_reference_t<decltype(target)>>(number);
+            return true;
+        };
 
         if (name == "--help" || name == "-h") {
             message = kUsage;
@@ -157,6 +239,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ServiceO
                 return CommandLine::Error;
             }
             options.stallSeconds = static_cast<int>(number);
+        } else if (name == "--max-side") {
+            if (!count(1, 1u << 20, " pixels", options.maxSide))
+                return CommandLine::Error;
+        } else if (name == "--connections") {
+            if (!count(1, 65536, "", options.connections))
+                return CommandLine::Error;
+        } else if (name == "--client-connections") {
+            if (!count(0, 65536, "", options.clientConnections))
+                return CommandLine::Error;
+        } else if (name == "--limit-loopback") {
+            if (!noValue())
+                return CommandLine::Error;
+            options.limitLoopback = true;
+        } else if (name == "--header-timeout") {
+            if (!count(1, 3600, " seconds", options.headerSeconds))
+                return CommandLine::Error;
+        } else if (name == "--min-body-rate") {
+            if (!count(1, 1ull << 32, " bytes", options.minBodyRate))
+                return CommandLine::Error;
+        } else if (name == "--keep-alive") {
+            if (!count(1, 3600, " seconds", options.keepAliveSeconds))
+                return CommandLine::Error;
+        } else if (name == "--trusted-proxy") {
+            if (!needValue())
+                return CommandLine::Error;
+            options.trustedProxies.push_back(value);
         } else if (name == "--refuse-uploads") {
             FailureSetting setting;
             setting.endpoints = {Endpoint::Upload};

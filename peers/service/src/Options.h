@@ -15,9 +15,19 @@ struct ServiceOptions {
     std::string publicUrl; // empty: http://HOST:PORT
     bool admin = false;    // the /admin/ control endpoints, answered to loopback peers only
     size_t maxBodyBytes = 32u << 20;
-    std::uint64_t maxPixels = 16384ull * 16384ull;
+    unsigned maxSide = 16384;
+    std::uint64_t maxPixels = 50000000;
     int stallSeconds = 60;
-    size_t threads = 32;
+    // Connections: every open one has a thread of its own, at most `connections`; at most `clientConnections` from
+    // one address (0: no bound), loopback peers (unless `limitLoopback`) and trusted proxies exempt. A request's
+    // headers must arrive within `headerSeconds`, its body at `minBodyRate` bytes a second after that.
+    size_t connections = 512;
+    size_t clientConnections = 16;
+    bool limitLoopback = false;
+    int headerSeconds = 10;
+    size_t minBodyRate = 16384;
+    int keepAliveSeconds = 2;
+    std::vector<std::string> trustedProxies; // peers whose X-Forwarded-For names the client
     std::vector<FailureSetting> failures;
     std::vector<std::string> goneIds;
     bool goneAll = false;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "Endpoint.h"
 #include "Jpeg.h"
 #include "Pages.h"
 #include "RequestBody.h"
@@ -11,7 +12,25 @@
 #include "RequestLog.h"
 #include "Tokens.h"
 
+const char* const kPagePolicy = "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
+                                "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
 namespace {
+// The client's five requests and the test switches answer as they always have; everything a browser shows carries
+// the headers that keep it to the site's own files.
+bool IsPageAddress(const std::string& path) {
+    for (Endpoint endpoint : kEndpoints)
+        if (path == EndpointPath(endpoint))
+            return false;
+    return path.rfind("/admin/", 0) != 0;
+}
+
+void AddPageHeaders(httplib::Response& res) {
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Content-Security-Policy", kPagePolicy);
+    res.set_header("Referrer-Policy", "same-origin");
+}
+
 void SendUnavailablePage(httplib::Response& res) {
     res.set_header("Retry-After", "1");
     SendPage(res, 503, UnavailablePage());
@@ -31,7 +50,15 @@ void PageRoutes::Route(httplib::Server& s) {
                         kHtmlType);
         return httplib::Server::HandlerResponse::Handled;
     }));
+    s.set_post_routing_handler([](const Request& req, Response& res) {
+        if (IsPageAddress(req.path))
+            AddPageHeaders(res);
+    });
     s.Get("/", [](const Request&, Response& res) { SendPage(res, 200, IndexPage()); });
+    s.Get(kSiteStylePath,
+          [](const Request&, Response& res) { res.set_content(SiteStyle(), "text/css; charset=utf-8"); });
+    s.Get(kEditorScriptPath,
+          [](const Request&, Response& res) { res.set_content(EditorScript(), "text/javascript; charset=utf-8"); });
     s.Get("/help/?", [](const Request& req, Response& res) {
         SendPage(res, 200, HelpPage(req.get_param_value("ver"), req.get_param_value("UserID")));
     });
@@ -79,7 +106,7 @@ void PageRoutes::RawImage(const httplib::Request& req, httplib::Response& res) {
         return SendPage(res, picture && picture->deleted ? 410 : 404, picture ? GonePage() : NotFoundPage());
     // The editor may replace the picture under the same address.
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(bytes, "image/jpeg");
+    res.set_content(bytes, PictureContentType(bytes));
 }
 
 void PageRoutes::Editor(const httplib::Request& req, httplib::Response& res) {
@@ -117,7 +144,7 @@ void PageRoutes::EditorSave(bool image, const httplib::Request& req, httplib::Re
             status = BodyStatus::Broken;
         }
     }
-    JpegInfo info;
+    PictureInfo info;
     std::optional<Picture> picture;
     StoreResult found = IsSafeToken(id) ? store_.Find(id, picture) : StoreResult::Done;
     bool valid = false;
@@ -135,9 +162,9 @@ void PageRoutes::EditorSave(bool image, const httplib::Request& req, httplib::Re
         reply = Failed("comment_too_long", "Комментарий слишком длинный");
     else if (!image)
         reply = Stored(store_.SetComment(id, comment), "editor comment " + id, id, "сохранить комментарий");
-    else if (!ProbeJpeg(body, info))
+    else if (!ReadPictureHeader(body, info))
         reply = Failed("not_jpeg", "Файл не является изображением JPEG");
-    else if (static_cast<std::uint64_t>(info.width) * info.height > settings_.maxPixels)
+    else if (!WithinLimits(info, settings_.pictures))
         reply = Failed("image_too_large", "Изображение слишком большое");
     else
         reply = Stored(store_.ReplaceImage(id, body, info), "editor image " + id, id, "сохранить изображение");

@@ -6,6 +6,9 @@
 #include "PictureStore.h"
 #include "Replies.h"
 
+// The Content-Security-Policy of every page: the site's own scripts, styles and pictures, in no frame.
+extern const char* const kPagePolicy;
+
 // The addresses a user reaches from the client's links: the start and help pages, the picture page, the raw
 // picture, the online editor with its two saves, and the pages for unknown addresses and errors.
 class PageRoutes {

@@ -6,7 +6,7 @@
 
 namespace {
 // The client's link colours: normal and under the pointer.
-const char* const kStyle = R"(
+const char* const kSiteStyle = R"(
 body { font-family: "Segoe UI", Tahoma, sans-serif; margin: 0; background: #f5f6f8; color: #222; }
 header { background: #fff; border-bottom: 1px solid #dde; padding: 12px 24px; }
 header a { color: rgb(0,133,209); font-weight: 600; font-size: 18px; text-decoration: none; }
@@ -24,79 +24,11 @@ textarea { width: 100%; min-height: 80px; box-sizing: border-box; font: inherit;
 #status { color: #667; }
 )";
 
-std::string Layout(const std::string& title, const std::string& content) {
-    return "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
-           HtmlEscape(title) + "</title><style>" + kStyle + "</style></head><body><header><a href=\"/\">Glimmet</a>" +
-           "</header><main>" + content + "</main></body></html>\n";
-}
-
-std::string FormatTime(std::int64_t seconds) {
-    std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-    return text;
-}
-} // namespace
-
-std::string IndexPage() {
-    return Layout("Glimmet",
-                  "<h1>Glimmet</h1><p>Сервис изображений программы Glimmet: снимки экрана, загруженные "
-                  "программой, открываются по их ссылкам.</p><p><a href=\"/help/\">Как пользоваться?</a></p>");
-}
-
-std::string PicturePage(const Picture& picture, const std::string& publicUrl) {
-    std::string image = "/image/" + picture.id + ".jpg";
-    std::string content = "<div class=\"picture\"><a href=\"" + image + "\"><img src=\"" + image + "\" width=\"" +
-                          std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) +
-                          "\" alt=\"Изображение\"></a></div>";
-    if (!picture.comment.empty())
-        content += "<div class=\"comment\" id=\"comment\">" + HtmlEscape(picture.comment) + "</div>";
-    content += "<div class=\"meta\">" + std::to_string(picture.width) + " × " + std::to_string(picture.height) +
-               ", загружено " + FormatTime(picture.created) + " · <a href=\"" + image +
-               "\">исходный файл</a> · ссылка: " + HtmlEscape(publicUrl + "/file/" + picture.id) + "</div>";
-    return Layout("Изображение " + picture.id + " — Glimmet", content);
-}
-
-std::string GonePage() {
-    return Layout("Изображение удалено — Glimmet",
-                  "<h1>Изображение удалено</h1><p>Владелец удалил это изображение.</p>");
-}
-
-std::string NotFoundPage() {
-    return Layout("Страница не найдена — Glimmet", "<h1>Страница не найдена</h1><p>По этому адресу ничего нет.</p>");
-}
-
-std::string UnavailablePage() {
-    return Layout("Сервис временно недоступен — Glimmet",
-                  "<h1>Сервис временно недоступен</h1><p>Обновите страницу через несколько секунд.</p>");
-}
-
-std::string EditorRefusedPage() {
-    return Layout("Редактор — Glimmet", "<h1>Ссылка на редактор недействительна</h1><p>Откройте редактор заново из "
-                                        "программы Glimmet: ссылка действует сутки.</p>");
-}
-
-std::string EditorPage(const Picture& picture, const std::string& secret) {
-    // The id and the secret are safe tokens, so they go into the script as they are.
-    std::string base = "/edit/" + picture.id;
-    std::string content = "<h1>Редактор изображения</h1>"
-                          "<div class=\"tools\"><label>Цвет <input type=\"color\" id=\"colour\" value=\"#e02020\">"
-                          "</label><label>Толщина <input type=\"range\" id=\"width\" min=\"1\" max=\"40\" value=\"4\">"
-                          "</label><button id=\"undo\">Отменить всё</button><button id=\"save\">Сохранить "
-                          "изображение</button><span id=\"status\"></span></div>"
-                          "<div class=\"picture\"><canvas id=\"canvas\"></canvas></div>"
-                          "<h2>Комментарий</h2><textarea id=\"comment\" maxlength=\"8000\">" +
-                          HtmlEscape(picture.comment) +
-                          "</textarea><div class=\"tools\"><button id=\"saveComment\">Сохранить комментарий</button>"
-                          "<a href=\"/file/" +
-                          picture.id + "\">Страница изображения</a></div>";
-    content += R"(<script>
-(function () {
-  var base = ")" +
-               base + R"(", secret = ")" + secret + R"(";
+// The editor's script: it reads the picture's address and the secret from the editor's data attributes, so that
+// the pages carry no script of their own and the policy allows the site's files alone.
+const char* const kEditorScript = R"((function () {
+  var editor = document.getElementById("editor").dataset;
+  var base = editor.base, secret = editor.secret;
   var canvas = document.getElementById("canvas"), ctx = canvas.getContext("2d");
   var status = document.getElementById("status"), image = new Image(), drawing = false;
   function say(text) { status.textContent = text; }
@@ -142,7 +74,92 @@ std::string EditorPage(const Picture& picture, const std::string& secret) {
   };
   load();
 })();
-</script>)";
+)";
+
+std::string Layout(const std::string& title, const std::string& content) {
+    return "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+           HtmlEscape(title) + "</title><link rel=\"stylesheet\" href=\"" + kSiteStylePath +
+           "\"></head><body><header><a href=\"/\">Glimmet</a>" + "</header><main>" + content +
+           "</main></body></html>\n";
+}
+
+std::string FormatTime(std::int64_t seconds) {
+    std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+} // namespace
+
+const char* const kSiteStylePath = "/static/site.css";
+const char* const kEditorScriptPath = "/static/editor.js";
+
+const char* SiteStyle() {
+    return kSiteStyle;
+}
+
+const char* EditorScript() {
+    return kEditorScript;
+}
+
+std::string IndexPage() {
+    return Layout("Glimmet",
+                  "<h1>Glimmet</h1><p>Сервис изображений программы Glimmet: снимки экрана, загруженные "
+                  "программой, открываются по их ссылкам.</p><p><a href=\"/help/\">Как пользоваться?</a></p>");
+}
+
+std::string PicturePage(const Picture& picture, const std::string& publicUrl) {
+    std::string image = "/image/" + picture.id + ".jpg";
+    std::string content = "<div class=\"picture\"><a href=\"" + image + "\"><img src=\"" + image + "\" width=\"" +
+                          std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) +
+                          "\" alt=\"Изображение\"></a></div>";
+    if (!picture.comment.empty())
+        content += "<div class=\"comment\" id=\"comment\">" + HtmlEscape(picture.comment) + "</div>";
+    content += "<div class=\"meta\">" + std::to_string(picture.width) + " × " + std::to_string(picture.height) +
+               ", загружено " + FormatTime(picture.created) + " · <a href=\"" + image +
+               "\">исходный файл</a> · ссылка: " + HtmlEscape(publicUrl + "/file/" + picture.id) + "</div>";
+    return Layout("Изображение " + picture.id + " — Glimmet", content);
+}
+
+std::string GonePage() {
+    return Layout("Изображение удалено — Glimmet",
+                  "<h1>Изображение удалено</h1><p>Владелец удалил это изображение.</p>");
+}
+
+std::string NotFoundPage() {
+    return Layout("Страница не найдена — Glimmet", "<h1>Страница не найдена</h1><p>По этому адресу ничего нет.</p>");
+}
+
+std::string UnavailablePage() {
+    return Layout("Сервис временно недоступен — Glimmet",
+                  "<h1>Сервис временно недоступен</h1><p>Обновите страницу через несколько секунд.</p>");
+}
+
+std::string EditorRefusedPage() {
+    return Layout("Редактор — Glimmet", "<h1>Ссылка на редактор недействительна</h1><p>Откройте редактор заново из "
+                                        "программы Glimmet: ссылка действует сутки.</p>");
+}
+
+std::string EditorPage(const Picture& picture, const std::string& secret) {
+    // The id and the secret are safe tokens, so they go into the attributes as they are.
+    std::string base = "/edit/" + picture.id;
+    std::string content = "<h1>Редактор изображения</h1>"
+                          "<div class=\"tools\"><label>Цвет <input type=\"color\" id=\"colour\" value=\"#e02020\">"
+                          "</label><label>Толщина <input type=\"range\" id=\"width\" min=\"1\" max=\"40\" value=\"4\">"
+                          "</label><button id=\"undo\">Отменить всё</button><button id=\"save\">Сохранить "
+                          "изображение</button><span id=\"status\"></span></div>"
+                          "<div class=\"picture\" id=\"editor\" data-base=\"" +
+                          base + "\" data-secret=\"" + secret +
+                          "\"><canvas id=\"canvas\"></canvas></div>"
+                          "<h2>Комментарий</h2><textarea id=\"comment\" maxlength=\"8000\">" +
+                          HtmlEscape(picture.comment) +
+                          "</textarea><div class=\"tools\"><button id=\"saveComment\">Сохранить комментарий</button>"
+                          "<a href=\"/file/" +
+                          picture.id + "\">Страница изображения</a></div>";
+    content += "<script src=\"" + std::string(kEditorScriptPath) + "\"></script>";
     return Layout("Редактор — Glimmet", content);
 }
 

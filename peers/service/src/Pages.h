@@ -3,7 +3,13 @@
 
 #include "PictureStore.h"
 
-// The HTML pages a user reaches from the client: plain, self-contained (no outside assets), in Russian.
+// The HTML pages a user reaches from the client: plain, with the site's own style sheet and script only, in Russian.
+// The site's style sheet and the editor's script, the only ones its pages load (served at these paths).
+extern const char* const kSiteStylePath;
+extern const char* const kEditorScriptPath;
+const char* SiteStyle();
+const char* EditorScript();
+
 std::string IndexPage();
 std::string PicturePage(const Picture& picture, const std::string& publicUrl);
 std::string GonePage();

@@ -31,7 +31,7 @@ public:
     // Stores a new picture under a fresh id. The same upload sent again (same user id, key and bytes, the picture not
     // deleted since) is not stored twice: its id is given back and `replayed` is set.
     virtual StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg,
-                            const JpegInfo& info, std::string& id, bool& replayed) = 0;
+                            const PictureInfo& info, std::string& id, bool& replayed) = 0;
     // Done with an empty `picture` when there is none of that id.
     virtual StoreResult Find(const std::string& id, std::optional<Picture>& picture) = 0;
     // Of `ids`, those stored and not deleted.
@@ -41,7 +41,7 @@ public:
     virtual StoreResult MarkDeleted(const std::string& id) = 0;
     // NotDone when the picture is missing or deleted.
     virtual StoreResult SetComment(const std::string& id, const std::string& comment) = 0;
-    virtual StoreResult ReplaceImage(const std::string& id, const std::string& jpeg, const JpegInfo& info) = 0;
+    virtual StoreResult ReplaceImage(const std::string& id, const std::string& jpeg, const PictureInfo& info) = 0;
 
     virtual StoreResult AddEditSecret(const std::string& secret, const std::string& id, std::int64_t expires) = 0;
     virtual StoreResult IsEditSecretValid(const std::string& secret, const std::string& id, std::int64_t now,
@@ -49,4 +49,6 @@ public:
 
     // Pictures whose bytes are stored (not deleted), for the tests and the admin state.
     virtual StoreResult CountStored(std::uint64_t& count) = 0;
+    // Done when the store answers a trivial question: for the health check.
+    virtual StoreResult Ping() = 0;
 };

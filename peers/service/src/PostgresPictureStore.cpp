@@ -82,7 +82,7 @@ StoreResult PostgresPictureStore::Run(bool transaction, const Work& work) {
 }
 
 StoreResult PostgresPictureStore::Add(const std::string& userId, const std::string& key, const std::string& jpeg,
-                                      const JpegInfo& info, std::string& id, bool& replayed) {
+                                      const PictureInfo& info, std::string& id, bool& replayed) {
     replayed = false;
     return Run(true, [&](PGconn* connection) {
         // Repeats of one upload wait for each other here, so that the second finds what the first stored.
@@ -213,7 +213,8 @@ StoreResult PostgresPictureStore::SetComment(const std::string& id, const std::s
     });
 }
 
-StoreResult PostgresPictureStore::ReplaceImage(const std::string& id, const std::string& jpeg, const JpegInfo& info) {
+StoreResult PostgresPictureStore::ReplaceImage(const std::string& id, const std::string& jpeg,
+                                               const PictureInfo& info) {
     return Run(false, [&](PGconn* connection) {
         return OneRowChanged(connection, PostgresQuery("UPDATE pictures SET width = $1, height = $2, bytes = $3,"
                                                        " image = $4 WHERE id = $5 AND NOT deleted")
@@ -266,5 +267,12 @@ StoreResult PostgresPictureStore::CountStored(std::uint64_t& count) {
             return Failure(connection, select);
         count = std::strtoull(PQgetvalue(select.get(), 0, 0), nullptr, 10);
         return StoreResult::Done;
+    });
+}
+
+StoreResult PostgresPictureStore::Ping() {
+    return Run(false, [&](PGconn* connection) {
+        Result select = PostgresQuery("SELECT 1").Run(connection);
+        return Succeeded(select) ? StoreResult::Done : Failure(connection, select);
     });
 }

@@ -25,6 +25,15 @@ ServiceReply Success(Json value, std::string note) {
 ServiceReply Unavailable() {
     ServiceReply reply = Failed("unavailable", "Сервис временно недоступен, повторите позднее");
     reply.status = 503;
+    reply.retryAfter = 1;
+    return reply;
+}
+
+ServiceReply TooManyAttempts(int seconds) {
+    ServiceReply reply = Failed("too_many_attempts", "Слишком много попыток с неверным ключом, повторите позднее",
+                                std::to_string(seconds) + " s");
+    reply.status = 429;
+    reply.retryAfter = seconds;
     return reply;
 }
 
@@ -42,8 +51,8 @@ std::string Dump(const Json& json, bool pretty) {
 
 void SendReply(httplib::Response& res, const ServiceReply& reply, bool pretty) {
     res.status = reply.status;
-    if (reply.status == 503)
-        res.set_header("Retry-After", "1");
+    if (reply.retryAfter > 0)
+        res.set_header("Retry-After", std::to_string(reply.retryAfter));
     res.set_content(Dump(reply.json, pretty), kJsonType);
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HttpFwd.h"
+#include "PictureHeader.h"
 #include "PictureStore.h"
 
 extern const char* const kJsonType;
@@ -16,7 +17,7 @@ extern const char* const kHtmlType;
 struct SiteSettings {
     std::string publicUrl; // the base of the links in replies and pages
     std::size_t maxBodyBytes = 0;
-    std::uint64_t maxPixels = 0;
+    PictureLimits pictures;
 };
 
 // The JSON reply of a request; `note` goes to the log line. 503 when the storage was out of reach.
@@ -24,12 +25,15 @@ struct ServiceReply {
     nlohmann::ordered_json json;
     std::string note;
     int status = 200;
+    int retryAfter = 0; // seconds, for a Retry-After header; none when 0
 };
 
 // {"error":{"text":TEXT,"code":CODE}}, noted as the code and the detail.
 ServiceReply Failed(const std::string& code, const std::string& text, const std::string& detail = {});
 // {"success":VALUE}.
 ServiceReply Success(nlohmann::ordered_json value, std::string note);
+// Too many wrong keys: 429, try again after `seconds`.
+ServiceReply TooManyAttempts(int seconds);
 // The storage did not answer within its bounded wait.
 ServiceReply Unavailable();
 // A storage call that did not come to Done: unavailable, or a refusal saying what could not be done.

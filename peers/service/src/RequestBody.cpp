@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "ConnectionGuard.h"
+
 namespace {
 constexpr std::size_t kDrainLimit = std::size_t{256} << 20;
 } // namespace
@@ -37,6 +39,7 @@ BodyStatus ReadBody(const httplib::Request& req, httplib::Response& res, const h
         body.append(data, size);
         return true;
     });
+    ConnectionStream::BodyRead();
     if (multipart) {
         headers.erase("Content-Type");
         headers.emplace("Content-Type", contentType);
@@ -55,6 +58,7 @@ ServiceRequest ReadServiceRequest(Endpoint endpoint, const httplib::Request& req
     ServiceRequest request;
     request.endpoint = endpoint;
     request.path = req.path;
+    request.client = req.remote_addr;
     std::string body;
     request.body = ReadBody(req, res, reader, limit, body);
     request.contentType = req.get_header_value("Content-Type");

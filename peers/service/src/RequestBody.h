@@ -21,6 +21,7 @@ struct ServiceRequest {
     Endpoint endpoint = Endpoint::Upload;
     std::string path;
     std::string contentType;
+    std::string client; // the address it came from (behind a trusted proxy, the one the proxy names)
     BodyStatus body = BodyStatus::Ok;
     std::vector<MultipartPart> parts;
     std::string error; // why the body was not read or not taken apart; empty when it was

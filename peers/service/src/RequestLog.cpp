@@ -58,6 +58,10 @@ void Note(std::string text) {
     tNote.text = std::move(text);
 }
 
+double RequestSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - tNote.start).count();
+}
+
 std::string RequestLogLine(const httplib::Request& req, const httplib::Response& res) {
     auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tNote.start);

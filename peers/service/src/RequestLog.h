@@ -16,4 +16,6 @@ LogSink StderrSink();
 void StartRequestNote();
 // What the request came to, for its line; a later note replaces an earlier one.
 void Note(std::string text);
+// Seconds since this thread's request began.
+double RequestSeconds();
 std::string RequestLogLine(const httplib::Request& req, const httplib::Response& res);

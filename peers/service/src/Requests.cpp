@@ -1,5 +1,6 @@
 #include "Requests.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -48,24 +49,39 @@ ServiceReply BadJson(const std::string& detail) {
     return Failed("bad_json", "Неверные данные запроса", detail);
 }
 
-ServiceReply CheckPicture(PictureStore& store, const std::string& imageId, const std::string& userId,
-                          const std::string& key, std::optional<Picture>& picture) {
-    if (!IsSafeToken(imageId))
-        return BadImageId();
-    if (!IsUserId(userId))
-        return BadUserId();
-    if (store.Find(imageId, picture) == StoreResult::Unavailable)
-        return Unavailable();
-    if (!picture)
-        return NotFound();
-    if (!Owns(*picture, userId, key))
-        return WrongKey();
-    return {};
-}
 } // namespace
 
 ServiceRequests::ServiceRequests(PictureStore& store, SiteSettings settings)
     : store_(store), settings_(std::move(settings)) {}
+
+// Wrong keys are counted for the picture and, unless it is this machine, for the address; either one past its most
+// waits out its window, the right key included, so that keys cannot be tried at speed.
+ServiceReply ServiceRequests::CheckPicture(const std::string& client, const std::string& imageId,
+                                           const std::string& userId, const std::string& key,
+                                           std::optional<Picture>& picture) {
+    if (!IsSafeToken(imageId))
+        return BadImageId();
+    if (!IsUserId(userId))
+        return BadUserId();
+    std::string pictureSubject = "picture " + imageId;
+    std::string clientSubject = IsLoopbackPeer(client) ? std::string() : "address " + client;
+    int wait = wrongKeys_.WaitFor(pictureSubject);
+    if (!clientSubject.empty())
+        wait = std::max(wait, wrongKeys_.WaitFor(clientSubject));
+    if (wait > 0)
+        return TooManyAttempts(wait);
+    if (store_.Find(imageId, picture) == StoreResult::Unavailable)
+        return Unavailable();
+    if (!picture)
+        return NotFound();
+    if (!Owns(*picture, userId, key)) {
+        wrongKeys_.Failed(pictureSubject);
+        if (!clientSubject.empty())
+            wrongKeys_.Failed(clientSubject);
+        return WrongKey();
+    }
+    return {};
+}
 
 ServiceReply ServiceRequests::Answer(const ServiceRequest& request) {
     if (request.body == BodyStatus::TooLarge) {
@@ -84,11 +100,11 @@ ServiceReply ServiceRequests::Answer(const ServiceRequest& request) {
     case Endpoint::History:
         return HistoryCheck(request.parts);
     case Endpoint::Delete:
-        return Delete(request.parts);
+        return Delete(request);
     case Endpoint::Comment:
-        return SetComment(request.parts);
+        return SetComment(request);
     case Endpoint::Edit:
-        return EditLink(request.parts);
+        return EditLink(request);
     }
     return {};
 }
@@ -114,14 +130,22 @@ ServiceReply ServiceRequests::Upload(const std::vector<MultipartPart>& parts) {
         return Failed("bad_format", "Неподдерживаемый формат ответа", format->content);
     if (!img->isFile)
         return Failed("bad_field", "Поле «img» должно быть файлом");
-    JpegInfo info;
-    if (!ProbeJpeg(img->content, info))
+    PictureInfo info;
+    // The declared size is read from the header before anything is kept: a small file can claim a huge picture.
+    if (!ReadPictureHeader(img->content, info))
         return Failed("not_jpeg", "Файл не является изображением JPEG");
-    if (static_cast<std::uint64_t>(info.width) * info.height > settings_.maxPixels)
+    if (!WithinLimits(info, settings_.pictures)) {
+        const PictureLimits& limits = settings_.pictures;
+        std::string size = std::to_string(info.width) + "x" + std::to_string(info.height);
+        if (info.width > limits.maxSide || info.height > limits.maxSide)
+            return Failed(
+                "image_too_large",
+                "Изображение слишком большое: не более " + std::to_string(limits.maxSide) + " точек по стороне", size);
         return Failed("image_too_large",
-                      "Изображение слишком большое: не более " + std::to_string(settings_.maxPixels / 1000000) +
+                      "Изображение слишком большое: не более " + std::to_string(limits.maxPixels / 1000000) +
                           " мегапикселей",
-                      std::to_string(info.width) + "x" + std::to_string(info.height));
+                      size);
+    }
     std::string id;
     bool replayed = false;
     StoreResult stored = store_.Add(userId->content, key->content, img->content, info, id, replayed);
@@ -174,7 +198,8 @@ ServiceReply ServiceRequests::HistoryCheck(const std::vector<MultipartPart>& par
     return {Json{{"image", gone}}, note};
 }
 
-ServiceReply ServiceRequests::Delete(const std::vector<MultipartPart>& parts) {
+ServiceReply ServiceRequests::Delete(const ServiceRequest& request) {
+    const std::vector<MultipartPart>& parts = request.parts;
     const MultipartPart* userId = PlainField(parts, "UserID");
     const MultipartPart* image = PlainField(parts, "image");
     const MultipartPart* key = PlainField(parts, "key");
@@ -190,7 +215,7 @@ ServiceReply ServiceRequests::Delete(const std::vector<MultipartPart>& parts) {
     if (format->content != "json")
         return Failed("bad_format", "Неподдерживаемый формат ответа", format->content);
     std::optional<Picture> picture;
-    ServiceReply refusal = CheckPicture(store_, image->content, userId->content, key->content, picture);
+    ServiceReply refusal = CheckPicture(request.client, image->content, userId->content, key->content, picture);
     if (!refusal.json.is_null())
         return refusal;
     // Deleting twice confirms again: the client's history and the service agree either way.
@@ -202,8 +227,8 @@ ServiceReply ServiceRequests::Delete(const std::vector<MultipartPart>& parts) {
     return Success(Json{{"image_id", picture->id}}, "deleted " + picture->id);
 }
 
-ServiceReply ServiceRequests::SetComment(const std::vector<MultipartPart>& parts) {
-    const MultipartPart* part = FindPart(parts, "comment");
+ServiceReply ServiceRequests::SetComment(const ServiceRequest& sent) {
+    const MultipartPart* part = FindPart(sent.parts, "comment");
     if (!part)
         return Missing("comment");
     CommentRequest request;
@@ -219,7 +244,7 @@ ServiceReply ServiceRequests::SetComment(const std::vector<MultipartPart>& parts
         return Failed("comment_too_long",
                       "Комментарий слишком длинный: не более " + std::to_string(kCommentLimit) + " байт");
     std::optional<Picture> picture;
-    ServiceReply refusal = CheckPicture(store_, request.pictureId, request.userId, request.key, picture);
+    ServiceReply refusal = CheckPicture(sent.client, request.pictureId, request.userId, request.key, picture);
     if (!refusal.json.is_null())
         return refusal;
     if (picture->deleted)
@@ -231,7 +256,8 @@ ServiceReply ServiceRequests::SetComment(const std::vector<MultipartPart>& parts
                    "comment " + picture->id + " " + std::to_string(request.comment.size()) + " bytes");
 }
 
-ServiceReply ServiceRequests::EditLink(const std::vector<MultipartPart>& parts) {
+ServiceReply ServiceRequests::EditLink(const ServiceRequest& request) {
+    const std::vector<MultipartPart>& parts = request.parts;
     const MultipartPart* userId = PlainField(parts, "user_id");
     const MultipartPart* pictureId = PlainField(parts, "picture_id");
     const MultipartPart* key = PlainField(parts, "key");
@@ -242,7 +268,7 @@ ServiceReply ServiceRequests::EditLink(const std::vector<MultipartPart>& parts) 
     if (!key)
         return Missing("key");
     std::optional<Picture> picture;
-    ServiceReply refusal = CheckPicture(store_, pictureId->content, userId->content, key->content, picture);
+    ServiceReply refusal = CheckPicture(request.client, pictureId->content, userId->content, key->content, picture);
     if (!refusal.json.is_null())
         return refusal;
     if (picture->deleted)

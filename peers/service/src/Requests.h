@@ -1,7 +1,9 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AttemptLimiter.h"
 #include "Multipart.h"
 #include "PictureStore.h"
 #include "Replies.h"
@@ -18,10 +20,15 @@ public:
 private:
     ServiceReply Upload(const std::vector<MultipartPart>& parts);
     ServiceReply HistoryCheck(const std::vector<MultipartPart>& parts);
-    ServiceReply Delete(const std::vector<MultipartPart>& parts);
-    ServiceReply SetComment(const std::vector<MultipartPart>& parts);
-    ServiceReply EditLink(const std::vector<MultipartPart>& parts);
+    ServiceReply Delete(const ServiceRequest& request);
+    ServiceReply SetComment(const ServiceRequest& request);
+    ServiceReply EditLink(const ServiceRequest& request);
+
+    // The picture and the owner as the request names them; a refusal, or an empty reply with `picture` found.
+    ServiceReply CheckPicture(const std::string& client, const std::string& imageId, const std::string& userId,
+                              const std::string& key, std::optional<Picture>& picture);
 
     PictureStore& store_;
     SiteSettings settings_;
+    AttemptLimiter wrongKeys_;
 };

@@ -9,10 +9,25 @@
 #include "OpenPictureStore.h"
 #include "PageRoutes.h"
 #include "RequestBody.h"
+#include "Replies.h"
 #include "Requests.h"
 
+namespace {
+ConnectionLimits LimitsOf(const ServiceOptions& options) {
+    ConnectionLimits limits;
+    limits.perClient = options.clientConnections;
+    limits.limitLoopback = options.limitLoopback;
+    limits.exempt = options.trustedProxies;
+    limits.headerTime = std::chrono::seconds(options.headerSeconds);
+    limits.minBodyRate = options.minBodyRate;
+    limits.keepAlive = std::chrono::seconds(options.keepAliveSeconds);
+    return limits;
+}
+} // namespace
+
 Service::Service(ServiceOptions options, LogSink log)
-    : options_(std::move(options)), server_(options_.threads, options_.maxBodyBytes, std::move(log)) {}
+    : options_(std::move(options)),
+      server_(options_.connections, LimitsOf(options_), options_.maxBodyBytes, std::move(log)) {}
 
 Service::~Service() {
     Stop();
@@ -47,7 +62,7 @@ void Service::Stop() {
 }
 
 void Service::Assemble() {
-    SiteSettings settings{publicUrl_, options_.maxBodyBytes, options_.maxPixels};
+    SiteSettings settings{publicUrl_, options_.maxBodyBytes, {options_.maxSide, options_.maxPixels}};
     requestStore_ = WithForcedGone(*store_, modes_);
     requests_ = std::make_unique<ServiceRequests>(*requestStore_, settings);
     if (options_.admin)
@@ -65,6 +80,16 @@ void Service::Assemble() {
 
     pages_ = std::make_unique<PageRoutes>(*store_, settings);
     pages_->Route(s);
+    s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        bool up = store_->Ping() == StoreResult::Done;
+        if (!up)
+            res.set_header("Retry-After", "1");
+        res.status = up ? 200 : 503;
+        res.set_content(Dump(nlohmann::ordered_json{{"status", up ? "ok" : "unavailable"}}), kJsonType);
+    });
+    s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(server_.Counters().Text(), "text/plain; version=0.0.4; charset=utf-8");
+    });
 
     if (!options_.admin)
         return;

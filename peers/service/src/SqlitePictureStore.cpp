@@ -152,7 +152,7 @@ bool SqlitePictureStore::ReadFile(const std::string& fileName, std::string& byte
 }
 
 StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string& key, const std::string& jpeg,
-                                    const JpegInfo& info, std::string& id, bool& replayed) {
+                                    const PictureInfo& info, std::string& id, bool& replayed) {
     replayed = false;
     // The bytes go to a file aside first, outside the lock; under it the row is inserted and the file renamed into
     // place in one transaction, so that readers and a repeat of this upload see both or neither.
@@ -292,7 +292,7 @@ StoreResult SqlitePictureStore::SetComment(const std::string& id, const std::str
     return DoneIf(ChangedOneRow(db_, update));
 }
 
-StoreResult SqlitePictureStore::ReplaceImage(const std::string& id, const std::string& jpeg, const JpegInfo& info) {
+StoreResult SqlitePictureStore::ReplaceImage(const std::string& id, const std::string& jpeg, const PictureInfo& info) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string fileName;
     std::optional<Picture> picture = FindLocked(id, &fileName);
@@ -329,4 +329,12 @@ StoreResult SqlitePictureStore::CountStored(std::uint64_t& count) {
         return StoreResult::NotDone;
     count = static_cast<std::uint64_t>(select.Int(0));
     return StoreResult::Done;
+}
+
+StoreResult SqlitePictureStore::Ping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Statement select(db_, "SELECT 1");
+    struct stat folder {};
+    return select.Step() == SQLITE_ROW && stat(pictureDir_.c_str(), &folder) == 0 ? StoreResult::Done
+                                                                                  : StoreResult::Unavailable;
 }

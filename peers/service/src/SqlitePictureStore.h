@@ -18,18 +18,19 @@ public:
     // Creates the folder, the database and its tables when missing.
     [[nodiscard]] bool Open(const std::string& dataDir, std::string& error);
 
-    StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg, const JpegInfo& info,
+    StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg, const PictureInfo& info,
                     std::string& id, bool& replayed) override;
     StoreResult Find(const std::string& id, std::optional<Picture>& picture) override;
     StoreResult Kept(const std::vector<std::string>& ids, std::vector<std::string>& kept) override;
     StoreResult ReadImage(const Picture& picture, std::string& bytes) override;
     StoreResult MarkDeleted(const std::string& id) override;
     StoreResult SetComment(const std::string& id, const std::string& comment) override;
-    StoreResult ReplaceImage(const std::string& id, const std::string& jpeg, const JpegInfo& info) override;
+    StoreResult ReplaceImage(const std::string& id, const std::string& jpeg, const PictureInfo& info) override;
     StoreResult AddEditSecret(const std::string& secret, const std::string& id, std::int64_t expires) override;
     StoreResult IsEditSecretValid(const std::string& secret, const std::string& id, std::int64_t now,
                                   bool& valid) override;
     StoreResult CountStored(std::uint64_t& count) override;
+    StoreResult Ping() override;
 
 private:
     bool Execute(const char* sql);

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -87,6 +88,43 @@ bool IsUploadKey(const std::string& text) {
 
 bool IsLoopbackPeer(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+namespace {
+bool IsNumericAddress(const std::string& text) {
+    if (text.empty() || text.size() > 45)
+        return false;
+    for (char c : text) {
+        bool ok = IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.' || c == ':';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+} // namespace
+
+std::string ForwardedClient(const std::string& peer, const std::string& forwardedFor,
+                            const std::vector<std::string>& trusted) {
+    std::string client = peer;
+    size_t end = forwardedFor.size();
+    while (Contains(trusted, client) && end > 0) {
+        size_t comma = forwardedFor.rfind(',', end - 1);
+        size_t start = comma == std::string::npos ? 0 : comma + 1;
+        std::string hop = forwardedFor.substr(start, end - start);
+        hop.erase(0, hop.find_first_not_of(" \t"));
+        hop.erase(hop.find_last_not_of(" \t") + 1);
+        if (!IsNumericAddress(hop))
+            break;
+        client = hop;
+        if (comma == std::string::npos)
+            break;
+        end = comma;
+    }
+    return client;
 }
 
 bool SecretsEqual(const std::string& a, const std::string& b) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HtmlEscape.h"
+#include "PageRoutes.h"
 #include "ServiceTestSupport.h"
 
 namespace {
@@ -184,4 +185,43 @@ TEST(EditLink, OpensAnEditorThatSavesWithItsSecretOnly) {
     auto image = service.Client()->Get(("/image/" + id + ".jpg").c_str());
     ASSERT_TRUE(image);
     EXPECT_TRUE(image->body == edited);
+}
+
+TEST(Pages, EveryPageKeepsTheBrowserToTheSitesOwnFilesAndTheClientsRepliesStayAsTheyWere) {
+    TestService service;
+    std::string id = service.Upload();
+    ASSERT_FALSE(id.empty());
+    Json link = service.PostJson("/edit/get/", EditForm(kUser, id, kKey));
+    std::string editor = link["success"].value("link", "").substr(service.Url().size());
+    struct Case {
+        std::string path;
+        int status;
+        const char* type;
+    } cases[] = {
+        {"/", 200, "text/html; charset=utf-8"},
+        {"/file/" + id, 200, "text/html; charset=utf-8"},
+        {"/image/" + id + ".jpg", 200, "image/jpeg"},
+        {editor, 200, "text/html; charset=utf-8"},
+        {"/help/?ver=1", 200, "text/html; charset=utf-8"},
+        {"/static/site.css", 200, "text/css; charset=utf-8"},
+        {"/static/editor.js", 200, "text/javascript; charset=utf-8"},
+        {"/no/such/page", 404, "text/html; charset=utf-8"},
+    };
+    for (const Case& c : cases) {
+        auto page = service.Client()->Get(c.path.c_str());
+        ASSERT_TRUE(page) << c.path;
+        EXPECT_EQ(page->status, c.status) << c.path;
+        EXPECT_EQ(page->get_header_value("Content-Type"), c.type) << c.path;
+        EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff") << c.path;
+        EXPECT_EQ(page->get_header_value("Content-Security-Policy"), kPagePolicy) << c.path;
+        EXPECT_NE(std::string(kPagePolicy).find("frame-ancestors 'none'"), std::string::npos);
+        EXPECT_EQ(page->get_header_value("Referrer-Policy"), "same-origin") << c.path;
+        // The policy allows no inline script or style: the pages carry none.
+        EXPECT_EQ(page->body.find("<script>"), std::string::npos) << c.path;
+        EXPECT_EQ(page->body.find("<style>"), std::string::npos) << c.path;
+    }
+    auto reply = service.Post("/upload/history/", HistoryForm(kUser, {id}));
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->has_header("Content-Security-Policy"));
+    EXPECT_FALSE(reply->has_header("X-Content-Type-Options"));
 }

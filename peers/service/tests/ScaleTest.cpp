@@ -186,3 +186,49 @@ TEST(Scale, TwoInstancesBehindAProxyLoseNothingWhenOneDies) {
         EXPECT_EQ(instance->Wait(std::chrono::seconds(30)), 0);
     }
 }
+
+TEST(Scale, TheProxyPassesTheServicesOwnRefusalsAndNamesTheClient) {
+    TempDir dir;
+    ServiceOptions options = TestOptions();
+    options.trustedProxies = {"127.0.0.1"};
+    std::vector<std::unique_ptr<TestService>> services;
+    std::vector<int> ports;
+    for (int i = 0; i < 2; ++i) {
+        services.push_back(std::make_unique<TestService>(options));
+        ports.push_back(services.back()->Get().Port());
+        // Both instances out of their store: the old proxy set-up made that its own 502 page.
+        FailureSetting unavailable;
+        std::string error;
+        ASSERT_TRUE(ParseFailureSetting("history=http-error:503", unavailable, error)) << error;
+        services.back()->Get().Modes().Apply(unavailable);
+    }
+    int proxyPort = FreePort();
+    std::ofstream(dir.Path() + "/nginx.conf") << ProxyConfig(dir.Path(), proxyPort, ports);
+    ChildProcess proxy("/usr/sbin/nginx",
+                       {"-p", dir.Path(), "-c", dir.Path() + "/nginx.conf", "-e", dir.Path() + "/error.log"});
+    httplib::Client client("127.0.0.1", proxyPort);
+    client.set_connection_timeout(std::chrono::seconds(2));
+    client.set_read_timeout(std::chrono::seconds(10));
+    ASSERT_TRUE(WaitUntil(std::chrono::seconds(20), [&] { return static_cast<bool>(client.Get("/")); }))
+        << ReadAll(dir.Path() + "/error.log");
+
+    for (int round = 0; round < 4; ++round) {
+        auto history =
+            client.Post("/upload/history/", HistoryForm(kUser, {"a"}).Body(), ClientForm::ContentType().c_str());
+        ASSERT_TRUE(history);
+        EXPECT_EQ(history->status, 503) << round;
+        EXPECT_EQ(history->body, "HTTP error 503\n") << "the service's body, not the proxy's page";
+    }
+    auto tooLarge = client.Post("/upload/", UploadForm(kUser, kKey, std::string(33 << 20, 'x')).Body(),
+                                ClientForm::ContentType().c_str());
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->status, 200);
+    EXPECT_EQ(tooLarge->body, kProxyTooLargeReply);
+    EXPECT_EQ(ErrorCode(Json::parse(tooLarge->body, nullptr, false)), "too_large");
+
+    // The instances see the client's address, not the proxy's: their admin endpoints refuse it. (The test's own
+    // address is loopback, one of the trusted ones here, so it stands in for a client behind a further proxy.)
+    auto admin = client.Get("/admin/state", {{"X-Forwarded-For", "203.0.113.7"}});
+    ASSERT_TRUE(admin);
+    EXPECT_EQ(admin->status, 403);
+}

@@ -157,3 +157,23 @@ TEST(Tokens, NewIdsAreDistinctLowerCaseTokens) {
     EXPECT_FALSE(SecretsEqual("abc", "abd"));
     EXPECT_FALSE(SecretsEqual("abc", "abcd"));
 }
+
+TEST(Tokens, OnlyTrustedProxiesNameTheClient) {
+    const std::vector<std::string> proxies = {"127.0.0.1", "10.0.0.2"};
+    struct Case {
+        const char* peer;
+        const char* forwardedFor;
+        const char* client;
+    } cases[] = {
+        {"127.0.0.1", "203.0.113.7", "203.0.113.7"},
+        {"127.0.0.1", "198.51.100.1, 203.0.113.7", "203.0.113.7"},
+        {"127.0.0.1", "203.0.113.7, 10.0.0.2", "203.0.113.7"},
+        {"127.0.0.1", "10.0.0.2", "10.0.0.2"},
+        {"127.0.0.1", "", "127.0.0.1"},
+        {"127.0.0.1", "unknown, 10.0.0.2", "10.0.0.2"},
+        {"127.0.0.1", "2001:db8::1", "2001:db8::1"},
+        {"192.0.2.9", "127.0.0.1", "192.0.2.9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ForwardedClient(c.peer, c.forwardedFor, proxies), c.client) << c.peer << " " << c.forwardedFor;
+}
