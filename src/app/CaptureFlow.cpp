@@ -47,12 +47,15 @@ void CaptureFlow::TakeRegionShot() {
     }
     captureReady_ = false;
     CaptureOnTheStack running(running_);
-    const CaptureResult result = screenCroper_->CaptureRegion(choices_.Capture(), choices_.InstantShot());
+    // The settings as they stand now: the tray menu still works while the picture is written, and a change there
+    // must not hand this picture to another destination than the one it was stored for.
+    const CaptureSettings settings = choices_.Capture();
+    const CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
-    if (choices_.Capture().destination != CaptureDestination::Clipboard && result.path.empty())
+    if (settings.destination != CaptureDestination::Clipboard && result.path.empty())
         return;
-    HandOff(result.path);
+    HandOff(result.path, settings.destination);
 }
 
 void CaptureFlow::TakeDelayedShot() {
@@ -68,12 +71,13 @@ void CaptureFlow::TakeActiveWindowShot() {
         return;
     }
     CaptureOnTheStack running(running_);
-    const CaptureResult result = screenCroper_->CaptureActiveWindow(choices_.Capture(), !choices_.ClientAreaOnly());
+    const CaptureSettings settings = choices_.Capture(); // as for a region
+    const CaptureResult result = screenCroper_->CaptureActiveWindow(settings, !choices_.ClientAreaOnly());
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
     if (result.path.empty())
         return;
-    HandOff(result.path);
+    HandOff(result.path, settings.destination);
 }
 
 void CaptureFlow::OnHotKeyAction(WPARAM action) {
@@ -97,8 +101,8 @@ void CaptureFlow::OnHotKeyAction(WPARAM action) {
     }
 }
 
-void CaptureFlow::HandOff(const std::wstring& path) {
-    switch (choices_.Capture().destination) {
+void CaptureFlow::HandOff(const std::wstring& path, CaptureDestination storedTo) {
+    switch (storedTo) {
     case CaptureDestination::Desktop:
     case CaptureDestination::UserFolder:
         if (choices_.TakeUploadFallBackNotice())

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "capture/CaptureSettings.h"
+
 class CaptureCountdown;
 class StoredChoices;
 class TScreenCroper;
@@ -51,7 +53,8 @@ public:
     HWND OverlayWindow() const;
 
 private:
-    void HandOff(const std::wstring& path);
+    // The picture stored for that destination goes on: opened, uploaded, or nothing more for the clipboard.
+    void HandOff(const std::wstring& path, CaptureDestination storedTo);
 
     HWND window_;
     StoredChoices& choices_;

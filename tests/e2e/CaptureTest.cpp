@@ -372,3 +372,36 @@ TEST_F(Capture, CancelledFolderDialogKeepsTheFolderInUse) {
         window = nullptr;
     }
 }
+
+// The tray menu works while a picture is written; a destination chosen then is the next shot's, not this one's.
+TEST_F(Capture, DestinationChosenWhileThePictureIsWrittenIsTheNextShotsOnly) {
+    StoreDword(L"FileSaveLocation", 1);
+    StoreDword(L"FileSaveExtension", 1);
+    StoreDword(L"NeedActiveWindowBoarder", 0);
+    StartWithPattern();
+    SetForegroundWindow(pattern->hwnd);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return GetForegroundWindow() == pattern->hwnd; }, 5000));
+    // The shot, and right behind it the internet destination: the program takes the second while it writes the
+    // first picture.
+    constexpr WORD kUploadDestinationCommand = 210;
+    testdriver::Post(window, kHotKeyActionMessage, 1, 0);
+    testdriver::Post(window, WM_COMMAND, kUploadDestinationCommand);
+    ASSERT_TRUE(
+        testdriver::WaitFor([] { return StoredDword(L"FileSaveLocation") == std::optional<DWORD>(0); }, kTimeoutMs));
+    ASSERT_TRUE(WaitForPicture(desktop));
+    ExitWhenIdle();
+    // Had the hand-off taken the new destination, the picture would have gone for an upload and, refused, into the
+    // outbox.
+    EXPECT_EQ(SavedPictures(desktop).size(), 1u) << "the picture stays where it was stored";
+    std::vector<std::wstring> outbox;
+    WIN32_FIND_DATAW entry{};
+    HANDLE found = FindFirstFileW((SpecialFolder(CSIDL_APPDATA) + L"\\Glimmet\\Outbox\\*").c_str(), &entry);
+    if (found != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                outbox.push_back(entry.cFileName);
+        } while (FindNextFileW(found, &entry));
+        FindClose(found);
+    }
+    EXPECT_TRUE(outbox.empty());
+}
