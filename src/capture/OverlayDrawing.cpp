@@ -347,6 +347,10 @@ void OverlayDrawing::ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const 
     UpdateToolBar();
 }
 
+HWND OverlayDrawing::ToolBarWindow() const {
+    return toolBar_ ? toolBar_->Handle() : nullptr;
+}
+
 void OverlayDrawing::HideToolBar() {
     if (toolBar_)
         toolBar_->Hide();

@@ -87,6 +87,24 @@ void HoverAtPointer(OverlaySelection& selection, const OverlayDrawing& drawing, 
         Hover(selection, drawing, frozen.ToOverlay(cursorAt), showing);
 }
 
+// A child window's box on the overlay; none while it is hidden.
+std::optional<FrameBounds> ShownBox(HWND overlay, HWND child) {
+    RECT r{};
+    if (!child || !IsWindowVisible(child) || !GetWindowRect(child, &r))
+        return std::nullopt;
+    MapWindowPoints(nullptr, overlay, reinterpret_cast<POINT*>(&r), 2);
+    return FrameBounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// The aiming aids keep clear of the panels as they now show.
+void KeepAidsClear(HWND overlay, AimingAids& aids, const ConfirmPanel* panel, const OverlayDrawing& drawing) {
+    std::vector<FrameBounds> covers;
+    for (HWND child : {panel ? panel->Handle() : nullptr, drawing.ToolBarWindow()})
+        if (const std::optional<FrameBounds> box = ShownBox(overlay, child))
+            covers.push_back(*box);
+    Invalidate(overlay, aids.KeepClearOf(std::move(covers)));
+}
+
 // The confirm panel by the selection's anchor, sized for its monitor's DPI, and the tool bar beside it.
 void ShowPanels(ConfirmPanel& panel, OverlayDrawing& drawing, const FrozenDesktop& frozen,
                 const OverlaySelection& selection) {
@@ -266,6 +284,7 @@ void TScreenCroper::OnCommand(int command) {
     cancelled = command == IDCANCEL;
     CloseOverlay();
     HidePanels(confirmPannel.get(), drawing);
+    KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
 }
 
 void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
@@ -273,8 +292,10 @@ void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
         return;
     const WindowSnap::Snapped snapped =
         ctrl ? snap.Click(at, frozen.Windows(), frozen.Width(), frozen.Height()) : WindowSnap::Snapped{};
-    if (resizeNeeded && confirmPannel->IsVisible())
+    if (resizeNeeded && confirmPannel->IsVisible()) {
         HidePanels(confirmPannel.get(), drawing);
+        KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
+    }
     Invalidate(Handle(), snapped.repaint);
     Redraw(Handle(), aids, snapped.window ? selection.Snap(*snapped.window, at) : selection.Press(at, resizeNeeded),
            selection.Frame());
@@ -284,14 +305,17 @@ void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
 void TScreenCroper::screenImageMouseMove(Point at, bool ctrl) {
     if (drawing.Dragging()) {
         Act(drawing.OnMouseMove(at, selection.Current()));
-        Invalidate(Handle(), aids.FollowPointer(at));
+        Invalidate(Handle(), aids.Pause()); // they would cover the stroke
         return;
     }
     if (selection.ButtonDown())
         Redraw(Handle(), aids, selection.Drag(at), selection.Frame());
     else
         Hover(selection, drawing, at, showing);
-    Invalidate(Handle(), aids.FollowPointer(at));
+    // A chosen tool aiming inside the selection is about to draw, not to aim.
+    const bool toolAims =
+        !selection.ButtonDown() && drawing.AimsAt(at, selection.Current(), showing && selection.Finished());
+    Invalidate(Handle(), toolAims ? aids.Pause() : aids.FollowPointer(at));
     Invalidate(Handle(), snap.Follow(ctrl && showing && !selection.ButtonDown(), at, frozen.Windows(), frozen.Width(),
                                      frozen.Height()));
 }
@@ -303,6 +327,7 @@ void TScreenCroper::screenImageMouseUp(Point at) {
     }
     if (!selection.ButtonDown())
         return;
+    Invalidate(Handle(), aids.Pause()); // until the next aiming move
     Redraw(Handle(), aids, selection.Release(at), selection.Frame());
     if (GetCapture() == Handle())
         ReleaseCapture();
@@ -311,6 +336,7 @@ void TScreenCroper::screenImageMouseUp(Point at) {
         return;
     }
     ShowPanels(*confirmPannel, drawing, frozen, selection);
+    KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
 }
 
 void TScreenCroper::OnCaptureChanged(HWND gainer) {
@@ -363,10 +389,12 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
                 : std::vector<FrameBounds>{};
     if (moved.empty())
         return true;
-    Invalidate(Handle(), aids.HideMagnifier()); // until the pointer moves again: it would cover what the keys move
+    Invalidate(Handle(), aids.AimWithKeys());
     Redraw(Handle(), aids, moved, selection.Frame());
-    if (confirmPannel && confirmPannel->IsVisible())
+    if (confirmPannel && confirmPannel->IsVisible()) {
         ShowPanels(*confirmPannel, drawing, frozen, selection);
+        KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
+    }
     // The handles moved under a pointer that did not.
     HoverAtPointer(selection, drawing, frozen, showing);
     return true;

@@ -131,3 +131,67 @@ TEST_F(Capture, SizeLabelShowsANewSizeThatKeepsItsBox) {
     ASSERT_TRUE(testdriver::KeyCombo({VK_SHIFT}, VK_RIGHT));
     EXPECT_TRUE(testdriver::WaitFor([&] { return labelPixels() != before; }, 3000));
 }
+
+namespace {
+// The magnifier below right of a pointer at (x, y) at 96 DPI: its dark box, 122 x 154, 20 pixels off; no darkened
+// pattern pixel has its colour (the pattern's blue is 40 or 200, darkened 26 or 130).
+constexpr COLORREF kAidBackground = RGB(32, 32, 32);
+bool MagnifierShowsBelowRightOf(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const bool shown = GetPixel(screen, x + 20, y + 20) == kAidBackground &&
+                       GetPixel(screen, x + 20 + 121, y + 20 + 153) == kAidBackground;
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
+// Any pixel of the aids' colour in the box (screen coordinates).
+bool AidColourIn(const RECT& box) {
+    HDC screen = GetDC(nullptr);
+    bool found = false;
+    for (int y = box.top; y < box.bottom && !found; y += 2)
+        for (int x = box.left; x < box.right && !found; x += 2)
+            found = GetPixel(screen, x, y) == kAidBackground;
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+} // namespace
+
+TEST_F(Capture, MagnifierShowsWhileAimingAndGoesOnReleaseAndUnderThePanels) {
+    StartWithPattern(); // nothing is stored
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::MouseMove(160, 250));
+    ASSERT_TRUE(testdriver::MouseMove(150, 250));
+    ASSERT_TRUE(testdriver::WaitFor([] { return MagnifierShowsBelowRightOf(150, 250); }, kTimeoutMs))
+        << "before the first press";
+    // Released near the right edge: the panels flip to the left of the release, the magnifier's place stays right.
+    ASSERT_TRUE(Drag(800, 300, 1120, 420));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    HWND panel = FindWindowExW(overlay, nullptr, L"GlimmetConfirmPanel", nullptr);
+    HWND toolBar = FindWindowExW(overlay, nullptr, L"GlimmetDrawingToolBar", nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(toolBar, nullptr);
+    RECT panelBox{}, barBox{}, overlap{};
+    GetWindowRect(panel, &panelBox);
+    GetWindowRect(toolBar, &barBox);
+    const RECT magnifierThere{1140, 440, 1140 + 122, 440 + 154};
+    ASSERT_FALSE(IntersectRect(&overlap, &magnifierThere, &panelBox) ||
+                 IntersectRect(&overlap, &magnifierThere, &barBox));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return !AidColourIn(magnifierThere); }, kTimeoutMs))
+        << "the magnifier stays after the button came up";
+    // The next move brings it back where it is clear of the panels...
+    ASSERT_TRUE(testdriver::MouseMove(300, 300));
+    EXPECT_TRUE(testdriver::WaitFor([] { return MagnifierShowsBelowRightOf(300, 300); }, kTimeoutMs));
+    // ...and not where it would lie under the confirm panel or the tool bar: a pointer just above left of the panel
+    // puts the magnifier's corner inside it, and its lower part below the tool bar.
+    const int x = panelBox.left - 10, y = panelBox.top - 10;
+    ASSERT_TRUE(testdriver::MouseMove(x, y));
+    RECT below{x + 20, std::max(panelBox.bottom, barBox.bottom), x + 20 + 122, y + 20 + 154};
+    ASSERT_GT(below.bottom, below.top);
+    EXPECT_TRUE(
+        testdriver::WaitFor([&] { return !AidColourIn(below) && !MagnifierShowsBelowRightOf(300, 300); }, kTimeoutMs))
+        << "the magnifier shows in pieces around the panels";
+    ASSERT_TRUE(testdriver::MouseMove(300, 300));
+    EXPECT_TRUE(testdriver::WaitFor([] { return MagnifierShowsBelowRightOf(300, 300); }, kTimeoutMs))
+        << "it comes back with the next aiming move";
+}
