@@ -42,11 +42,28 @@ void Invalidate(HWND window, const std::vector<PixelRect>& areas) {
     }
 }
 
+// The frame's light line lies around its dark one.
+FrameBounds WithLightLine(const FrameBounds& frame) {
+    return FrameBounds{frame.left - 1, frame.top - 1, frame.width + 2, frame.height + 2};
+}
+
+// The selection's thin frame in two tones, a dark line around the selection and a light one around that, so that it
+// shows on dark and on light content alike.
+void PaintFrame(HDC dc, const RECT& frame) {
+    RECT light = frame;
+    InflateRect(&light, 1, 1);
+    FrameRect(dc, &light, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
 // The frame moved: it is repainted where it was and is, and the size label follows it. Nothing when it stayed.
 void Redraw(HWND window, AimingAids& aids, const std::vector<FrameBounds>& changed, const FrameBounds& frame) {
     if (changed.empty())
         return;
-    Invalidate(window, changed);
+    std::vector<FrameBounds> withLightLine;
+    for (const FrameBounds& area : changed)
+        withLightLine.push_back(WithLightLine(area));
+    Invalidate(window, withLightLine);
     Invalidate(window, aids.FollowSelection(frame));
 }
 
@@ -412,10 +429,11 @@ void TScreenCroper::OnPaint() {
             PaintSnapHighlight(dc, *snap.Highlighted(), area, frozen.PictureDc(), aids.MagnifierDpi());
         const FrameBounds& frameBounds = selection.Frame();
         RECT frame = ToRect(frameBounds);
+        const RECT outer = ToRect(WithLightLine(frameBounds));
         RECT visible{};
         if (frozen.PictureDc() && frameBounds.width >= 2 && frameBounds.height >= 2 &&
-            IntersectRect(&visible, &frame, &area)) {
-            FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            IntersectRect(&visible, &outer, &area)) {
+            PaintFrame(dc, frame);
             if (!drawing.PaintInside(dc, frame, SelectionOfFrame(frameBounds)))
                 BitBlt(dc, frame.left + 1, frame.top + 1, frameBounds.width - 2, frameBounds.height - 2,
                        frozen.PictureDc(), frame.left + 1, frame.top + 1, SRCCOPY);

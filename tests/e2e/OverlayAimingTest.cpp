@@ -195,3 +195,36 @@ TEST_F(Capture, MagnifierShowsWhileAimingAndGoesOnReleaseAndUnderThePanels) {
     EXPECT_TRUE(testdriver::WaitFor([] { return MagnifierShowsBelowRightOf(300, 300); }, kTimeoutMs))
         << "it comes back with the next aiming move";
 }
+
+TEST_F(Capture, SelectionFrameIsADarkLineWithALightOneAroundIt) {
+    StartWithPattern(); // nothing is stored
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(150, 270, 350, 450)); // the selection is 200 x 180 from (150, 270)
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    struct Case {
+        const char* what;
+        int x, y;
+        COLORREF colour;
+    } cases[] = {
+        {"left, dark", 149, 300, RGB(0, 0, 0)},
+        {"left, light", 148, 300, RGB(255, 255, 255)},
+        {"right, dark", 350, 300, RGB(0, 0, 0)},
+        {"right, light", 351, 300, RGB(255, 255, 255)},
+        {"top, dark", 200, 269, RGB(0, 0, 0)},
+        {"top, light", 200, 268, RGB(255, 255, 255)},
+        {"bottom, dark", 200, 450, RGB(0, 0, 0)},
+        {"bottom, light", 200, 451, RGB(255, 255, 255)},
+        {"inside, the pattern", 150, 300, PatternAt(150 - kPatternLeft, 300 - kPatternTop)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(testdriver::WaitFor(
+            [&] {
+                HDC screen = GetDC(nullptr);
+                const COLORREF shown = GetPixel(screen, c.x, c.y);
+                ReleaseDC(nullptr, screen);
+                return shown == c.colour;
+            },
+            kTimeoutMs))
+            << c.what;
+}
