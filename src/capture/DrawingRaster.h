@@ -1,6 +1,7 @@
 #pragma once
-// Shapes rasterised onto 32-bit pixels (blue, green, red, unused), without antialiasing: every pixel a stroke covers
-// takes its colour exactly. Text is the platform's to draw; everything else is here.
+// Shapes rasterised onto 32-bit pixels (blue, green, red, unused). Pen strokes and arrows have smooth edges: a pixel
+// a stroke covers fully takes its colour exactly, one it covers in part a blend by how much; rectangles, pixelate
+// blocks and the marker have hard edges. Text is the platform's to draw; everything else is here.
 #include <cstdint>
 #include <vector>
 

@@ -257,3 +257,35 @@ TEST_F(Drawing, MagnifierGoesWhileAToolAimsOrDrawsAndComesBackOutsideTheSelectio
     ASSERT_TRUE(testdriver::MouseMove(outsideX, outsideY));
     EXPECT_TRUE(testdriver::WaitFor([&] { return MagnifierShowsBelowRightOf(outsideX, outsideY); }, kTimeoutMs));
 }
+
+TEST_F(Drawing, ArrowIsStoredWithSmoothEdgesAndItsFullPixelsExactlyRed) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('A'));
+    ASSERT_TRUE(ToolShown(overlay, L"Стрелка (A)"));
+    // From picture (20,150) up to (170,40): slanted, so its edges cross pixels.
+    ASSERT_TRUE(Drag(kLeft + 20, kTop + 150, kLeft + 170, kTop + 40));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    int full = 0, partial = 0, astray = 0;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            const COLORREF shown = picture->At(x, y), behind = PatternBehind(x, y);
+            if (shown == behind)
+                continue;
+            if (shown == RGB(255, 0, 0)) {
+                ++full;
+                continue;
+            }
+            // A blend of the pattern and red: every channel between the two.
+            auto between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+            const bool blend = between(GetRValue(shown), GetRValue(behind), 255) &&
+                               between(GetGValue(shown), GetGValue(behind), 0) &&
+                               between(GetBValue(shown), GetBValue(behind), 0);
+            (blend ? partial : astray) += 1;
+        }
+    EXPECT_GT(full, 300) << "the shaft and the head, exactly red where they cover a pixel fully";
+    EXPECT_GT(partial, 150) << "the edges are blended with what lies beneath";
+    EXPECT_EQ(astray, 0);
+}

@@ -2,6 +2,7 @@
 // it was drawn in or outside the bounds the overlay repaints, and the pixelate blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -221,4 +222,51 @@ TEST(DrawingRaster, PixelateFillsEachBlockOfTheClippedAreaWithItsMeanAndNothingE
                            7};
             EXPECT_EQ(picture.At(x, y), mean) << x << "," << y;
         }
+}
+
+namespace {
+// Whether a pixel lies on the way from the original to red, each channel between the two.
+bool BetweenOriginalAndRed(const Rgb& shown, const Rgb& original) {
+    auto between = [](int v, int from, int to) { return v >= std::min(from, to) && v <= std::max(from, to); };
+    return between(shown.r, original.r, 255) && between(shown.g, original.g, 0) && between(shown.b, original.b, 0);
+}
+} // namespace
+
+TEST(DrawingRaster, SlantedStrokesAndArrowsHaveSmoothEdgesAndTheirFullPixelsExact) {
+    struct Case {
+        const char* what;
+        ShapeKind kind;
+        std::vector<Point> points;
+        int width;
+    } cases[] = {
+        {"pen, slanted", ShapeKind::Pen, {{5, 5}, {50, 30}}, 5},
+        {"pen, steep, two segments", ShapeKind::Pen, {{10, 2}, {18, 20}, {30, 37}}, 3},
+        {"arrow, slanted", ShapeKind::Arrow, {{4, 34}, {50, 6}}, 3},
+    };
+    for (const Case& c : cases) {
+        Picture picture(60, 40);
+        Canvas canvas = picture.View();
+        PaintShape(canvas, Make(c.kind, c.points, canvas.Area(), c.width), canvas.Area());
+        int full = 0, partial = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                if (!picture.Changed(x, y))
+                    continue;
+                const Rgb shown = picture.At(x, y);
+                EXPECT_TRUE(BetweenOriginalAndRed(shown, Picture::Original(x, y))) << c.what << " " << x << "," << y;
+                (shown == kRed ? full : partial) += 1;
+            }
+        EXPECT_GT(full, 30) << c.what;
+        EXPECT_GT(partial, 20) << c.what << ": the edges are blended";
+    }
+    // Along the middle of a slanted stroke the pixels are exactly its colour; beside it, half a pixel out of its
+    // reach, untouched.
+    Picture picture(60, 40);
+    Canvas canvas = picture.View();
+    PaintShape(canvas, Make(ShapeKind::Pen, {{5, 5}, {45, 45}}, canvas.Area(), 5), canvas.Area());
+    for (int i = 8; i < 35; ++i) {
+        EXPECT_EQ(picture.At(i, i), kRed) << i;
+        EXPECT_EQ(picture.At(i + 1, i), kRed) << i;   // 0.7 from the middle line, 2.5 the stroke's half width
+        EXPECT_FALSE(picture.Changed(i + 5, i)) << i; // 3.5 from it
+    }
 }
