@@ -231,6 +231,30 @@ void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
     FillCapsuleSmooth(canvas, from, shaftEnd, shape.width, clip, shape.colour);
 }
 
+// A highlighter: every pixel under any of the segments is multiplied by the colour once, however many segments
+// cover it, so black stays black and white takes the colour. The segments are laid out on a mask first.
+void PaintMarker(Canvas& canvas, const Shape& shape, const std::vector<Point>& points, const PixelRect& clip) {
+    PixelRect bounds;
+    for (size_t i = 0; i < points.size(); ++i)
+        bounds = Union(bounds, SegmentBounds(points[i > 0 ? i - 1 : 0], points[i], shape.width, clip));
+    if (bounds.Empty())
+        return;
+    std::vector<std::uint8_t> maskBits(static_cast<size_t>(bounds.Width()) * bounds.Height() * 4, 0);
+    Canvas mask{maskBits.data(), bounds.Width(), bounds.Height(), bounds.Width() * 4, bounds.left, bounds.top};
+    const Rgb on{255, 255, 255};
+    for (size_t i = 0; i < points.size(); ++i)
+        FillCapsule(mask, points[i > 0 ? i - 1 : 0], points[i], shape.width, bounds, on, Blend::Cover);
+    const std::uint8_t factor[3] = {shape.colour.b, shape.colour.g, shape.colour.r};
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            if (!mask.At(x, y)[0])
+                continue;
+            std::uint8_t* pixel = canvas.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = static_cast<std::uint8_t>((pixel[c] * factor[c] + 127) / 255);
+        }
+}
+
 void PaintPixelate(Canvas& canvas, const Shape& shape, const PixelRect& region) {
     const PixelRect area = PixelateArea(shape);
     if (area.Empty())
@@ -263,9 +287,8 @@ void PaintSegment(Canvas& canvas, const Shape& stroke, Point a, Point b, const P
     const PixelRect clip = Intersect(Intersect(region, stroke.clip), canvas.Area());
     if (clip.Empty())
         return;
-    // The marker keeps its hard edge: darkening the pixels a join covers twice must give what one pass does.
     if (stroke.kind == ShapeKind::Marker)
-        FillCapsule(canvas, a, b, stroke.width, clip, stroke.colour, Blend::Darken);
+        PaintMarker(canvas, stroke, {a, b}, clip);
     else
         FillCapsuleSmooth(canvas, a, b, stroke.width, clip, stroke.colour);
 }
@@ -281,8 +304,10 @@ void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region) {
     case ShapeKind::Arrow:
         PaintArrow(canvas, shape, clip);
         break;
-    case ShapeKind::Pen:
-    case ShapeKind::Marker: {
+    case ShapeKind::Marker:
+        PaintMarker(canvas, shape, shape.points, clip);
+        break;
+    case ShapeKind::Pen: {
         if (shape.points.size() == 1) {
             PaintSegment(canvas, shape, shape.points[0], shape.points[0], clip);
             break;

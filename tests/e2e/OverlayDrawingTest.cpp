@@ -289,3 +289,30 @@ TEST_F(Drawing, ArrowIsStoredWithSmoothEdgesAndItsFullPixelsExactlyRed) {
     EXPECT_GT(partial, 150) << "the edges are blended with what lies beneath";
     EXPECT_EQ(astray, 0);
 }
+
+TEST_F(Drawing, YellowMarkerIsStoredMultipliedOverThePatternSoDarkStaysDark) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('M'));
+    ASSERT_TRUE(ToolShown(overlay, L"Маркер (M)"));
+    ASSERT_TRUE(testdriver::KeyPress('C')); // red to yellow
+    // Across the picture at row 60, 16 pixels wide at 96 DPI.
+    ASSERT_TRUE(Drag(kLeft + 20, kTop + 60, kLeft + 150, kTop + 60));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const COLORREF behind = PatternBehind(x, y);
+            COLORREF expected = behind; // outside the stroke, and its edge rows and ends are not checked
+            if (x >= 30 && x <= 140 && y >= 56 && y <= 64)
+                expected = RGB(GetRValue(behind), GetGValue(behind), 0); // times yellow: red and green kept
+            else if (!(y < 48 || y > 72))
+                continue;
+            if (picture->At(x, y) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture->At(x, y) << ", not "
+                              << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+}

@@ -270,3 +270,44 @@ TEST(DrawingRaster, SlantedStrokesAndArrowsHaveSmoothEdgesAndTheirFullPixelsExac
         EXPECT_FALSE(picture.Changed(i + 5, i)) << i; // 3.5 from it
     }
 }
+
+TEST(DrawingRaster, MarkerMultipliesWhatLiesBeneathOnceSoBlackStaysBlack) {
+    Picture picture(40, 30);
+    std::uint8_t* black = &picture.bits[(static_cast<size_t>(15) * 40 + 20) * 4];
+    black[0] = black[1] = black[2] = 0;
+    Canvas canvas = picture.View();
+    // Back and forth over itself: every pixel under it is still multiplied once.
+    Shape marker = Make(ShapeKind::Marker, {{5, 15}, {35, 15}, {10, 15}, {30, 16}}, canvas.Area(), 8);
+    marker.colour = Rgb{255, 128, 0};
+    PaintShape(canvas, marker, canvas.Area());
+    auto multiplied = [](int value, int by) { return static_cast<std::uint8_t>((value * by + 127) / 255); };
+    for (int x : {2, 5, 10, 25, 30, 35, 38}) {
+        const Rgb original = Picture::Original(x, 15);
+        EXPECT_EQ(picture.At(x, 15),
+                  (Rgb{multiplied(original.r, 255), multiplied(original.g, 128), multiplied(original.b, 0)}))
+            << x;
+    }
+    EXPECT_EQ(picture.At(20, 15), (Rgb{0, 0, 0})) << "black stays black";
+    EXPECT_FALSE(picture.Changed(20, 25)) << "outside the stroke";
+    // Drawn as the overlay shows it while the stroke grows: where each new segment goes, what lay beneath and the
+    // whole stroke so far again. The same pixels.
+    Picture grown(40, 30);
+    std::uint8_t* grownBlack = &grown.bits[(static_cast<size_t>(15) * 40 + 20) * 4];
+    grownBlack[0] = grownBlack[1] = grownBlack[2] = 0;
+    const std::vector<std::uint8_t> beneath = grown.bits;
+    Canvas grownCanvas = grown.View();
+    for (size_t n = 1; n <= marker.points.size(); ++n) {
+        Shape part = marker;
+        part.points.resize(n);
+        const PixelRect region =
+            SegmentBounds(part.points[n > 1 ? n - 2 : 0], part.points[n - 1], 8, grownCanvas.Area());
+        for (int y = region.top; y < region.bottom; ++y)
+            for (int x = region.left; x < region.right; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const size_t at = (static_cast<size_t>(y) * 40 + x) * 4 + c;
+                    grown.bits[at] = beneath[at];
+                }
+        PaintShape(grownCanvas, part, region);
+    }
+    EXPECT_EQ(grown.bits, picture.bits);
+}
