@@ -133,17 +133,6 @@ TEST_F(Capture, SizeLabelShowsANewSizeThatKeepsItsBox) {
 }
 
 namespace {
-// The magnifier below right of a pointer at (x, y) at 96 DPI: its dark box, 122 x 154, 20 pixels off; no darkened
-// pattern pixel has its colour (the pattern's blue is 40 or 200, darkened 26 or 130).
-constexpr COLORREF kAidBackground = RGB(32, 32, 32);
-bool MagnifierShowsBelowRightOf(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const bool shown = GetPixel(screen, x + 20, y + 20) == kAidBackground &&
-                       GetPixel(screen, x + 20 + 121, y + 20 + 153) == kAidBackground;
-    ReleaseDC(nullptr, screen);
-    return shown;
-}
-
 // Any pixel of the aids' colour in the box (screen coordinates).
 bool AidColourIn(const RECT& box) {
     HDC screen = GetDC(nullptr);
@@ -161,8 +150,7 @@ TEST_F(Capture, MagnifierShowsWhileAimingAndGoesOnReleaseAndUnderThePanels) {
     HWND overlay = OpenOverlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(testdriver::MouseMove(160, 250));
-    ASSERT_TRUE(testdriver::MouseMove(150, 250));
-    ASSERT_TRUE(testdriver::WaitFor([] { return MagnifierShowsBelowRightOf(150, 250); }, kTimeoutMs))
+    ASSERT_TRUE(WaitWithPointerAt(150, 250, [] { return MagnifierShowsBelowRightOf(150, 250); }))
         << "before the first press";
     // Released near the right edge: the panels flip to the left of the release, the magnifier's place stays right.
     ASSERT_TRUE(Drag(800, 300, 1120, 420));
@@ -180,19 +168,15 @@ TEST_F(Capture, MagnifierShowsWhileAimingAndGoesOnReleaseAndUnderThePanels) {
     EXPECT_TRUE(testdriver::WaitFor([&] { return !AidColourIn(magnifierThere); }, kTimeoutMs))
         << "the magnifier stays after the button came up";
     // The next move brings it back where it is clear of the panels...
-    ASSERT_TRUE(testdriver::MouseMove(300, 300));
-    EXPECT_TRUE(testdriver::WaitFor([] { return MagnifierShowsBelowRightOf(300, 300); }, kTimeoutMs));
+    EXPECT_TRUE(WaitWithPointerAt(300, 300, [] { return MagnifierShowsBelowRightOf(300, 300); }));
     // ...and not where it would lie under the confirm panel or the tool bar: a pointer just above left of the panel
     // puts the magnifier's corner inside it, and its lower part below the tool bar.
     const int x = panelBox.left - 10, y = panelBox.top - 10;
-    ASSERT_TRUE(testdriver::MouseMove(x, y));
     RECT below{x + 20, std::max(panelBox.bottom, barBox.bottom), x + 20 + 122, y + 20 + 154};
     ASSERT_GT(below.bottom, below.top);
-    EXPECT_TRUE(
-        testdriver::WaitFor([&] { return !AidColourIn(below) && !MagnifierShowsBelowRightOf(300, 300); }, kTimeoutMs))
+    EXPECT_TRUE(WaitWithPointerAt(x, y, [&] { return !AidColourIn(below) && !MagnifierShowsBelowRightOf(300, 300); }))
         << "the magnifier shows in pieces around the panels";
-    ASSERT_TRUE(testdriver::MouseMove(300, 300));
-    EXPECT_TRUE(testdriver::WaitFor([] { return MagnifierShowsBelowRightOf(300, 300); }, kTimeoutMs))
+    EXPECT_TRUE(WaitWithPointerAt(300, 300, [] { return MagnifierShowsBelowRightOf(300, 300); }))
         << "it comes back with the next aiming move";
 }
 

@@ -185,35 +185,21 @@ TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {
 
 namespace {
 // A tooltip of the program's on the screen with this text, while the pointer rests at (x, y). The text is asked of
-// the tooltip: another process's GetWindowText reads only the caption the window was made with. X may report an
-// earlier pointer position late and put the pointer back there: it is moved again until it stays.
+// the tooltip: another process's GetWindowText reads only the caption the window was made with.
 bool TooltipShowsWhileResting(DWORD pid, const std::wstring& text, int x, int y) {
-    return testdriver::WaitFor(
-        [&] {
-            POINT at{};
-            if (GetCursorPos(&at) && (at.x != x || at.y != y) && !testdriver::MouseMove(x, y))
-                return false;
-            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid)) {
-                if (w.className != L"tooltips_class32" || !w.visible)
-                    continue;
-                wchar_t shown[80] = {};
-                testdriver::Send(w.hwnd, WM_GETTEXT, 80, reinterpret_cast<LPARAM>(shown));
-                if (shown == text)
-                    return true;
-            }
-            return false;
-        },
-        kTimeoutMs);
+    return WaitWithPointerAt(x, y, [&] {
+        for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid)) {
+            if (w.className != L"tooltips_class32" || !w.visible)
+                continue;
+            wchar_t shown[80] = {};
+            testdriver::Send(w.hwnd, WM_GETTEXT, 80, reinterpret_cast<LPARAM>(shown));
+            if (shown == text)
+                return true;
+        }
+        return false;
+    });
 }
 
-// The magnifier's dark box below right of a pointer at (x, y), at 96 DPI; no pattern pixel has its colour.
-bool MagnifierShowsBelowRightOf(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const bool shown = GetPixel(screen, x + 20, y + 20) == RGB(32, 32, 32) &&
-                       GetPixel(screen, x + 20 + 121, y + 20 + 153) == RGB(32, 32, 32);
-    ReleaseDC(nullptr, screen);
-    return shown;
-}
 } // namespace
 
 TEST_F(Drawing, ToolBarButtonsShowTooltipsNamingTheirToolAndKey) {
@@ -242,20 +228,17 @@ TEST_F(Drawing, MagnifierGoesWhileAToolAimsOrDrawsAndComesBackOutsideTheSelectio
     // Outside the selection the pointer aims: the magnifier shows (right of the selection, on the pattern).
     const int outsideX = kLeft + kWidth + 20, outsideY = kTop + 10;
     ASSERT_TRUE(testdriver::MouseMove(outsideX + 1, outsideY));
-    ASSERT_TRUE(testdriver::MouseMove(outsideX, outsideY));
-    ASSERT_TRUE(testdriver::WaitFor([&] { return MagnifierShowsBelowRightOf(outsideX, outsideY); }, kTimeoutMs));
+    ASSERT_TRUE(WaitWithPointerAt(outsideX, outsideY, [&] { return MagnifierShowsBelowRightOf(outsideX, outsideY); }));
     // Inside, the tool is about to draw: the magnifier goes, and stays away while the shape is dragged.
     const int insideX = kLeft + 20, insideY = kTop + 20;
-    ASSERT_TRUE(testdriver::MouseMove(insideX, insideY));
-    EXPECT_TRUE(testdriver::WaitFor([&] { return !MagnifierShowsBelowRightOf(outsideX, outsideY); }, kTimeoutMs));
+    EXPECT_TRUE(WaitWithPointerAt(insideX, insideY, [&] { return !MagnifierShowsBelowRightOf(outsideX, outsideY); }));
     EXPECT_FALSE(MagnifierShowsBelowRightOf(insideX, insideY));
     ASSERT_TRUE(testdriver::MouseDownAt(insideX, insideY));
     ASSERT_TRUE(testdriver::MouseMove(insideX + 30, insideY + 20));
     ASSERT_TRUE(ScreenShows(insideX + 30, insideY + 20, RGB(255, 0, 0))); // the shape follows the pointer
     EXPECT_FALSE(MagnifierShowsBelowRightOf(insideX + 30, insideY + 20));
     ASSERT_TRUE(testdriver::MouseUpAt(insideX + 30, insideY + 20));
-    ASSERT_TRUE(testdriver::MouseMove(outsideX, outsideY));
-    EXPECT_TRUE(testdriver::WaitFor([&] { return MagnifierShowsBelowRightOf(outsideX, outsideY); }, kTimeoutMs));
+    EXPECT_TRUE(WaitWithPointerAt(outsideX, outsideY, [&] { return MagnifierShowsBelowRightOf(outsideX, outsideY); }));
 }
 
 TEST_F(Drawing, ArrowIsStoredWithSmoothEdgesAndItsFullPixelsExactlyRed) {
