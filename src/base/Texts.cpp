@@ -77,6 +77,8 @@ const std::wstring PenToolString = L"Карандаш (P)";
 const std::wstring MarkerToolString = L"Маркер (M)";
 const std::wstring TextToolString = L"Текст (T)";
 const std::wstring PixelateToolString = L"Пикселизация (X)";
+const std::wstring ColourToolString = L"Цвет (C)";
+const std::wstring CountdownCancelHintString = L"Esc — отмена";
 const std::wstring DialogCancelString = L"Отмена";
 const std::wstring UploadInProgressString =
     L"Сохраненное ранее изображение загружается на сервер Дождитесь окончания загрузки для продолжения работы ";

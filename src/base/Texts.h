@@ -69,6 +69,9 @@ extern const std::wstring PenToolString;
 extern const std::wstring MarkerToolString;
 extern const std::wstring TextToolString;
 extern const std::wstring PixelateToolString;
+extern const std::wstring ColourToolString;
+// Under the delayed shot's countdown
+extern const std::wstring CountdownCancelHintString;
 extern const std::wstring DialogCancelString;
 extern const std::wstring UploadInProgressString;
 extern const std::wstring ClipboardErrorCaptionString;

@@ -1,6 +1,7 @@
 #include "capture/AimingAids.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "capture/AimingLayout.h"
 #include "platform/Look.h"
@@ -54,16 +55,18 @@ void AimingAids::Begin(HWND window, bool enabled, POINT pointerAtShow) {
     active_ = enabled;
     pointerAtShow_ = frozen_.ToOverlay(pointerAtShow);
     pointerMoved_ = magnifierShown_ = sizeLabelShown_ = trackingLeave_ = false;
+    aiming_ = true;
+    covers_.clear();
+    frame_ = FrameBounds{};
 }
 
 std::vector<FrameBounds> AimingAids::FollowPointer(Point at) {
-    std::vector<FrameBounds> repaint;
     if (!active_ || !frozen_.Picture())
-        return repaint;
+        return {};
     if (!pointerMoved_) {
         // The move a window gets when it appears under a resting pointer is no move of the user's.
         if (at == pointerAtShow_)
-            return repaint;
+            return {};
         pointerMoved_ = true;
     }
     if (!trackingLeave_) {
@@ -73,16 +76,28 @@ std::vector<FrameBounds> AimingAids::FollowPointer(Point at) {
         track.hwndTrack = window_;
         trackingLeave_ = TrackMouseEvent(&track) != FALSE;
     }
+    std::vector<FrameBounds> repaint;
+    if (!aiming_) {
+        aiming_ = true;
+        repaint = PlaceLabel();
+    }
+    for (const FrameBounds& box : PlaceMagnifierAt(at))
+        repaint.push_back(box);
+    return repaint;
+}
+
+std::vector<FrameBounds> AimingAids::PlaceMagnifierAt(Point at) {
     const UINT dpi = frozen_.DpiAt(at);
     const int view = MagnifierCells(dpi) * kMagnifierZoom + 2;
     const int height = view + look::Scale(kMagnifierTextHeight96, dpi);
     const Point corner = PlaceMagnifier(at, view, height, frozen_.MonitorOf(at));
     const FrameBounds box{corner.x, corner.y, view, height};
-    if (magnifierShown_ && magnifierPointer_ == at && magnifierBox_ == box)
-        return repaint;
+    const bool shown = !LiesUnder(box, covers_);
+    if (magnifierShown_ == shown && (!shown || (magnifierPointer_ == at && magnifierBox_ == box)))
+        return {};
     magnifierPointer_ = at;
     magnifierDpi_ = dpi;
-    return MoveBox(magnifierShown_, magnifierBox_, true, box);
+    return MoveBox(magnifierShown_, magnifierBox_, shown, box);
 }
 
 std::vector<FrameBounds> AimingAids::HideMagnifier() {
@@ -93,10 +108,43 @@ std::vector<FrameBounds> AimingAids::HideMagnifier() {
     return {magnifierBox_};
 }
 
+std::vector<FrameBounds> AimingAids::AimWithKeys() {
+    std::vector<FrameBounds> repaint = HideMagnifier();
+    if (!aiming_) {
+        aiming_ = true;
+        for (const FrameBounds& box : PlaceLabel())
+            repaint.push_back(box);
+    }
+    return repaint;
+}
+
+std::vector<FrameBounds> AimingAids::Pause() {
+    aiming_ = false;
+    std::vector<FrameBounds> repaint = PlaceLabel();
+    for (const FrameBounds& box : MoveBox(magnifierShown_, magnifierBox_, false, magnifierBox_))
+        repaint.push_back(box);
+    return repaint;
+}
+
+std::vector<FrameBounds> AimingAids::KeepClearOf(std::vector<FrameBounds> covers) {
+    covers_ = std::move(covers);
+    std::vector<FrameBounds> repaint = PlaceLabel();
+    if (magnifierShown_ && LiesUnder(magnifierBox_, covers_))
+        for (const FrameBounds& box : MoveBox(magnifierShown_, magnifierBox_, false, magnifierBox_))
+            repaint.push_back(box);
+    return repaint;
+}
+
 std::vector<FrameBounds> AimingAids::FollowSelection(const FrameBounds& frame) {
+    frame_ = frame;
+    return PlaceLabel();
+}
+
+std::vector<FrameBounds> AimingAids::PlaceLabel() {
+    const FrameBounds& frame = frame_;
     const int desktopWidth = frozen_.Width(), desktopHeight = frozen_.Height();
     // A selection on screen with an inside; the frame rests below the window while there is none.
-    const bool shown = active_ && frame.width > 2 && frame.height > 2 && frame.top + 1 < desktopHeight;
+    bool shown = active_ && aiming_ && frame.width > 2 && frame.height > 2 && frame.top + 1 < desktopHeight;
     FrameBounds box{};
     std::wstring text;
     if (shown) {
@@ -114,6 +162,7 @@ std::vector<FrameBounds> AimingAids::FollowSelection(const FrameBounds& frame) {
         const Point at = PlaceSizeLabel(frame, width, height, desktopWidth, desktopHeight);
         box = FrameBounds{at.x, at.y, width, height};
         sizeLabelDpi_ = dpi;
+        shown = !LiesUnder(box, covers_);
     }
     // Digits are all as wide: a new size often keeps the box, and the text alone tells that it changed.
     if (shown == sizeLabelShown_ && (!shown || (box == sizeLabelBox_ && text == sizeLabelText_)))

@@ -56,6 +56,14 @@ Point PlaceSizeLabel(const FrameBounds& frame, int width, int height, int deskto
     return at;
 }
 
+bool LiesUnder(const FrameBounds& box, const std::vector<FrameBounds>& covers) {
+    for (const FrameBounds& cover : covers)
+        if (box.left < cover.left + cover.width && cover.left < box.left + box.width &&
+            box.top < cover.top + cover.height && cover.top < box.top + box.height)
+            return true;
+    return false;
+}
+
 std::wstring SelectionSizeText(int width, int height) {
     return std::to_wstring(width) + L" \u00D7 " + std::to_wstring(height);
 }

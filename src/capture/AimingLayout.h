@@ -24,6 +24,10 @@ int MonitorAt(const std::vector<FrameBounds>& monitors, Point point);
 // when there is no room above, inside it when there is none below either; never off the desktop sideways.
 Point PlaceSizeLabel(const FrameBounds& frame, int width, int height, int desktopWidth, int desktopHeight);
 
+// Whether `box` shares a pixel with any of `covers` (the confirm panel, the tool bar): an aid there would show in
+// pieces around them.
+bool LiesUnder(const FrameBounds& box, const std::vector<FrameBounds>& covers);
+
 // "W × H".
 std::wstring SelectionSizeText(int width, int height);
 // "#RRGGBB".

@@ -3,8 +3,10 @@
 #include <dwmapi.h>
 #include <shellscalingapi.h>
 
+#include <algorithm>
 #include <string>
 
+#include "base/Texts.h"
 #include "platform/Look.h"
 
 namespace {
@@ -16,14 +18,25 @@ constexpr UINT kSettleMs = 150;
 constexpr int kSize96 = 56;
 constexpr int kMargin96 = 12;
 constexpr int kDigitHeight96 = 32;
+constexpr int kHintHeight96 = 11;
+constexpr int kHintPadding96 = 6;
 
 // The corner next to the notification area: bottom right of the primary work area, top right when the taskbar is
 // at the top.
-POINT CornerNearTray(int size, int margin) {
+POINT CornerNearTray(SIZE size, int margin) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int y = work.top > 0 ? work.top + margin : work.bottom - margin - size;
-    return POINT{work.right - margin - size, y};
+    const int y = work.top > 0 ? work.top + margin : work.bottom - margin - size.cy;
+    return POINT{work.right - margin - size.cx, y};
+}
+
+// The hint's extent in its font, measured on the screen's DC.
+SIZE TextExtent(HFONT font, const std::wstring& text) {
+    SIZE extent{};
+    ScopedGetDc screen(nullptr);
+    ScopedSelect selected(screen.get(), font);
+    GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent;
 }
 } // namespace
 
@@ -54,9 +67,15 @@ void CaptureCountdown::Start(int seconds, HWND targetWindow, UINT message, WPARA
         dpiX = 96;
     dpi = dpiX;
     font.reset(look::UiFont(kDigitHeight96, dpi, false, FW_BOLD));
-    const int size = look::Scale(kSize96, dpi);
+    hintFont.reset(look::UiFont(kHintHeight96, dpi));
+    // The digit in a square, the hint in a line under it; as wide as the hint needs.
+    const int square = look::Scale(kSize96, dpi), padding = look::Scale(kHintPadding96, dpi);
+    const SIZE hint = TextExtent(hintFont.get(), CountdownCancelHintString);
+    digitHeight = square;
+    const SIZE size{std::max<LONG>(square, hint.cx + 2 * padding), square + hint.cy + padding};
     const POINT at = CornerNearTray(size, look::Scale(kMargin96, dpi));
-    SetWindowPos(Handle(), HWND_TOPMOST, at.x, at.y, size, size, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowTextW(Handle(), CountdownCancelHintString.c_str());
+    SetWindowPos(Handle(), HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(Handle(), nullptr, FALSE);
     SetTimer(Handle(), kTickTimer, kTickMs, nullptr);
 }
@@ -101,10 +120,16 @@ void CaptureCountdown::OnPaint() {
     UniqueGdi<HBRUSH> frame(CreateSolidBrush(look::kAccent));
     FrameRect(dc, &client, frame.get());
     const std::wstring digits = std::to_wstring(shownSeconds);
+    RECT digitArea{client.left, client.top, client.right, client.top + digitHeight};
     HGDIOBJ old = SelectObject(dc, font.get());
     SetTextColor(dc, look::kAccent);
     SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, digits.c_str(), static_cast<int>(digits.size()), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, digits.c_str(), static_cast<int>(digits.size()), &digitArea, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT hintArea{client.left, digitArea.bottom, client.right, client.bottom};
+    SelectObject(dc, hintFont.get());
+    SetTextColor(dc, look::kText);
+    DrawTextW(dc, CountdownCancelHintString.c_str(), static_cast<int>(CountdownCancelHintString.size()), &hintArea,
+              DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
 }
 

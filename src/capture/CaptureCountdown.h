@@ -35,4 +35,6 @@ private:
     WPARAM targetWParam = 0;
     UINT dpi = 96;
     UniqueGdi<HFONT> font;
+    UniqueGdi<HFONT> hintFont;
+    int digitHeight = 0; // the square the digit is centred in; the hint goes under it
 };

@@ -69,6 +69,46 @@ void FillRect(Canvas& canvas, const PixelRect& rect, const PixelRect& clip, cons
         FillRow(canvas, y, r.left, r.right - 1, colour, Blend::Cover);
 }
 
+// A pixel's share of the colour: `coverage` 1 takes it exactly, 0 leaves the pixel as it is.
+void BlendPixel(std::uint8_t* pixel, const Rgb& colour, double coverage) {
+    const std::uint8_t value[3] = {colour.b, colour.g, colour.r};
+    if (coverage >= 1) {
+        for (int i = 0; i < 3; ++i)
+            pixel[i] = value[i];
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        pixel[i] = static_cast<std::uint8_t>(std::lround(pixel[i] + (value[i] - pixel[i]) * coverage));
+}
+
+// How much of a pixel a shape covers, from the distance of its centre inside the shape's edge (negative outside):
+// a pixel whose centre lies half a pixel or more inside is covered fully, one half a pixel or more outside not at
+// all. Exact for edges along the rows and columns, close elsewhere.
+double CoverageAt(double inside) {
+    return std::max(0.0, std::min(1.0, inside + 0.5));
+}
+
+// The capsule of FillCapsule with smooth edges: each pixel takes the colour by how much of it the capsule covers.
+void FillCapsuleSmooth(Canvas& canvas, Point a, Point b, int width, const PixelRect& clip, const Rgb& colour) {
+    const double radius = width / 2.0;
+    const double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
+    const double dx = bx - ax, dy = by - ay, lengthSquared = dx * dx + dy * dy;
+    const double reach = radius + 0.5;
+    const int left = std::max(clip.left, static_cast<int>(std::floor(std::min(ax, bx) - reach)));
+    const int right = std::min(clip.right, static_cast<int>(std::ceil(std::max(ax, bx) + reach)) + 1);
+    const int top = std::max(clip.top, static_cast<int>(std::floor(std::min(ay, by) - reach)));
+    const int bottom = std::min(clip.bottom, static_cast<int>(std::ceil(std::max(ay, by) + reach)) + 1);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const double px = x + 0.5 - ax, py = y + 0.5 - ay;
+            const double t = lengthSquared > 0 ? std::max(0.0, std::min(1.0, (px * dx + py * dy) / lengthSquared)) : 0;
+            const double ex = px - t * dx, ey = py - t * dy;
+            const double coverage = CoverageAt(radius - std::sqrt(ex * ex + ey * ey) + kEdge);
+            if (coverage > 0)
+                BlendPixel(canvas.At(x, y), colour, coverage);
+        }
+}
+
 // The pixels whose centres are within width/2 of the segment between the centres of a and b: a capsule, convex,
 // so each row is one span, the union of the spans of its two end discs and its middle strip.
 void FillCapsule(Canvas& canvas, Point a, Point b, int width, const PixelRect& clip, const Rgb& colour, Blend blend) {
@@ -126,30 +166,37 @@ struct Vertex {
     double y;
 };
 
-// The pixels whose centres lie inside a convex polygon.
-void FillConvex(Canvas& canvas, const std::vector<Vertex>& polygon, const PixelRect& clip, const Rgb& colour) {
-    double minY = polygon[0].y, maxY = polygon[0].y;
-    for (const Vertex& v : polygon) {
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
+// A convex polygon (its vertices in either turn) with smooth edges: each pixel takes the colour by how far its
+// centre lies inside the nearest edge.
+void FillConvexSmooth(Canvas& canvas, const std::vector<Vertex>& polygon, const PixelRect& clip, const Rgb& colour) {
+    double minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY, area = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vertex& p = polygon[i];
+        const Vertex& q = polygon[(i + 1) % polygon.size()];
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        area += p.x * q.y - q.x * p.y;
     }
-    const int top = std::max(clip.top, static_cast<int>(std::floor(minY)));
-    const int bottom = std::min(clip.bottom, static_cast<int>(std::ceil(maxY)) + 1);
-    for (int y = top; y < bottom; ++y) {
-        const double yc = y + 0.5;
-        Span span;
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            const Vertex& p = polygon[i];
-            const Vertex& q = polygon[(i + 1) % polygon.size()];
-            if (yc < std::min(p.y, q.y) - kEdge || yc > std::max(p.y, q.y) + kEdge)
-                continue;
-            const double x = std::fabs(q.y - p.y) < 1e-12 ? p.x : p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
-            span.Add(Span{x - kEdge, x + kEdge});
-            if (std::fabs(q.y - p.y) < 1e-12)
-                span.Add(Span{q.x - kEdge, q.x + kEdge});
+    const double turn = area < 0 ? -1 : 1;
+    const int left = std::max(clip.left, static_cast<int>(std::floor(minX - 1)));
+    const int right = std::min(clip.right, static_cast<int>(std::ceil(maxX + 1)));
+    const int top = std::max(clip.top, static_cast<int>(std::floor(minY - 1)));
+    const int bottom = std::min(clip.bottom, static_cast<int>(std::ceil(maxY + 1)));
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            double inside = 1e18;
+            for (size_t i = 0; i < polygon.size(); ++i) {
+                const Vertex& p = polygon[i];
+                const Vertex& q = polygon[(i + 1) % polygon.size()];
+                const double ex = q.x - p.x, ey = q.y - p.y, length = std::sqrt(ex * ex + ey * ey);
+                if (length <= 0)
+                    continue;
+                inside = std::min(inside, turn * (ex * (y + 0.5 - p.y) - ey * (x + 0.5 - p.x)) / length);
+            }
+            const double coverage = CoverageAt(inside + kEdge);
+            if (coverage > 0)
+                BlendPixel(canvas.At(x, y), colour, coverage);
         }
-        FillSpan(canvas, y, span, clip, colour, Blend::Cover);
-    }
 }
 
 void PaintRectangle(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
@@ -167,7 +214,7 @@ void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
     const double dx = to.x - from.x, dy = to.y - from.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length < 1) {
-        FillCapsule(canvas, from, to, shape.width, clip, shape.colour, Blend::Cover);
+        FillCapsuleSmooth(canvas, from, to, shape.width, clip, shape.colour);
         return;
     }
     // The head is five strokes long and as wide, shorter on a short arrow; the shaft ends inside it.
@@ -176,11 +223,36 @@ void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
     const double tipX = to.x + 0.5, tipY = to.y + 0.5;
     const double baseX = tipX - ux * head, baseY = tipY - uy * head;
     const double half = head / 2;
-    FillConvex(canvas, {{tipX, tipY}, {baseX - uy * half, baseY + ux * half}, {baseX + uy * half, baseY - ux * half}},
-               clip, shape.colour);
+    FillConvexSmooth(canvas,
+                     {{tipX, tipY}, {baseX - uy * half, baseY + ux * half}, {baseX + uy * half, baseY - ux * half}},
+                     clip, shape.colour);
     const Point shaftEnd{static_cast<int>(std::lround(tipX - ux * head * 0.7 - 0.5)),
                          static_cast<int>(std::lround(tipY - uy * head * 0.7 - 0.5))};
-    FillCapsule(canvas, from, shaftEnd, shape.width, clip, shape.colour, Blend::Cover);
+    FillCapsuleSmooth(canvas, from, shaftEnd, shape.width, clip, shape.colour);
+}
+
+// A highlighter: every pixel under any of the segments is multiplied by the colour once, however many segments
+// cover it, so black stays black and white takes the colour. The segments are laid out on a mask first.
+void PaintMarker(Canvas& canvas, const Shape& shape, const std::vector<Point>& points, const PixelRect& clip) {
+    PixelRect bounds;
+    for (size_t i = 0; i < points.size(); ++i)
+        bounds = Union(bounds, SegmentBounds(points[i > 0 ? i - 1 : 0], points[i], shape.width, clip));
+    if (bounds.Empty())
+        return;
+    std::vector<std::uint8_t> maskBits(static_cast<size_t>(bounds.Width()) * bounds.Height() * 4, 0);
+    Canvas mask{maskBits.data(), bounds.Width(), bounds.Height(), bounds.Width() * 4, bounds.left, bounds.top};
+    const Rgb on{255, 255, 255};
+    for (size_t i = 0; i < points.size(); ++i)
+        FillCapsule(mask, points[i > 0 ? i - 1 : 0], points[i], shape.width, bounds, on, Blend::Cover);
+    const std::uint8_t factor[3] = {shape.colour.b, shape.colour.g, shape.colour.r};
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            if (!mask.At(x, y)[0])
+                continue;
+            std::uint8_t* pixel = canvas.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = static_cast<std::uint8_t>((pixel[c] * factor[c] + 127) / 255);
+        }
 }
 
 void PaintPixelate(Canvas& canvas, const Shape& shape, const PixelRect& region) {
@@ -215,8 +287,10 @@ void PaintSegment(Canvas& canvas, const Shape& stroke, Point a, Point b, const P
     const PixelRect clip = Intersect(Intersect(region, stroke.clip), canvas.Area());
     if (clip.Empty())
         return;
-    FillCapsule(canvas, a, b, stroke.width, clip, stroke.colour,
-                stroke.kind == ShapeKind::Marker ? Blend::Darken : Blend::Cover);
+    if (stroke.kind == ShapeKind::Marker)
+        PaintMarker(canvas, stroke, {a, b}, clip);
+    else
+        FillCapsuleSmooth(canvas, a, b, stroke.width, clip, stroke.colour);
 }
 
 void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region) {
@@ -230,8 +304,10 @@ void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region) {
     case ShapeKind::Arrow:
         PaintArrow(canvas, shape, clip);
         break;
-    case ShapeKind::Pen:
-    case ShapeKind::Marker: {
+    case ShapeKind::Marker:
+        PaintMarker(canvas, shape, shape.points, clip);
+        break;
+    case ShapeKind::Pen: {
         if (shape.points.size() == 1) {
             PaintSegment(canvas, shape, shape.points[0], shape.points[0], clip);
             break;

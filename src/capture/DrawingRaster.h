@@ -1,6 +1,8 @@
 #pragma once
-// Shapes rasterised onto 32-bit pixels (blue, green, red, unused), without antialiasing: every pixel a stroke covers
-// takes its colour exactly. Text is the platform's to draw; everything else is here.
+// Shapes rasterised onto 32-bit pixels (blue, green, red, unused). Pen strokes and arrows have smooth edges: a pixel
+// a stroke covers fully takes its colour exactly, one it covers in part a blend by how much; rectangles, pixelate
+// blocks and the marker (a highlighter: what lies beneath multiplied by its colour) have hard edges. Text is the
+// platform's to draw; everything else is here.
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +25,8 @@ struct Canvas {
 
 // The shape's pixels inside `region` (and its own clip); text shapes are left to the caller.
 void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region);
-// One pen or marker segment, as the stroke paints it; a marker darkens each channel towards its colour, so the
-// segments of one stroke, overlapping where they join, give the same colour as one pass.
+// One pen or marker segment, as the stroke paints it. A marker multiplies what lies beneath by its colour once per
+// pass: a marker stroke being drawn is painted whole again where it grows (PaintShape), not segment on segment.
 void PaintSegment(Canvas& canvas, const Shape& stroke, Point a, Point b, const PixelRect& region);
 
 // The mean colour of each block of `block` pixels in `area` (inside the canvas), rows of blocks from its top-left

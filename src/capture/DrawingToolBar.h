@@ -1,13 +1,18 @@
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
+
+#include <string>
 
 #include "capture/DrawingTools.h"
 #include "platform/Form.h"
+#include "platform/Unique.h"
 
 // The row of drawing tools beside the confirm panel: rectangle, arrow, pen, marker, text, pixelate, and the colour.
 // A click on a tool chooses it or puts it down, as its key does; a click on the colour takes the next one. It never
-// takes the keyboard focus, which stays on the panel's "ОК". Its window text names the chosen tool. A click is sent
-// to the overlay as WM_COMMAND with one of these commands.
+// takes the keyboard focus, which stays on the panel's "ОК". Its window text names the chosen tool; each button's
+// tooltip names its tool and key, and the button under the pointer lights up. A click is sent to the overlay as
+// WM_COMMAND with one of these commands.
 constexpr int kChooseToolCommand = 0x100; // plus the tool's value
 constexpr int kCycleColourCommand = 0x1FF;
 
@@ -17,6 +22,9 @@ public:
     ~DrawingToolBar() override;
 
     static SIZE SizeForDpi(UINT dpi);
+    // The button's tooltip: the tool's name and key; the colour's last.
+    static const std::wstring& TipOf(int cell);
+    static constexpr int kCellCount = 7;
     void ShowAt(POINT topLeft, UINT dpi);
     void Hide();
     bool IsVisible() const { return IsShowing(); }
@@ -28,11 +36,21 @@ protected:
 
 private:
     void Paint(HDC dc);
-    void PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink);
+    void PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink, COLORREF paper);
     int CellAt(int x, int y) const;
+    void OnMouseMove(int x, int y);
+    void HoverCell(int cell);
+    void PlaceTips();
+    TOOLINFOW TipTool(int cell) const;
+    void ShowTip();
+    void HideTip();
 
     HWND overlay_;
     DrawingTool tool_ = DrawingTool::None;
     Rgb colour_{255, 0, 0};
     UINT dpi_ = 96;
+    int hovered_ = -1;
+    int tipShown_ = -1; // the button whose tooltip shows
+    bool trackingLeave_ = false;
+    UniqueWindow tooltip_;
 };

@@ -187,7 +187,7 @@ DrawingVerdict OverlayDrawing::OnButtonDown(Point at, const Selection& selection
         return verdict;
     dragging_ = true;
     EnsureLayer(selection);
-    if (current_->kind == ShapeKind::Pen || current_->kind == ShapeKind::Marker) {
+    if (current_->kind == ShapeKind::Pen) {
         layer_.AddSegment(*current_, at, at);
         verdict.repaint.push_back(SegmentBounds(at, at, current_->width, clip));
     } else {
@@ -211,8 +211,12 @@ DrawingVerdict OverlayDrawing::OnMouseMove(Point to, const Selection& selection)
             return verdict;
         shape.points.push_back(to);
         EnsureLayer(selection);
-        layer_.AddSegment(shape, from, to);
-        verdict.repaint.push_back(SegmentBounds(from, to, shape.width, shape.clip));
+        const PixelRect grown = SegmentBounds(from, to, shape.width, shape.clip);
+        if (shape.kind == ShapeKind::Marker) // multiplied once where its segments overlap: painted whole again there
+            layer_.Redraw(grown, frozen_.Picture(), history_.Shapes(), &shape);
+        else
+            layer_.AddSegment(shape, from, to);
+        verdict.repaint.push_back(grown);
         return verdict;
     }
     if (shape.points.back() == to)
@@ -345,6 +349,10 @@ void OverlayDrawing::ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const 
     at.y = std::max(0L, at.y);
     toolBar_->ShowAt(at, dpi);
     UpdateToolBar();
+}
+
+HWND OverlayDrawing::ToolBarWindow() const {
+    return toolBar_ ? toolBar_->Handle() : nullptr;
 }
 
 void OverlayDrawing::HideToolBar() {

@@ -65,6 +65,7 @@ public:
     // area.
     void ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const Selection& selection);
     void HideToolBar();
+    HWND ToolBarWindow() const;
 
 private:
     DrawingVerdict ChooseTool(DrawingTool tool);

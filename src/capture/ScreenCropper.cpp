@@ -42,11 +42,28 @@ void Invalidate(HWND window, const std::vector<PixelRect>& areas) {
     }
 }
 
+// The frame's light line lies around its dark one.
+FrameBounds WithLightLine(const FrameBounds& frame) {
+    return FrameBounds{frame.left - 1, frame.top - 1, frame.width + 2, frame.height + 2};
+}
+
+// The selection's thin frame in two tones, a dark line around the selection and a light one around that, so that it
+// shows on dark and on light content alike.
+void PaintFrame(HDC dc, const RECT& frame) {
+    RECT light = frame;
+    InflateRect(&light, 1, 1);
+    FrameRect(dc, &light, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
 // The frame moved: it is repainted where it was and is, and the size label follows it. Nothing when it stayed.
 void Redraw(HWND window, AimingAids& aids, const std::vector<FrameBounds>& changed, const FrameBounds& frame) {
     if (changed.empty())
         return;
-    Invalidate(window, changed);
+    std::vector<FrameBounds> withLightLine;
+    for (const FrameBounds& area : changed)
+        withLightLine.push_back(WithLightLine(area));
+    Invalidate(window, withLightLine);
     Invalidate(window, aids.FollowSelection(frame));
 }
 
@@ -85,6 +102,24 @@ void HoverAtPointer(OverlaySelection& selection, const OverlayDrawing& drawing, 
     POINT cursorAt{};
     if (GetCursorPos(&cursorAt))
         Hover(selection, drawing, frozen.ToOverlay(cursorAt), showing);
+}
+
+// A child window's box on the overlay; none while it is hidden.
+std::optional<FrameBounds> ShownBox(HWND overlay, HWND child) {
+    RECT r{};
+    if (!child || !IsWindowVisible(child) || !GetWindowRect(child, &r))
+        return std::nullopt;
+    MapWindowPoints(nullptr, overlay, reinterpret_cast<POINT*>(&r), 2);
+    return FrameBounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// The aiming aids keep clear of the panels as they now show.
+void KeepAidsClear(HWND overlay, AimingAids& aids, const ConfirmPanel* panel, const OverlayDrawing& drawing) {
+    std::vector<FrameBounds> covers;
+    for (HWND child : {panel ? panel->Handle() : nullptr, drawing.ToolBarWindow()})
+        if (const std::optional<FrameBounds> box = ShownBox(overlay, child))
+            covers.push_back(*box);
+    Invalidate(overlay, aids.KeepClearOf(std::move(covers)));
 }
 
 // The confirm panel by the selection's anchor, sized for its monitor's DPI, and the tool bar beside it.
@@ -266,6 +301,7 @@ void TScreenCroper::OnCommand(int command) {
     cancelled = command == IDCANCEL;
     CloseOverlay();
     HidePanels(confirmPannel.get(), drawing);
+    KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
 }
 
 void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
@@ -273,8 +309,10 @@ void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
         return;
     const WindowSnap::Snapped snapped =
         ctrl ? snap.Click(at, frozen.Windows(), frozen.Width(), frozen.Height()) : WindowSnap::Snapped{};
-    if (resizeNeeded && confirmPannel->IsVisible())
+    if (resizeNeeded && confirmPannel->IsVisible()) {
         HidePanels(confirmPannel.get(), drawing);
+        KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
+    }
     Invalidate(Handle(), snapped.repaint);
     Redraw(Handle(), aids, snapped.window ? selection.Snap(*snapped.window, at) : selection.Press(at, resizeNeeded),
            selection.Frame());
@@ -284,14 +322,17 @@ void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
 void TScreenCroper::screenImageMouseMove(Point at, bool ctrl) {
     if (drawing.Dragging()) {
         Act(drawing.OnMouseMove(at, selection.Current()));
-        Invalidate(Handle(), aids.FollowPointer(at));
+        Invalidate(Handle(), aids.Pause()); // they would cover the stroke
         return;
     }
     if (selection.ButtonDown())
         Redraw(Handle(), aids, selection.Drag(at), selection.Frame());
     else
         Hover(selection, drawing, at, showing);
-    Invalidate(Handle(), aids.FollowPointer(at));
+    // A chosen tool aiming inside the selection is about to draw, not to aim.
+    const bool toolAims =
+        !selection.ButtonDown() && drawing.AimsAt(at, selection.Current(), showing && selection.Finished());
+    Invalidate(Handle(), toolAims ? aids.Pause() : aids.FollowPointer(at));
     Invalidate(Handle(), snap.Follow(ctrl && showing && !selection.ButtonDown(), at, frozen.Windows(), frozen.Width(),
                                      frozen.Height()));
 }
@@ -303,6 +344,7 @@ void TScreenCroper::screenImageMouseUp(Point at) {
     }
     if (!selection.ButtonDown())
         return;
+    Invalidate(Handle(), aids.Pause()); // until the next aiming move
     Redraw(Handle(), aids, selection.Release(at), selection.Frame());
     if (GetCapture() == Handle())
         ReleaseCapture();
@@ -311,6 +353,7 @@ void TScreenCroper::screenImageMouseUp(Point at) {
         return;
     }
     ShowPanels(*confirmPannel, drawing, frozen, selection);
+    KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
 }
 
 void TScreenCroper::OnCaptureChanged(HWND gainer) {
@@ -363,10 +406,12 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
                 : std::vector<FrameBounds>{};
     if (moved.empty())
         return true;
-    Invalidate(Handle(), aids.HideMagnifier()); // until the pointer moves again: it would cover what the keys move
+    Invalidate(Handle(), aids.AimWithKeys());
     Redraw(Handle(), aids, moved, selection.Frame());
-    if (confirmPannel && confirmPannel->IsVisible())
+    if (confirmPannel && confirmPannel->IsVisible()) {
         ShowPanels(*confirmPannel, drawing, frozen, selection);
+        KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
+    }
     // The handles moved under a pointer that did not.
     HoverAtPointer(selection, drawing, frozen, showing);
     return true;
@@ -384,10 +429,11 @@ void TScreenCroper::OnPaint() {
             PaintSnapHighlight(dc, *snap.Highlighted(), area, frozen.PictureDc(), aids.MagnifierDpi());
         const FrameBounds& frameBounds = selection.Frame();
         RECT frame = ToRect(frameBounds);
+        const RECT outer = ToRect(WithLightLine(frameBounds));
         RECT visible{};
         if (frozen.PictureDc() && frameBounds.width >= 2 && frameBounds.height >= 2 &&
-            IntersectRect(&visible, &frame, &area)) {
-            FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            IntersectRect(&visible, &outer, &area)) {
+            PaintFrame(dc, frame);
             if (!drawing.PaintInside(dc, frame, SelectionOfFrame(frameBounds)))
                 BitBlt(dc, frame.left + 1, frame.top + 1, frameBounds.width - 2, frameBounds.height - 2,
                        frozen.PictureDc(), frame.left + 1, frame.top + 1, SRCCOPY);

@@ -92,6 +92,30 @@ private:
     }
 };
 
+// Waits for `condition` while the pointer rests at (x, y). X may report an earlier pointer position late and put
+// the pointer back there: it is moved again until it stays.
+template <class Condition> bool WaitWithPointerAt(int x, int y, Condition condition, DWORD timeoutMs = kTimeoutMs) {
+    return testdriver::WaitFor(
+        [&] {
+            POINT at{};
+            if (GetCursorPos(&at) && (at.x != x || at.y != y) && !testdriver::MouseMove(x, y))
+                return false;
+            return condition();
+        },
+        timeoutMs);
+}
+
+// The magnifier below right of a pointer at (x, y) at 96 DPI: its dark box, 122 x 154, 20 pixels off; no darkened
+// or plain pattern pixel has its colour (the pattern's blue is 40 or 200, darkened 26 or 130).
+constexpr COLORREF kAidBackground = RGB(32, 32, 32);
+inline bool MagnifierShowsBelowRightOf(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const bool shown = GetPixel(screen, x + 20, y + 20) == kAidBackground &&
+                       GetPixel(screen, x + 20 + 121, y + 20 + 153) == kAidBackground;
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
 // A tray balloon on the screen: a tooltip window of the system's tray.
 inline bool BalloonShowing() {
     for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows())

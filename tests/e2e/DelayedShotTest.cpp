@@ -20,6 +20,22 @@ std::optional<RECT> VisibleCountdown(DWORD pid) {
             return w.rect;
     return std::nullopt;
 }
+// The square the digit is centred in, at 96 DPI; the hint's line lies below it.
+constexpr int kCountdownSquare = 56;
+
+// The rows below `from` (window coordinates) that hold a pixel of the program's text colour or near it.
+int InkRows(const RECT& window, int from) {
+    HDC screen = GetDC(nullptr);
+    int rows = 0;
+    for (int y = window.top + from; y < window.bottom - 1; ++y) {
+        bool ink = false;
+        for (int x = window.left + 1; x < window.right - 1 && !ink; ++x)
+            ink = ChannelDistance(GetPixel(screen, x, y), RGB(68, 68, 68)) < 60;
+        rows += ink ? 1 : 0;
+    }
+    ReleaseDC(nullptr, screen);
+    return rows;
+}
 } // namespace
 
 TEST_F(Capture, DelayedShotOpensTheOverlayAfterTheCountdownWhichIsNotInThePicture) {
@@ -32,6 +48,14 @@ TEST_F(Capture, DelayedShotOpensTheOverlayAfterTheCountdownWhichIsNotInThePictur
     std::optional<RECT> countdown;
     ASSERT_TRUE(testdriver::WaitFor([&] { return (countdown = VisibleCountdown(program->Pid())).has_value(); }, 2000));
     EXPECT_FALSE(OverlayVisible(program->Pid()));
+    // Under its digit it says how to call it off: a line of text in the lower part.
+    HWND countdownWindow = testdriver::FindTopLevelWindow(L"GlimmetCaptureCountdown", L"", 2000, program->Pid());
+    ASSERT_NE(countdownWindow, nullptr);
+    wchar_t text[64] = {};
+    GetWindowTextW(countdownWindow, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Esc — отмена");
+    EXPECT_TRUE(testdriver::WaitFor([&] { return InkRows(*countdown, kCountdownSquare) > 3; }, 2000))
+        << "no hint under the digit";
     ASSERT_TRUE(testdriver::WaitFor([&] { return OverlayVisible(program->Pid()); }, 8000));
     EXPECT_GE(GetTickCount64() - asked, 3000u);
     EXPECT_FALSE(VisibleCountdown(program->Pid()));

@@ -131,3 +131,84 @@ TEST_F(Capture, SizeLabelShowsANewSizeThatKeepsItsBox) {
     ASSERT_TRUE(testdriver::KeyCombo({VK_SHIFT}, VK_RIGHT));
     EXPECT_TRUE(testdriver::WaitFor([&] { return labelPixels() != before; }, 3000));
 }
+
+namespace {
+// Any pixel of the aids' colour in the box (screen coordinates).
+bool AidColourIn(const RECT& box) {
+    HDC screen = GetDC(nullptr);
+    bool found = false;
+    for (int y = box.top; y < box.bottom && !found; y += 2)
+        for (int x = box.left; x < box.right && !found; x += 2)
+            found = GetPixel(screen, x, y) == kAidBackground;
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+} // namespace
+
+TEST_F(Capture, MagnifierShowsWhileAimingAndGoesOnReleaseAndUnderThePanels) {
+    StartWithPattern(); // nothing is stored
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::MouseMove(160, 250));
+    ASSERT_TRUE(WaitWithPointerAt(150, 250, [] { return MagnifierShowsBelowRightOf(150, 250); }))
+        << "before the first press";
+    // Released near the right edge: the panels flip to the left of the release, the magnifier's place stays right.
+    ASSERT_TRUE(Drag(800, 300, 1120, 420));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    HWND panel = FindWindowExW(overlay, nullptr, L"GlimmetConfirmPanel", nullptr);
+    HWND toolBar = FindWindowExW(overlay, nullptr, L"GlimmetDrawingToolBar", nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(toolBar, nullptr);
+    RECT panelBox{}, barBox{}, overlap{};
+    GetWindowRect(panel, &panelBox);
+    GetWindowRect(toolBar, &barBox);
+    const RECT magnifierThere{1140, 440, 1140 + 122, 440 + 154};
+    ASSERT_FALSE(IntersectRect(&overlap, &magnifierThere, &panelBox) ||
+                 IntersectRect(&overlap, &magnifierThere, &barBox));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return !AidColourIn(magnifierThere); }, kTimeoutMs))
+        << "the magnifier stays after the button came up";
+    // The next move brings it back where it is clear of the panels...
+    EXPECT_TRUE(WaitWithPointerAt(300, 300, [] { return MagnifierShowsBelowRightOf(300, 300); }));
+    // ...and not where it would lie under the confirm panel or the tool bar: a pointer just above left of the panel
+    // puts the magnifier's corner inside it, and its lower part below the tool bar.
+    const int x = panelBox.left - 10, y = panelBox.top - 10;
+    RECT below{x + 20, std::max(panelBox.bottom, barBox.bottom), x + 20 + 122, y + 20 + 154};
+    ASSERT_GT(below.bottom, below.top);
+    EXPECT_TRUE(WaitWithPointerAt(x, y, [&] { return !AidColourIn(below) && !MagnifierShowsBelowRightOf(300, 300); }))
+        << "the magnifier shows in pieces around the panels";
+    EXPECT_TRUE(WaitWithPointerAt(300, 300, [] { return MagnifierShowsBelowRightOf(300, 300); }))
+        << "it comes back with the next aiming move";
+}
+
+TEST_F(Capture, SelectionFrameIsADarkLineWithALightOneAroundIt) {
+    StartWithPattern(); // nothing is stored
+    HWND overlay = OpenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(150, 270, 350, 450)); // the selection is 200 x 180 from (150, 270)
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    struct Case {
+        const char* what;
+        int x, y;
+        COLORREF colour;
+    } cases[] = {
+        {"left, dark", 149, 300, RGB(0, 0, 0)},
+        {"left, light", 148, 300, RGB(255, 255, 255)},
+        {"right, dark", 350, 300, RGB(0, 0, 0)},
+        {"right, light", 351, 300, RGB(255, 255, 255)},
+        {"top, dark", 200, 269, RGB(0, 0, 0)},
+        {"top, light", 200, 268, RGB(255, 255, 255)},
+        {"bottom, dark", 200, 450, RGB(0, 0, 0)},
+        {"bottom, light", 200, 451, RGB(255, 255, 255)},
+        {"inside, the pattern", 150, 300, PatternAt(150 - kPatternLeft, 300 - kPatternTop)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(testdriver::WaitFor(
+            [&] {
+                HDC screen = GetDC(nullptr);
+                const COLORREF shown = GetPixel(screen, c.x, c.y);
+                ReleaseDC(nullptr, screen);
+                return shown == c.colour;
+            },
+            kTimeoutMs))
+            << c.what;
+}

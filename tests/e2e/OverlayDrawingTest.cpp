@@ -182,3 +182,120 @@ TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {
     EXPECT_GT(changed, 30);
     EXPECT_EQ(outside, 0);
 }
+
+namespace {
+// A tooltip of the program's on the screen with this text, while the pointer rests at (x, y). The text is asked of
+// the tooltip: another process's GetWindowText reads only the caption the window was made with.
+bool TooltipShowsWhileResting(DWORD pid, const std::wstring& text, int x, int y) {
+    return WaitWithPointerAt(x, y, [&] {
+        for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid)) {
+            if (w.className != L"tooltips_class32" || !w.visible)
+                continue;
+            wchar_t shown[80] = {};
+            testdriver::Send(w.hwnd, WM_GETTEXT, 80, reinterpret_cast<LPARAM>(shown));
+            if (shown == text)
+                return true;
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+TEST_F(Drawing, ToolBarButtonsShowTooltipsNamingTheirToolAndKey) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    RECT bar{};
+    ASSERT_TRUE(GetWindowRect(ToolBarOf(overlay), &bar));
+    // The buttons are 24 pixels wide with 2 between them, at 96 DPI.
+    struct Case {
+        int button;
+        const wchar_t* tip;
+    } cases[] = {{0, L"Прямоугольник (R)"}, {2, L"Карандаш (P)"}, {6, L"Цвет (C)"}};
+    for (const Case& c : cases) {
+        const int x = bar.left + 2 + c.button * 26 + 12, y = bar.top + 14;
+        ASSERT_TRUE(testdriver::MouseMove(x - 1, y));
+        EXPECT_TRUE(TooltipShowsWhileResting(program->Pid(), c.tip, x, y))
+            << testing::PrintToString(std::wstring(c.tip));
+    }
+}
+
+TEST_F(Drawing, MagnifierGoesWhileAToolAimsOrDrawsAndComesBackOutsideTheSelection) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    // Outside the selection the pointer aims: the magnifier shows (right of the selection, on the pattern).
+    const int outsideX = kLeft + kWidth + 20, outsideY = kTop + 10;
+    ASSERT_TRUE(testdriver::MouseMove(outsideX + 1, outsideY));
+    ASSERT_TRUE(WaitWithPointerAt(outsideX, outsideY, [&] { return MagnifierShowsBelowRightOf(outsideX, outsideY); }));
+    // Inside, the tool is about to draw: the magnifier goes, and stays away while the shape is dragged.
+    const int insideX = kLeft + 20, insideY = kTop + 20;
+    EXPECT_TRUE(WaitWithPointerAt(insideX, insideY, [&] { return !MagnifierShowsBelowRightOf(outsideX, outsideY); }));
+    EXPECT_FALSE(MagnifierShowsBelowRightOf(insideX, insideY));
+    ASSERT_TRUE(testdriver::MouseDownAt(insideX, insideY));
+    ASSERT_TRUE(testdriver::MouseMove(insideX + 30, insideY + 20));
+    ASSERT_TRUE(ScreenShows(insideX + 30, insideY + 20, RGB(255, 0, 0))); // the shape follows the pointer
+    EXPECT_FALSE(MagnifierShowsBelowRightOf(insideX + 30, insideY + 20));
+    ASSERT_TRUE(testdriver::MouseUpAt(insideX + 30, insideY + 20));
+    EXPECT_TRUE(WaitWithPointerAt(outsideX, outsideY, [&] { return MagnifierShowsBelowRightOf(outsideX, outsideY); }));
+}
+
+TEST_F(Drawing, ArrowIsStoredWithSmoothEdgesAndItsFullPixelsExactlyRed) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('A'));
+    ASSERT_TRUE(ToolShown(overlay, L"Стрелка (A)"));
+    // From picture (20,150) up to (170,40): slanted, so its edges cross pixels.
+    ASSERT_TRUE(Drag(kLeft + 20, kTop + 150, kLeft + 170, kTop + 40));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    int full = 0, partial = 0, astray = 0;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            const COLORREF shown = picture->At(x, y), behind = PatternBehind(x, y);
+            if (shown == behind)
+                continue;
+            if (shown == RGB(255, 0, 0)) {
+                ++full;
+                continue;
+            }
+            // A blend of the pattern and red: every channel between the two.
+            auto between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+            const bool blend = between(GetRValue(shown), GetRValue(behind), 255) &&
+                               between(GetGValue(shown), GetGValue(behind), 0) &&
+                               between(GetBValue(shown), GetBValue(behind), 0);
+            (blend ? partial : astray) += 1;
+        }
+    EXPECT_GT(full, 300) << "the shaft and the head, exactly red where they cover a pixel fully";
+    EXPECT_GT(partial, 150) << "the edges are blended with what lies beneath";
+    EXPECT_EQ(astray, 0);
+}
+
+TEST_F(Drawing, YellowMarkerIsStoredMultipliedOverThePatternSoDarkStaysDark) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('M'));
+    ASSERT_TRUE(ToolShown(overlay, L"Маркер (M)"));
+    ASSERT_TRUE(testdriver::KeyPress('C')); // red to yellow
+    // Across the picture at row 60, 16 pixels wide at 96 DPI.
+    ASSERT_TRUE(Drag(kLeft + 20, kTop + 60, kLeft + 150, kTop + 60));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, kWidth);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const COLORREF behind = PatternBehind(x, y);
+            COLORREF expected = behind; // outside the stroke, and its edge rows and ends are not checked
+            if (x >= 30 && x <= 140 && y >= 56 && y <= 64)
+                expected = RGB(GetRValue(behind), GetGValue(behind), 0); // times yellow: red and green kept
+            else if (!(y < 48 || y > 72))
+                continue;
+            if (picture->At(x, y) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture->At(x, y) << ", not "
+                              << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+}

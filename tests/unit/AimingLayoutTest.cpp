@@ -71,6 +71,25 @@ TEST(AimingLayout, SizeLabelSitsAboveThenBelowThenInside) {
     }
 }
 
+TEST(AimingLayout, AnAidLiesUnderAPanelWhenTheyShareAPixel) {
+    const std::vector<FrameBounds> panels{{300, 300, 100, 30}, {300, 334, 170, 28}}; // the confirm panel, the tool bar
+    struct Case {
+        const char* what;
+        FrameBounds box;
+        bool under;
+    } cases[] = {
+        {"apart", {0, 0, 122, 154}, false},
+        {"touching the panel's left edge from outside", {178, 300, 122, 154}, false},
+        {"one column into the panel", {179, 300, 122, 154}, true},
+        {"over the tool bar only", {460, 350, 122, 154}, true},
+        {"right of the panel, one row into the tool bar", {420, 329, 20, 6}, true},
+        {"below both", {300, 362, 122, 154}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LiesUnder(c.box, panels), c.under) << c.what;
+    EXPECT_FALSE(LiesUnder(FrameBounds{300, 300, 10, 10}, {})) << "no panels shown";
+}
+
 TEST(AimingLayout, Texts) {
     EXPECT_EQ(SelectionSizeText(200, 180), L"200 \u00D7 180");
     EXPECT_EQ(ColourText(255, 8, 171), L"#FF08AB");

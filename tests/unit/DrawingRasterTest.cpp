@@ -2,6 +2,7 @@
 // it was drawn in or outside the bounds the overlay repaints, and the pixelate blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -221,4 +222,92 @@ TEST(DrawingRaster, PixelateFillsEachBlockOfTheClippedAreaWithItsMeanAndNothingE
                            7};
             EXPECT_EQ(picture.At(x, y), mean) << x << "," << y;
         }
+}
+
+namespace {
+// Whether a pixel lies on the way from the original to red, each channel between the two.
+bool BetweenOriginalAndRed(const Rgb& shown, const Rgb& original) {
+    auto between = [](int v, int from, int to) { return v >= std::min(from, to) && v <= std::max(from, to); };
+    return between(shown.r, original.r, 255) && between(shown.g, original.g, 0) && between(shown.b, original.b, 0);
+}
+} // namespace
+
+TEST(DrawingRaster, SlantedStrokesAndArrowsHaveSmoothEdgesAndTheirFullPixelsExact) {
+    struct Case {
+        const char* what;
+        ShapeKind kind;
+        std::vector<Point> points;
+        int width;
+    } cases[] = {
+        {"pen, slanted", ShapeKind::Pen, {{5, 5}, {50, 30}}, 5},
+        {"pen, steep, two segments", ShapeKind::Pen, {{10, 2}, {18, 20}, {30, 37}}, 3},
+        {"arrow, slanted", ShapeKind::Arrow, {{4, 34}, {50, 6}}, 3},
+    };
+    for (const Case& c : cases) {
+        Picture picture(60, 40);
+        Canvas canvas = picture.View();
+        PaintShape(canvas, Make(c.kind, c.points, canvas.Area(), c.width), canvas.Area());
+        int full = 0, partial = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                if (!picture.Changed(x, y))
+                    continue;
+                const Rgb shown = picture.At(x, y);
+                EXPECT_TRUE(BetweenOriginalAndRed(shown, Picture::Original(x, y))) << c.what << " " << x << "," << y;
+                (shown == kRed ? full : partial) += 1;
+            }
+        EXPECT_GT(full, 30) << c.what;
+        EXPECT_GT(partial, 20) << c.what << ": the edges are blended";
+    }
+    // Along the middle of a slanted stroke the pixels are exactly its colour; beside it, half a pixel out of its
+    // reach, untouched.
+    Picture picture(60, 40);
+    Canvas canvas = picture.View();
+    PaintShape(canvas, Make(ShapeKind::Pen, {{5, 5}, {45, 45}}, canvas.Area(), 5), canvas.Area());
+    for (int i = 8; i < 35; ++i) {
+        EXPECT_EQ(picture.At(i, i), kRed) << i;
+        EXPECT_EQ(picture.At(i + 1, i), kRed) << i;   // 0.7 from the middle line, 2.5 the stroke's half width
+        EXPECT_FALSE(picture.Changed(i + 5, i)) << i; // 3.5 from it
+    }
+}
+
+TEST(DrawingRaster, MarkerMultipliesWhatLiesBeneathOnceSoBlackStaysBlack) {
+    Picture picture(40, 30);
+    std::uint8_t* black = &picture.bits[(static_cast<size_t>(15) * 40 + 20) * 4];
+    black[0] = black[1] = black[2] = 0;
+    Canvas canvas = picture.View();
+    // Back and forth over itself: every pixel under it is still multiplied once.
+    Shape marker = Make(ShapeKind::Marker, {{5, 15}, {35, 15}, {10, 15}, {30, 16}}, canvas.Area(), 8);
+    marker.colour = Rgb{255, 128, 0};
+    PaintShape(canvas, marker, canvas.Area());
+    auto multiplied = [](int value, int by) { return static_cast<std::uint8_t>((value * by + 127) / 255); };
+    for (int x : {2, 5, 10, 25, 30, 35, 38}) {
+        const Rgb original = Picture::Original(x, 15);
+        EXPECT_EQ(picture.At(x, 15),
+                  (Rgb{multiplied(original.r, 255), multiplied(original.g, 128), multiplied(original.b, 0)}))
+            << x;
+    }
+    EXPECT_EQ(picture.At(20, 15), (Rgb{0, 0, 0})) << "black stays black";
+    EXPECT_FALSE(picture.Changed(20, 25)) << "outside the stroke";
+    // Drawn as the overlay shows it while the stroke grows: where each new segment goes, what lay beneath and the
+    // whole stroke so far again. The same pixels.
+    Picture grown(40, 30);
+    std::uint8_t* grownBlack = &grown.bits[(static_cast<size_t>(15) * 40 + 20) * 4];
+    grownBlack[0] = grownBlack[1] = grownBlack[2] = 0;
+    const std::vector<std::uint8_t> beneath = grown.bits;
+    Canvas grownCanvas = grown.View();
+    for (size_t n = 1; n <= marker.points.size(); ++n) {
+        Shape part = marker;
+        part.points.resize(n);
+        const PixelRect region =
+            SegmentBounds(part.points[n > 1 ? n - 2 : 0], part.points[n - 1], 8, grownCanvas.Area());
+        for (int y = region.top; y < region.bottom; ++y)
+            for (int x = region.left; x < region.right; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const size_t at = (static_cast<size_t>(y) * 40 + x) * 4 + c;
+                    grown.bits[at] = beneath[at];
+                }
+        PaintShape(grownCanvas, part, region);
+    }
+    EXPECT_EQ(grown.bits, picture.bits);
 }
