@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "RawConnection.h"
@@ -108,9 +109,13 @@ TEST(Connections, BehindATrustedProxyTheForwardedClientIsTheOneCheckedAndLogged)
         auto state = service.Client()->Get("/admin/state", {{"X-Forwarded-For", "203.0.113.7"}});
         ASSERT_TRUE(state);
         EXPECT_EQ(state->status, c.adminStatus) << c.trusted;
+        // The logger runs just after the reply is sent: wait for the line.
         bool found = false;
-        for (const std::string& line : service.LogLines())
-            found = found || line.find(c.logged) != std::string::npos;
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             !found && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+            for (const std::string& line : service.LogLines())
+                found = found || line.find(c.logged) != std::string::npos;
         EXPECT_TRUE(found) << c.logged;
     }
 }
