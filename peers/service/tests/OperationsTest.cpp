@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ServiceTestSupport.h"
 
@@ -29,7 +31,17 @@ TEST(Operations, HealthSaysWhetherTheStoreAnswersAndMetricsCountWhatWasAsked) {
     EXPECT_EQ(health->status, 503);
     EXPECT_EQ(health->get_header_value("Retry-After"), "1");
 
+    // The counts are taken just after each reply is sent: wait until the four requests before are in.
+    // A fetch of the metrics that came too early counts itself in the histogram of the next.
     auto metrics = service.Client()->Get("/metrics");
+    int earlyFetches = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         metrics && Metric(metrics->body, "glimmet_requests_total{route=\"health\",status=\"503\"}") != "1" &&
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        metrics = service.Client()->Get("/metrics");
+        ++earlyFetches;
+    }
     ASSERT_TRUE(metrics);
     EXPECT_EQ(metrics->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
     const std::string& text = metrics->body;
@@ -43,8 +55,8 @@ TEST(Operations, HealthSaysWhetherTheStoreAnswersAndMetricsCountWhatWasAsked) {
         {"glimmet_requests_total{route=\"page\",status=\"404\"}", "1"},
         {"glimmet_upload_bytes_total", std::to_string(upload.size())},
         {"glimmet_store_errors_total", "1"},
-        {"glimmet_request_duration_seconds_count", "4"},
-        {"glimmet_request_duration_seconds_bucket{le=\"+Inf\"}", "4"},
+        {"glimmet_request_duration_seconds_count", std::to_string(4 + earlyFetches)},
+        {"glimmet_request_duration_seconds_bucket{le=\"+Inf\"}", std::to_string(4 + earlyFetches)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Metric(text, c.name), c.value) << c.name << "\n" << text;
