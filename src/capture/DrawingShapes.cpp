@@ -44,6 +44,14 @@ PixelRect DraggedArea(const Shape& shape) {
     return PixelRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
 }
 
+Point TextOrigin(const Shape& text) {
+    if (text.points.empty())
+        return {};
+    const Point at = text.points[0];
+    return Point{std::max(text.clip.left, std::min(at.x, text.clip.right - text.textWidth)),
+                 std::max(text.clip.top, std::min(at.y, text.clip.bottom - text.textHeight))};
+}
+
 PixelRect ShapeBounds(const Shape& shape) {
     PixelRect bounds;
     switch (shape.kind) {
@@ -60,9 +68,10 @@ PixelRect ShapeBounds(const Shape& shape) {
         bounds = PointsBox(shape.points, shape.width / 2 + 2);
         break;
     case ShapeKind::Text:
-        if (!shape.points.empty())
-            bounds = PixelRect{shape.points[0].x, shape.points[0].y, shape.points[0].x + shape.textWidth,
-                               shape.points[0].y + shape.textHeight};
+        if (!shape.points.empty()) {
+            const Point origin = TextOrigin(shape);
+            bounds = PixelRect{origin.x, origin.y, origin.x + shape.textWidth, origin.y + shape.textHeight};
+        }
         break;
     }
     return Intersect(bounds, shape.clip);

@@ -312,9 +312,13 @@ bool OverlayDrawing::PaintInside(HDC dc, const RECT& frame, const Selection& ins
     if (typing_ && current_) {
         // The caret after the last letter, on the overlay only.
         const PixelRect bounds = ShapeBounds(*current_);
-        const int caretX = current_->points[0].x + current_->textWidth - 1;
+        const Point origin = TextOrigin(*current_);
+        const int lines = std::max<int>(1, static_cast<int>(current_->lines.size()));
+        const int caretX = origin.x + current_->caretX;
+        const int caretTop = origin.y + current_->outline + (lines - 1) * current_->lineHeight;
         if (!bounds.Empty() && caretX < bounds.right) {
-            RECT caret{caretX, bounds.top, caretX + 1, bounds.bottom};
+            RECT caret{caretX, std::max(caretTop, bounds.top), caretX + 1,
+                       std::min(caretTop + current_->lineHeight, bounds.bottom)};
             SetBkColor(dc, RGB(current_->colour.r, current_->colour.g, current_->colour.b));
             ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &caret, nullptr, 0, nullptr);
         }

@@ -184,6 +184,42 @@ TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {
 }
 
 namespace {
+// The box of the pixels that differ from the pattern in the rows [top, bottom) of the picture; empty when none.
+RECT ChangedIn(const Picture& picture, int top, int bottom) {
+    RECT box{picture.width, bottom, -1, top};
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.At(x, y) != PatternBehind(x, y)) {
+                box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x + 1);
+                box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+bool TypeLine(int x, int y, const std::wstring& letters) {
+    return testdriver::Click(x, y) && testdriver::TypeText(letters) && testdriver::KeyPress(VK_RETURN);
+}
+} // namespace
+
+TEST_F(Drawing, TextTypedNearTheRightEdgeIsStoredWholeInsideTheSelection) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('T'));
+    ASSERT_TRUE(ToolShown(overlay, L"Текст (T)"));
+    // The same letters once where they fit and once 10 pixels before the right edge.
+    const std::wstring letters = L"Надпись";
+    ASSERT_TRUE(TypeLine(kLeft + 20, kTop + 20, letters));
+    ASSERT_TRUE(TypeLine(kLeft + kWidth - 10, kTop + 100, letters));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    const RECT fits = ChangedIn(*picture, 0, 80), atEdge = ChangedIn(*picture, 80, kHeight);
+    ASSERT_GT(fits.right - fits.left, 30);
+    EXPECT_NEAR(atEdge.right - atEdge.left, fits.right - fits.left, 1); // nothing of it cut off
+    EXPECT_LT(atEdge.left, kWidth - 10 - 20);                           // it moved left to stay inside
+    EXPECT_GE(atEdge.right, kWidth - 12);                               // up to the edge, caret room aside
+}
+
+namespace {
 // A tooltip of the program's on the screen with this text, while the pointer rests at (x, y). The text is asked of
 // the tooltip: another process's GetWindowText reads only the caption the window was made with.
 bool TooltipShowsWhileResting(DWORD pid, const std::wstring& text, int x, int y) {
