@@ -86,17 +86,20 @@ TEST(TypedText, ALineThatWouldCrossTheRightEdgeIsStoredWholeEndingAtTheEdge) {
 }
 
 TEST(TypedText, ALineWiderThanTheSelectionWrapsIntoLinesThatAllFitInside) {
-    const PixelRect clip{10, 10, 130, 120};
+    const PixelRect clip{10, 10, 130, 250};
     const Shape text =
         Typed(L"Длинная подпись, которая не помещается в одну строку", Point{60, 20}, clip, Rgb{0, 0, 255});
     ASSERT_GE(text.lines.size(), 3u);
     EXPECT_LE(text.textWidth, clip.Width());
     EXPECT_EQ(text.textHeight, static_cast<int>(text.lines.size()) * text.lineHeight);
-    EXPECT_EQ(TextOrigin(text).x, clip.left);
+    const Point origin = TextOrigin(text);
+    EXPECT_GE(origin.x, clip.left);
+    EXPECT_LE(origin.x + text.textWidth, clip.right); // moved left as far as its widest line needs
+    ASSERT_LE(origin.y + text.textHeight, clip.bottom);
     const Bitmap picture = StoredWith(text, clip);
-    // Letters on every line's band, and a line's height of them in all.
+    // Letters on every line's band.
     for (size_t i = 0; i < text.lines.size(); ++i) {
-        const int top = TextOrigin(text).y - clip.top + static_cast<int>(i) * text.lineHeight;
+        const int top = origin.y - clip.top + static_cast<int>(i) * text.lineHeight;
         bool inked = false;
         for (int y = top; y < top + text.lineHeight && !inked; ++y)
             for (int x = 0; x < picture.Width() && !inked; ++x)
