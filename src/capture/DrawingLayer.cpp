@@ -41,7 +41,7 @@ void PaintText(HDC dc, int originX, int originY, const Shape& text, const PixelR
     const int left = origin.x + text.outline - originX, top = origin.y + text.outline - originY;
     if (const int edge = text.outline) {
         // Light letters get a dark edge: the letters in the dark colour around them first.
-        SetTextColor(dc, RGB(kTextOutlineColour.r, kTextOutlineColour.g, kTextOutlineColour.b));
+        SetTextColor(dc, RGB(kDarkEdgeColour.r, kDarkEdgeColour.g, kDarkEdgeColour.b));
         for (int dy = -edge; dy <= edge; dy += edge)
             for (int dx = -edge; dx <= edge; dx += edge)
                 if (dx || dy)

@@ -67,6 +67,12 @@ struct Shape {
     std::vector<Rgb> blocks;
 };
 
+// Light colours (yellow, white) get a thin dark edge around what they draw, so that they show on white.
+bool NeedsDarkEdge(Rgb colour);
+constexpr Rgb kDarkEdgeColour{0, 0, 0};
+// The dark edge of a rectangle, arrow or pen stroke in pixels: a third of its width, none on other colours.
+int DarkEdgeWidth(const Shape& shape);
+
 // The rectangle a rectangle or pixelate spans between its two points, both included.
 PixelRect DraggedArea(const Shape& shape);
 // Where a text's block lies: at the point it was typed, moved left and up as far as it needs to stay inside its

@@ -212,7 +212,9 @@ DrawingVerdict OverlayDrawing::OnMouseMove(Point to, const Selection& selection)
         shape.points.push_back(to);
         EnsureLayer(selection);
         const PixelRect grown = SegmentBounds(from, to, shape.width, shape.clip);
-        if (shape.kind == ShapeKind::Marker) // multiplied once where its segments overlap: painted whole again there
+        // A marker multiplies once where its segments overlap, and a light pen's dark edge lies under all of its
+        // colour: both are painted whole again where they grow.
+        if (shape.kind == ShapeKind::Marker || DarkEdgeWidth(shape) > 0)
             layer_.Redraw(grown, frozen_.Picture(), history_.Shapes(), &shape);
         else
             layer_.AddSegment(shape, from, to);

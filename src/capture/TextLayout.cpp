@@ -36,9 +36,5 @@ std::vector<TextLine> BreakLines(const std::wstring& text, const std::vector<int
 }
 
 int TextOutlineWidth(Rgb colour, int fontHeight) {
-    // Light by the eye's weights of red, green and blue: yellow and white, not green.
-    const int luma = 299 * colour.r + 587 * colour.g + 114 * colour.b;
-    if (luma < 180 * 1000)
-        return 0;
-    return std::max(1, (fontHeight + 10) / 20);
+    return NeedsDarkEdge(colour) ? std::max(1, (fontHeight + 10) / 20) : 0;
 }

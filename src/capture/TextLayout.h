@@ -12,4 +12,3 @@
 std::vector<TextLine> BreakLines(const std::wstring& text, const std::vector<int>& extents, int room);
 // The dark edge around letters of this colour at this pixel height: none on colours that show on white.
 int TextOutlineWidth(Rgb colour, int fontHeight);
-constexpr Rgb kTextOutlineColour{0, 0, 0};
