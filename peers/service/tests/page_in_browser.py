@@ -3,7 +3,7 @@
 
 At each width it keeps a picture of the page, checks that nothing runs wider than the window, that the upload time
 shows in the browser's local time (a zone without summer time, set for the browser alone) and that the page's own
-script copies the link to the clipboard when its button is clicked. Any message of the browser's console at error
+script copies the link to the clipboard when its button is clicked; and that the help page fits the window too. Any message of the browser's console at error
 level (a script the page's policy refused among them) fails it.
 
     page_in_browser.py SERVICE_EXE OUT_DIR
@@ -211,6 +211,21 @@ def check_width(browser, url, link, width, height, out_dir):
         fail("at %d px the clipboard holds %r, not %r" % (width, copied, link))
 
 
+def check_help(browser, base, width, height, out_dir):
+    """The help page, with its table of the overlay's keys, fits the window too."""
+    browser.page("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+    browser.page("Page.navigate", {"url": base + "/help/?ver=1.0.0.0"})
+    browser.wait_event("Page.loadEventFired")
+    browser.wait_for("document.querySelector('table.keys') !== null", "no table of keys on the help page")
+    page_width = browser.evaluate("document.documentElement.scrollWidth")
+    if page_width > width:
+        fail("at %d px the help page is %d px wide" % (width, page_width))
+    shot = browser.page("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True})
+    with open(os.path.join(out_dir, "help-page-%d.png" % width), "wb") as picture:
+        picture.write(base64.b64decode(shot["data"]))
+
+
 def main():
     if len(sys.argv) != 3:
         fail(__doc__)
@@ -230,10 +245,11 @@ def main():
         browser.page("Emulation.setFocusEmulationEnabled", {"enabled": True})
         for width, height in WIDTHS:
             check_width(browser, link, link, width, height, out_dir)
+            check_help(browser, base, width, height, out_dir)
         errors = browser.errors()
         if errors:
             fail("the browser reported errors: %s" % json.dumps(errors, ensure_ascii=False))
-        print("picture page: time, layout and copy-link checked at %s px; pictures in %s" %
+        print("picture page (time, layout, copy-link) and help page (layout) checked at %s px; pictures in %s" %
               (" and ".join(str(w) for w, _ in WIDTHS), out_dir))
     finally:
         if browser:
