@@ -1,6 +1,6 @@
-// Drawing on the overlay of the shipped program: a rectangle and a pixelated area drawn inside the selection are in
-// the stored picture, decoded back and compared pixel by pixel with the pattern on screen; Esc puts a chosen tool
-// down before it cancels.
+// Drawing on the overlay of the shipped program: a rectangle (a yellow one on its dark edge), a pixelated area, an
+// arrow, a marker and typed text drawn inside the selection are in the stored picture, decoded back and compared
+// pixel by pixel with the pattern on screen; Esc puts a chosen tool down before it cancels.
 #include "CaptureFixture.h"
 
 using namespace e2e;
@@ -101,6 +101,30 @@ TEST_F(Drawing, RectangleDrawnWithRIsStoredAtTheDraggedPlaceInExactlyRed) {
                               const bool inside = x >= 30 && x <= 110 && y >= 30 && y <= 100;
                               const bool hollow = x >= 33 && x <= 107 && y >= 33 && y <= 97; // 3 pixels at 96 DPI
                               return inside && !hollow ? RGB(255, 0, 0) : PatternBehind(x, y);
+                          }),
+              0);
+}
+
+TEST_F(Drawing, YellowRectangleIsStoredOnADarkEdgeAndItsStrokeExactlyYellow) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(testdriver::KeyPress('C')); // red to yellow
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    ASSERT_TRUE(Drag(kLeft + 30, kTop + 30, kLeft + 110, kTop + 100));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    // The 3-pixel stroke where a red one lies, with a 1-pixel black edge outside and inside it.
+    EXPECT_EQ(WrongPixels(*picture,
+                          [](int x, int y) {
+                              auto within = [x, y](int inset) {
+                                  return x >= 30 + inset && x <= 110 - inset && y >= 30 + inset && y <= 100 - inset;
+                              };
+                              if (within(0) && !within(3))
+                                  return RGB(255, 255, 0);
+                              if (within(-1) && !within(4))
+                                  return RGB(0, 0, 0);
+                              return PatternBehind(x, y);
                           }),
               0);
 }
