@@ -72,7 +72,7 @@ void TAboutForm::Layout(UINT dpi) {
 
     // The client area is 690 x 209 at 96 DPI; the window around it is centred on its monitor.
     RECT frame{0, 0, std::max(Scale(kClientWidth, dpi), left + column + margin),
-               std::max(Scale(kClientHeight, dpi), bottom + Scale(2, dpi))};
+               std::max(Scale(kClientHeight, dpi), bottom + margin)};
     AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
     MONITORINFO monitor{};

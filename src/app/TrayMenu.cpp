@@ -183,6 +183,14 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     delayItems.Radio(CaptureDelayCommandBase + 5, Delay5SecondsMenuString, model.captureDelay == 5);
     delayItems.Radio(CaptureDelayCommandBase + 10, Delay10SecondsMenuString, model.captureDelay == 10);
     optionItems.Submenu(delays, CaptureDelayMenuString, nullptr);
+    // No item here has both a check mark and an image, so the two share one column. Wine draws every item's text
+    // after the image column but counts that column only in the widths of the items that have an image: without
+    // the shared column the longest check item, which has none, was cut at the menu's right edge.
+    MENUINFO style{};
+    style.cbSize = sizeof style;
+    style.fMask = MIM_STYLE;
+    style.dwStyle = MNS_CHECKORBMP;
+    SetMenuInfo(options, &style);
     root.Submenu(options, OptionsMenuString, image(AdvancedOptionsImage));
 
     root.Separator();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "capture/TextLayout.h"
 #include "platform/Look.h"
 
 namespace {
@@ -18,6 +19,14 @@ HFONT TextFont(int height) {
     return CreateFontIndirectW(&logFont);
 }
 
+void DrawLines(HDC dc, int left, int top, const Shape& text) {
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const TextLine& line = text.lines[i];
+        ExtTextOutW(dc, left, top + static_cast<int>(i) * text.lineHeight, 0, nullptr, text.text.c_str() + line.begin,
+                    static_cast<UINT>(line.end - line.begin), nullptr);
+    }
+}
+
 void PaintText(HDC dc, int originX, int originY, const Shape& text, const PixelRect& region) {
     const PixelRect clip = Intersect(region, text.clip);
     if (clip.Empty() || text.text.empty() || text.points.empty())
@@ -26,11 +35,20 @@ void PaintText(HDC dc, int originX, int originY, const Shape& text, const PixelR
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, clip.left - originX, clip.top - originY, clip.right - originX, clip.bottom - originY);
     SelectObject(dc, font.get());
-    SetTextColor(dc, RGB(text.colour.r, text.colour.g, text.colour.b));
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    ExtTextOutW(dc, text.points[0].x - originX, text.points[0].y - originY, 0, nullptr, text.text.c_str(),
-                static_cast<UINT>(text.text.size()), nullptr);
+    const Point origin = TextOrigin(text);
+    const int left = origin.x + text.outline - originX, top = origin.y + text.outline - originY;
+    if (const int edge = text.outline) {
+        // Light letters get a dark edge: the letters in the dark colour around them first.
+        SetTextColor(dc, RGB(kDarkEdgeColour.r, kDarkEdgeColour.g, kDarkEdgeColour.b));
+        for (int dy = -edge; dy <= edge; dy += edge)
+            for (int dx = -edge; dx <= edge; dx += edge)
+                if (dx || dy)
+                    DrawLines(dc, left + dx, top + dy, text);
+    }
+    SetTextColor(dc, RGB(text.colour.r, text.colour.g, text.colour.b));
+    DrawLines(dc, left, top, text);
     RestoreDC(dc, saved);
     GdiFlush(); // before the next shape writes the pixels directly
 }
@@ -83,15 +101,26 @@ Bitmap CutOutWithShapes(const Bitmap& source, const PixelRect& wanted, const std
 void MeasureText(Shape& text, HDC dc) {
     UniqueGdi<HFONT> font(TextFont(text.fontHeight));
     HGDIOBJ old = SelectObject(dc, font.get());
-    SIZE extent{};
-    if (!text.text.empty())
-        GetTextExtentPoint32W(dc, text.text.c_str(), static_cast<int>(text.text.size()), &extent);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
+    std::vector<int> extents(text.text.size());
+    SIZE extent{};
+    if (!text.text.empty())
+        GetTextExtentExPointW(dc, text.text.c_str(), static_cast<int>(text.text.size()), 0, nullptr, extents.data(),
+                              &extent);
     SelectObject(dc, old);
-    // Italic overhang and the caret after the last letter stay inside.
-    text.textWidth = extent.cx + metrics.tmOverhang + std::max(2, text.fontHeight / 4);
-    text.textHeight = std::max<int>(metrics.tmHeight, text.fontHeight);
+    // The outline on both sides, italic overhang and the caret after the last letter stay inside.
+    text.outline = TextOutlineWidth(text.colour, text.fontHeight);
+    const int margins = 2 * text.outline + metrics.tmOverhang + std::max(2, text.fontHeight / 4);
+    // A line wider than the selection wraps; one that only crosses its right edge moves left (TextOrigin).
+    text.lines = BreakLines(text.text, extents, text.clip.Width() - margins);
+    text.lineHeight = std::max<int>(metrics.tmHeight, text.fontHeight);
+    int widest = 0;
+    for (const TextLine& line : text.lines)
+        widest = std::max(widest, line.width);
+    text.textWidth = widest + margins;
+    text.textHeight = std::max<int>(1, static_cast<int>(text.lines.size())) * text.lineHeight + 2 * text.outline;
+    text.caretX = text.outline + (text.lines.empty() ? 0 : text.lines.back().width);
 }
 
 Canvas DrawingLayer::View() const {

@@ -89,8 +89,9 @@ double CoverageAt(double inside) {
 }
 
 // The capsule of FillCapsule with smooth edges: each pixel takes the colour by how much of it the capsule covers.
-void FillCapsuleSmooth(Canvas& canvas, Point a, Point b, int width, const PixelRect& clip, const Rgb& colour) {
-    const double radius = width / 2.0;
+void FillCapsuleSmooth(Canvas& canvas, Point a, Point b, int width, const PixelRect& clip, const Rgb& colour,
+                       int grow = 0) {
+    const double radius = width / 2.0 + grow;
     const double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
     const double dx = bx - ax, dy = by - ay, lengthSquared = dx * dx + dy * dy;
     const double reach = radius + 0.5;
@@ -168,7 +169,8 @@ struct Vertex {
 
 // A convex polygon (its vertices in either turn) with smooth edges: each pixel takes the colour by how far its
 // centre lies inside the nearest edge.
-void FillConvexSmooth(Canvas& canvas, const std::vector<Vertex>& polygon, const PixelRect& clip, const Rgb& colour) {
+void FillConvexSmooth(Canvas& canvas, const std::vector<Vertex>& polygon, const PixelRect& clip, const Rgb& colour,
+                      int grow = 0) {
     double minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY, area = 0;
     for (size_t i = 0; i < polygon.size(); ++i) {
         const Vertex& p = polygon[i];
@@ -178,10 +180,10 @@ void FillConvexSmooth(Canvas& canvas, const std::vector<Vertex>& polygon, const 
         area += p.x * q.y - q.x * p.y;
     }
     const double turn = area < 0 ? -1 : 1;
-    const int left = std::max(clip.left, static_cast<int>(std::floor(minX - 1)));
-    const int right = std::min(clip.right, static_cast<int>(std::ceil(maxX + 1)));
-    const int top = std::max(clip.top, static_cast<int>(std::floor(minY - 1)));
-    const int bottom = std::min(clip.bottom, static_cast<int>(std::ceil(maxY + 1)));
+    const int left = std::max(clip.left, static_cast<int>(std::floor(minX - 1 - grow)));
+    const int right = std::min(clip.right, static_cast<int>(std::ceil(maxX + 1 + grow)));
+    const int top = std::max(clip.top, static_cast<int>(std::floor(minY - 1 - grow)));
+    const int bottom = std::min(clip.bottom, static_cast<int>(std::ceil(maxY + 1 + grow)));
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             double inside = 1e18;
@@ -193,20 +195,29 @@ void FillConvexSmooth(Canvas& canvas, const std::vector<Vertex>& polygon, const 
                     continue;
                 inside = std::min(inside, turn * (ex * (y + 0.5 - p.y) - ey * (x + 0.5 - p.x)) / length);
             }
-            const double coverage = CoverageAt(inside + kEdge);
+            const double coverage = CoverageAt(inside + grow + kEdge);
             if (coverage > 0)
                 BlendPixel(canvas.At(x, y), colour, coverage);
         }
 }
 
-void PaintRectangle(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
+// The frame `w` pixels wide inside r.
+void FillFrame(Canvas& canvas, const PixelRect& r, int w, const PixelRect& clip, const Rgb& colour) {
+    FillRect(canvas, PixelRect{r.left, r.top, r.right, std::min(r.bottom, r.top + w)}, clip, colour);
+    FillRect(canvas, PixelRect{r.left, std::max(r.top, r.bottom - w), r.right, r.bottom}, clip, colour);
+    FillRect(canvas, PixelRect{r.left, r.top + w, std::min(r.right, r.left + w), r.bottom - w}, clip, colour);
+    FillRect(canvas, PixelRect{std::max(r.left, r.right - w), r.top + w, r.right, r.bottom - w}, clip, colour);
+}
+
+void PaintRectangle(Canvas& canvas, const Shape& shape, const PixelRect& clip, bool edged = true) {
     const PixelRect r = DraggedArea(shape);
     const int w = shape.width;
+    // A light stroke lies on a dark one a few pixels wider on both sides.
+    if (const int edge = edged ? DarkEdgeWidth(shape) : 0)
+        FillFrame(canvas, PixelRect{r.left - edge, r.top - edge, r.right + edge, r.bottom + edge}, w + 2 * edge, clip,
+                  kDarkEdgeColour);
     // The stroke lies inside the dragged rectangle: the pixels under the press and the release are on it.
-    FillRect(canvas, PixelRect{r.left, r.top, r.right, std::min(r.bottom, r.top + w)}, clip, shape.colour);
-    FillRect(canvas, PixelRect{r.left, std::max(r.top, r.bottom - w), r.right, r.bottom}, clip, shape.colour);
-    FillRect(canvas, PixelRect{r.left, r.top + w, std::min(r.right, r.left + w), r.bottom - w}, clip, shape.colour);
-    FillRect(canvas, PixelRect{std::max(r.left, r.right - w), r.top + w, r.right, r.bottom - w}, clip, shape.colour);
+    FillFrame(canvas, r, w, clip, shape.colour);
 }
 
 void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
@@ -214,6 +225,8 @@ void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
     const double dx = to.x - from.x, dy = to.y - from.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length < 1) {
+        if (const int edge = DarkEdgeWidth(shape))
+            FillCapsuleSmooth(canvas, from, to, shape.width, clip, kDarkEdgeColour, edge);
         FillCapsuleSmooth(canvas, from, to, shape.width, clip, shape.colour);
         return;
     }
@@ -223,11 +236,16 @@ void PaintArrow(Canvas& canvas, const Shape& shape, const PixelRect& clip) {
     const double tipX = to.x + 0.5, tipY = to.y + 0.5;
     const double baseX = tipX - ux * head, baseY = tipY - uy * head;
     const double half = head / 2;
-    FillConvexSmooth(canvas,
-                     {{tipX, tipY}, {baseX - uy * half, baseY + ux * half}, {baseX + uy * half, baseY - ux * half}},
-                     clip, shape.colour);
+    const std::vector<Vertex> triangle{
+        {tipX, tipY}, {baseX - uy * half, baseY + ux * half}, {baseX + uy * half, baseY - ux * half}};
     const Point shaftEnd{static_cast<int>(std::lround(tipX - ux * head * 0.7 - 0.5)),
                          static_cast<int>(std::lround(tipY - uy * head * 0.7 - 0.5))};
+    // A light arrow lies on a dark one grown by its edge all round.
+    if (const int edge = DarkEdgeWidth(shape)) {
+        FillConvexSmooth(canvas, triangle, clip, kDarkEdgeColour, edge);
+        FillCapsuleSmooth(canvas, from, shaftEnd, shape.width, clip, kDarkEdgeColour, edge);
+    }
+    FillConvexSmooth(canvas, triangle, clip, shape.colour);
     FillCapsuleSmooth(canvas, from, shaftEnd, shape.width, clip, shape.colour);
 }
 
@@ -266,7 +284,7 @@ void PaintPixelate(Canvas& canvas, const Shape& shape, const PixelRect& region) 
         // Still being dragged: only its outline shows.
         Shape outline = shape;
         outline.width = 1;
-        PaintRectangle(canvas, outline, region);
+        PaintRectangle(canvas, outline, region, false);
         return;
     }
     for (int row = 0; row < rows; ++row)
@@ -287,10 +305,13 @@ void PaintSegment(Canvas& canvas, const Shape& stroke, Point a, Point b, const P
     const PixelRect clip = Intersect(Intersect(region, stroke.clip), canvas.Area());
     if (clip.Empty())
         return;
-    if (stroke.kind == ShapeKind::Marker)
+    if (stroke.kind == ShapeKind::Marker) {
         PaintMarker(canvas, stroke, {a, b}, clip);
-    else
-        FillCapsuleSmooth(canvas, a, b, stroke.width, clip, stroke.colour);
+        return;
+    }
+    if (const int edge = DarkEdgeWidth(stroke))
+        FillCapsuleSmooth(canvas, a, b, stroke.width, clip, kDarkEdgeColour, edge);
+    FillCapsuleSmooth(canvas, a, b, stroke.width, clip, stroke.colour);
 }
 
 void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region) {
@@ -312,9 +333,13 @@ void PaintShape(Canvas& canvas, const Shape& shape, const PixelRect& region) {
             PaintSegment(canvas, shape, shape.points[0], shape.points[0], clip);
             break;
         }
-        for (size_t i = 1; i < shape.points.size(); ++i)
-            if (!Intersect(SegmentBounds(shape.points[i - 1], shape.points[i], shape.width, clip), clip).Empty())
-                PaintSegment(canvas, shape, shape.points[i - 1], shape.points[i], clip);
+        // A light stroke's dark edge goes under all of it first, so that no segment's edge covers another's colour.
+        const int edge = DarkEdgeWidth(shape);
+        for (int pass = edge ? 0 : 1; pass < 2; ++pass)
+            for (size_t i = 1; i < shape.points.size(); ++i)
+                if (!Intersect(SegmentBounds(shape.points[i - 1], shape.points[i], shape.width, clip), clip).Empty())
+                    FillCapsuleSmooth(canvas, shape.points[i - 1], shape.points[i], shape.width, clip,
+                                      pass == 0 ? kDarkEdgeColour : shape.colour, pass == 0 ? edge : 0);
         break;
     }
     case ShapeKind::Pixelate:

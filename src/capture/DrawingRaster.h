@@ -1,8 +1,9 @@
 #pragma once
 // Shapes rasterised onto 32-bit pixels (blue, green, red, unused). Pen strokes and arrows have smooth edges: a pixel
 // a stroke covers fully takes its colour exactly, one it covers in part a blend by how much; rectangles, pixelate
-// blocks and the marker (a highlighter: what lies beneath multiplied by its colour) have hard edges. Text is the
-// platform's to draw; everything else is here.
+// blocks and the marker (a highlighter: what lies beneath multiplied by its colour) have hard edges. Light
+// rectangles, arrows and pen strokes lie on a thin dark edge (DarkEdgeWidth). Text is the platform's to draw;
+// everything else is here.
 #include <cstdint>
 #include <vector>
 

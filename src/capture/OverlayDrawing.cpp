@@ -212,7 +212,9 @@ DrawingVerdict OverlayDrawing::OnMouseMove(Point to, const Selection& selection)
         shape.points.push_back(to);
         EnsureLayer(selection);
         const PixelRect grown = SegmentBounds(from, to, shape.width, shape.clip);
-        if (shape.kind == ShapeKind::Marker) // multiplied once where its segments overlap: painted whole again there
+        // A marker multiplies once where its segments overlap, and a light pen's dark edge lies under all of its
+        // colour: both are painted whole again where they grow.
+        if (shape.kind == ShapeKind::Marker || DarkEdgeWidth(shape) > 0)
             layer_.Redraw(grown, frozen_.Picture(), history_.Shapes(), &shape);
         else
             layer_.AddSegment(shape, from, to);
@@ -312,9 +314,13 @@ bool OverlayDrawing::PaintInside(HDC dc, const RECT& frame, const Selection& ins
     if (typing_ && current_) {
         // The caret after the last letter, on the overlay only.
         const PixelRect bounds = ShapeBounds(*current_);
-        const int caretX = current_->points[0].x + current_->textWidth - 1;
+        const Point origin = TextOrigin(*current_);
+        const int lines = std::max<int>(1, static_cast<int>(current_->lines.size()));
+        const int caretX = origin.x + current_->caretX;
+        const int caretTop = origin.y + current_->outline + (lines - 1) * current_->lineHeight;
         if (!bounds.Empty() && caretX < bounds.right) {
-            RECT caret{caretX, bounds.top, caretX + 1, bounds.bottom};
+            RECT caret{caretX, std::max(caretTop, bounds.top), caretX + 1,
+                       std::min(caretTop + current_->lineHeight, bounds.bottom)};
             SetBkColor(dc, RGB(current_->colour.r, current_->colour.g, current_->colour.b));
             ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &caret, nullptr, 0, nullptr);
         }

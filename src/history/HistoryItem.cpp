@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Look.h"
 #include "platform/Shell.h"
+#include "platform/TextFit.h"
 #include "platform/Unique.h"
 
 namespace {
@@ -172,6 +173,8 @@ struct HistoryItem::Parts {
     RECT copyLink{};
     RECT deleteButton{};
     RECT editButton{};
+    // What shows of each text in its rectangle.
+    std::wstring dateShown, captionShown, commentShown, linkShown;
 };
 
 HistoryItem::HistoryItem(PanelBarHost& owner, const std::wstring& comment, const std::wstring& previewPicturePath,
@@ -328,6 +331,15 @@ void HistoryItem::Layout(HDC dc, const HistoryItemLook& look) {
     parts->commentText = {x, rowTop, std::max(x, commentButtonLeft - Scale(4, dpi)), rowTop + rowHeight};
     parts->commentButton = {commentButtonLeft, rowTop + (rowHeight - small) / 2, commentButtonLeft + small,
                             rowTop + (rowHeight - small) / 2 + small};
+    auto fitted = [dc](HFONT font, const std::wstring& text, const RECT& rect) {
+        ScopedSelect select(dc, font);
+        return FitWithEllipsis(dc, text, rect.right - rect.left);
+    };
+    parts->dateShown = fitted(look.dateFont, DateText(), parts->date);
+    if (!comment_.empty())
+        parts->captionShown = fitted(look.captionFont, CommentLabelString, parts->caption);
+    parts->commentShown = fitted(look.commentFont, shown, parts->commentText);
+    parts->linkShown = fitted(look.linkFont, link_, parts->link);
     parts_ = std::move(parts);
 }
 
@@ -367,16 +379,15 @@ void HistoryItem::Paint(HDC dc, POINT origin, const HistoryItemLook& look) {
     }
 
     const COLORREF text = enabled ? look::kText : kDisabledColour;
-    DrawText(dc, look.dateFont, text, DateText(), Offset(parts_->date, origin), DT_LEFT | DT_END_ELLIPSIS);
+    DrawText(dc, look.dateFont, text, parts_->dateShown, Offset(parts_->date, origin), DT_LEFT);
     if (!comment_.empty())
-        DrawText(dc, look.captionFont, text, CommentLabelString, Offset(parts_->caption, origin), DT_LEFT);
-    DrawText(dc, look.commentFont, enabled ? kCommentColour : kDisabledColour,
-             comment_.empty() ? NoCommentString : OneLine(ShortenComment(comment_)),
-             Offset(parts_->commentText, origin), DT_LEFT | DT_END_ELLIPSIS);
+        DrawText(dc, look.captionFont, text, parts_->captionShown, Offset(parts_->caption, origin), DT_LEFT);
+    DrawText(dc, look.commentFont, enabled ? kCommentColour : kDisabledColour, parts_->commentShown,
+             Offset(parts_->commentText, origin), DT_LEFT);
     const COLORREF linkColour = !enabled                            ? kDisabledColour
                                 : look.hot == HistoryItemPart::Link ? look::kAccentHover
                                                                     : look::kAccent;
-    DrawText(dc, look.linkFont, linkColour, link_, Offset(parts_->link, origin), DT_LEFT | DT_END_ELLIPSIS);
+    DrawText(dc, look.linkFont, linkColour, parts_->linkShown, Offset(parts_->link, origin), DT_LEFT);
 
     const std::pair<HistoryItemPart, RECT> buttons[] = {
         {HistoryItemPart::CommentButton, parts_->commentButton},
@@ -393,6 +404,19 @@ void HistoryItem::Paint(HDC dc, POINT origin, const HistoryItemLook& look) {
         }
         DrawGlyph(dc, part, box, tools.GlyphPen(part, enabled));
     }
+}
+
+std::vector<PaintedText> HistoryItem::PaintedTexts(const HistoryItemLook& look) const {
+    std::vector<PaintedText> texts;
+    if (!parts_)
+        return texts;
+    const std::wstring comment = comment_.empty() ? NoCommentString : OneLine(ShortenComment(comment_));
+    texts.push_back({dateText_, parts_->dateShown, parts_->date, look.dateFont});
+    if (!comment_.empty())
+        texts.push_back({CommentLabelString, parts_->captionShown, parts_->caption, look.captionFont});
+    texts.push_back({comment, parts_->commentShown, parts_->commentText, look.commentFont});
+    texts.push_back({link_, parts_->linkShown, parts_->link, look.linkFont});
+    return texts;
 }
 
 RECT HistoryItem::PartRect(HistoryItemPart part) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "history/HistoryEntryList.h"
 #include "history/PanelBarBase.h"
@@ -51,6 +52,15 @@ struct HistoryItemLook {
     bool hotEntry = false; // the pointer is over the entry
 };
 
+// A text an entry paints: the whole of it, what shows of it (cut with "…" where the whole does not fit), and the
+// rectangle and font it is painted in.
+struct PaintedText {
+    std::wstring whole;
+    std::wstring shown;
+    RECT rect{};
+    HFONT font = nullptr;
+};
+
 // One upload in the history window: the selection check box, the preview, the date and time, the comment with its
 // button, the link with its copy button, and the delete and edit buttons. It only shows and forwards: every action is
 // a handler of the window's. Drawn by the window's scroll box; the preview is decoded when the entry is first
@@ -91,6 +101,8 @@ public:
     HistoryItemPart HitTest(POINT point) const;
     // The part's rectangle relative to the entry, as last painted; empty for a part not shown.
     RECT PartRect(HistoryItemPart part) const;
+    // The texts of the last paint (the date, the comment's caption and text, the link), in the look's fonts.
+    std::vector<PaintedText> PaintedTexts(const HistoryItemLook& look) const;
     // What a click on the part does. The entry may be gone when this returns.
     void Click(HistoryItemPart part);
     static const std::wstring& HintOf(HistoryItemPart part);

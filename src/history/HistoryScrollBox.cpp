@@ -247,13 +247,7 @@ void HistoryScrollBox::Paint() {
             static_cast<std::size_t>((position_ + std::max(0, static_cast<int>(damage.top))) / rowHeight);
         const std::size_t last =
             std::min(count - 1, static_cast<std::size_t>((position_ + damage.bottom - 1) / rowHeight));
-        HistoryItemLook look;
-        look.dpi = dpi_;
-        look.dateFont = dateFont_.get();
-        look.linkFont = linkFont_.get();
-        look.captionFont = captionFont_.get();
-        look.commentFont = commentFont_.get();
-        look.tools = tools_.get();
+        HistoryItemLook look = Look();
         for (std::size_t row = first; row <= last && row < count; ++row) {
             HistoryItem* entry = source_.EntryAtRow(row);
             const int top = static_cast<int>(row) * rowHeight;
@@ -272,6 +266,22 @@ void HistoryScrollBox::Paint() {
     }
     SetViewportOrgEx(dc.get(), 0, 0, nullptr);
     BitBlt(target, 0, damage.top, width, std::max(1, bandHeight), dc.get(), 0, 0, SRCCOPY);
+}
+
+HistoryItemLook HistoryScrollBox::Look() const {
+    HistoryItemLook look;
+    look.dpi = dpi_;
+    look.dateFont = dateFont_.get();
+    look.linkFont = linkFont_.get();
+    look.captionFont = captionFont_.get();
+    look.commentFont = commentFont_.get();
+    look.tools = tools_.get();
+    return look;
+}
+
+LRESULT HistoryScrollBox::PaintedTexts(std::size_t row, std::vector<PaintedText>& texts) const {
+    texts = row < source_.EntryCount() ? source_.EntryAtRow(row)->PaintedTexts(Look()) : std::vector<PaintedText>{};
+    return static_cast<LRESULT>(texts.size());
 }
 
 LRESULT HistoryScrollBox::PartCentre(std::size_t row, HistoryItemPart part) {
@@ -479,6 +489,8 @@ LRESULT HistoryScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         return PartCentre(static_cast<std::size_t>(wParam), static_cast<HistoryItemPart>(lParam));
     case kScrollPositionMessage:
         return position_;
+    case kPaintedTextsMessage:
+        return PaintedTexts(static_cast<std::size_t>(wParam), *reinterpret_cast<std::vector<PaintedText>*>(lParam));
     default:
         return Window::HandleMessage(message, wParam, lParam);
     }

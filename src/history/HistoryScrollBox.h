@@ -31,6 +31,9 @@ public:
     static constexpr UINT kPartCentreMessage = WM_APP + 40;
     // Returns the scroll position in pixels.
     static constexpr UINT kScrollPositionMessage = WM_APP + 41;
+    // Fills the std::vector<PaintedText> at lParam with the texts the row's entry painted last (wParam: the row);
+    // returns how many. For the tests that measure them in their fonts.
+    static constexpr UINT kPaintedTextsMessage = WM_APP + 42;
 
     HistoryScrollBox(HWND parent, const HistoryScrollBoxSource& source);
     ~HistoryScrollBox() override;
@@ -62,6 +65,8 @@ private:
     void ShowHint();
     void scrollBoxMouseEnter();
     LRESULT PartCentre(std::size_t row, HistoryItemPart part);
+    LRESULT PaintedTexts(std::size_t row, std::vector<PaintedText>& texts) const;
+    HistoryItemLook Look() const;
 
     // The message handlers; the bool ones say whether they answered the message.
     void Scroll(ScrollRequest request);

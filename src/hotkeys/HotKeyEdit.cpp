@@ -20,6 +20,7 @@ constexpr int kRowHeight = 25;
 constexpr int kRowPitch = kRowHeight + 1;
 constexpr int kPanelTop = 42;
 constexpr int kBelowPanel = 37; // what the client height adds below the rows: check box, button, margins
+constexpr int kIntroMargin = 16;
 } // namespace
 
 // The framed container of the rows.
@@ -202,11 +203,15 @@ void THotKeyEditForm::Layout(UINT dpi) {
     const int width = std::max(Scale(hotkeylook::kEditorWidth, dpi),
                                Scale(5, dpi) + checkBoxWidth + Scale(8, dpi) + applyWidth + Scale(6, dpi));
     const int inner = width - Scale(10, dpi);
+    // The intro keeps clear of the window's edges; where its lines need more height, everything below moves down.
+    const int introWidth = width - 2 * Scale(kIntroMargin, dpi);
     const int infoHeight =
-        std::max(Scale(27, dpi), static_cast<int>(TextBlock(UiFontAt(dpi), HotKeyEditInfoString, inner).cy));
-    MoveWindow(infoLabel_, Scale(5, dpi), Scale(10, dpi), inner, infoHeight, FALSE);
+        std::max(Scale(27, dpi), static_cast<int>(TextBlock(UiFontAt(dpi), HotKeyEditInfoString, introWidth).cy));
+    MoveWindow(infoLabel_, Scale(kIntroMargin, dpi), Scale(10, dpi), introWidth, infoHeight, FALSE);
+    const int panelTop = std::max(Scale(kPanelTop, dpi), Scale(10 + 5, dpi) + infoHeight);
+    const int below = panelTop - Scale(kPanelTop, dpi);
     // The panel's 1-pixel frame surrounds the rows.
-    MoveWindow(hotKeyPanel_->Handle(), Scale(5, dpi), Scale(kPanelTop, dpi), inner, Scale(rowsBottom, dpi) + 2, FALSE);
+    MoveWindow(hotKeyPanel_->Handle(), Scale(5, dpi), panelTop, inner, Scale(rowsBottom, dpi) + 2, FALSE);
     const int rowWidth = inner - 2;
     // The radio boxes take half the editor's width, or what the widest caption needs when the font runs wider.
     int split = Scale(hotkeylook::kEditorWidth / 2, dpi);
@@ -216,13 +221,13 @@ void THotKeyEditForm::Layout(UINT dpi) {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->Place(1, 1 + Scale(static_cast<int>(i) * kRowPitch, dpi), rowWidth, Scale(kRowHeight, dpi), split,
                         dpi, UiFontAt(dpi));
-    MoveWindow(careLeftOrRightKeyCheckBox_, Scale(5, dpi), Scale(height - 31, dpi), checkBoxWidth, Scale(25, dpi),
-               FALSE);
-    MoveWindow(applyButton_, width - Scale(6, dpi) - applyWidth, Scale(height - 31, dpi), applyWidth, Scale(25, dpi),
-               FALSE);
+    MoveWindow(careLeftOrRightKeyCheckBox_, Scale(5, dpi), Scale(height - 31, dpi) + below, checkBoxWidth,
+               Scale(25, dpi), FALSE);
+    MoveWindow(applyButton_, width - Scale(6, dpi) - applyWidth, Scale(height - 31, dpi) + below, applyWidth,
+               Scale(25, dpi), FALSE);
 
     // Centred on its monitor, the primary one while hidden.
-    RECT frame{0, 0, width, Scale(height, dpi)};
+    RECT frame{0, 0, width, Scale(height, dpi) + below};
     AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
     MONITORINFO monitor{};

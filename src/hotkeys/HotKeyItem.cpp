@@ -5,6 +5,7 @@
 namespace {
 constexpr int kRadioId = 1;
 constexpr int kEditId = 2;
+constexpr int kGapBeforeEdit96 = 12;
 } // namespace
 
 HotKeyItem::HotKeyItem(HWND parent, std::function<void(HotKeyItem&)> onSelect)
@@ -47,8 +48,10 @@ int HotKeyItem::RadioWidthNeeded(HFONT font, UINT dpi) const {
     ScopedSelect selected(dc.get(), font);
     SIZE extent{};
     GetTextExtentPoint32W(dc.get(), caption_.c_str(), static_cast<int>(caption_.size()), &extent);
-    return look::Scale(hotkeylook::kAccentBarWidth + 5 + 8, dpi) + GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) +
-           extent.cx;
+    // Left of the box: the accent bar and a gap; after it: the gap to the text, the focus rectangle around the text
+    // and a clear gap before the edit box's frame.
+    return look::Scale(hotkeylook::kAccentBarWidth + 5, dpi) + GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) +
+           look::Scale(8 + kGapBeforeEdit96, dpi) + extent.cx;
 }
 
 void HotKeyItem::Place(int x, int y, int width, int height, int split, UINT dpi, HFONT font) {

@@ -22,4 +22,12 @@ Row PlaceRow(int left, int gap, const std::vector<Cell>& cells) {
     return row;
 }
 
+std::size_t LettersBeforeEllipsis(const std::vector<int>& extents, int width, int ellipsisWidth) {
+    if (extents.empty() || extents.back() <= width)
+        return extents.size();
+    const int room = width - ellipsisWidth;
+    // The extents grow letter by letter: the first one past the room ends what stays.
+    return static_cast<std::size_t>(std::upper_bound(extents.begin(), extents.end(), room) - extents.begin());
+}
+
 } // namespace fit

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 // Widths of controls that carry a text: a layout gives each control a width at 96 DPI, scaled, and the control
@@ -23,5 +24,10 @@ struct Row {
 
 // Controls side by side from `left`, `gap` apart, each as wide as ControlWidth says.
 Row PlaceRow(int left, int gap, const std::vector<Cell>& cells);
+
+// How many letters of a one-line text stay when it is cut to `width` with an ellipsis after them: all of them when
+// the whole text fits, otherwise the most that fit together with the ellipsis (`ellipsisWidth` wide), and none when
+// not even that fits. `extents[i]` is the width of the text's first i + 1 letters.
+std::size_t LettersBeforeEllipsis(const std::vector<int>& extents, int width, int ellipsisWidth);
 
 } // namespace fit

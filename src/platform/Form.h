@@ -21,7 +21,7 @@ public:
     // The size a text takes in the font when it wraps at `width`.
     static SIZE TextBlock(HFONT font, const std::wstring& text, int width);
     // A push button's padding around its text at this DPI.
-    static int PushButtonMargins(UINT dpi) { return look::Scale(16, dpi); }
+    static int PushButtonMargins(UINT dpi) { return look::Scale(24, dpi); }
     // What a control needs besides its text at this DPI: a push button's padding, a check box's box and gap.
     static int CaptionMargins(HWND control, UINT dpi);
     // Focus rectangles and access keys shown on the window and its children, also before any key was pressed.

@@ -52,6 +52,8 @@ LRESULT LinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         hot_ = false;
         InvalidateRect(Handle(), nullptr, FALSE);
         return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
     case WM_LBUTTONUP:
         if (onClick_)
             onClick_();

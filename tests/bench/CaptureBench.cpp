@@ -243,6 +243,8 @@ std::vector<Shape> FiftyShapes(const Bitmap& picture) {
                 shape.fontHeight = 20;
                 shape.textWidth = 300;
                 shape.textHeight = 30;
+                shape.lines = {TextLine{0, shape.text.size(), 290}};
+                shape.lineHeight = 30;
             } else {
                 shape.kind = ShapeKind::Pixelate;
                 shape.width = 12;

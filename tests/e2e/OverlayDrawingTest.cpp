@@ -1,6 +1,6 @@
-// Drawing on the overlay of the shipped program: a rectangle and a pixelated area drawn inside the selection are in
-// the stored picture, decoded back and compared pixel by pixel with the pattern on screen; Esc puts a chosen tool
-// down before it cancels.
+// Drawing on the overlay of the shipped program: a rectangle (a yellow one on its dark edge), a pixelated area, an
+// arrow, a marker and typed text drawn inside the selection are in the stored picture, decoded back and compared
+// pixel by pixel with the pattern on screen; Esc puts a chosen tool down before it cancels.
 #include "CaptureFixture.h"
 
 using namespace e2e;
@@ -105,6 +105,30 @@ TEST_F(Drawing, RectangleDrawnWithRIsStoredAtTheDraggedPlaceInExactlyRed) {
               0);
 }
 
+TEST_F(Drawing, YellowRectangleIsStoredOnADarkEdgeAndItsStrokeExactlyYellow) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(testdriver::KeyPress('C')); // red to yellow
+    ASSERT_TRUE(ToolShown(overlay, L"Прямоугольник (R)"));
+    ASSERT_TRUE(Drag(kLeft + 30, kTop + 30, kLeft + 110, kTop + 100));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    // The 3-pixel stroke where a red one lies, with a 1-pixel black edge outside and inside it.
+    EXPECT_EQ(WrongPixels(*picture,
+                          [](int x, int y) {
+                              auto within = [x, y](int inset) {
+                                  return x >= 30 + inset && x <= 110 - inset && y >= 30 + inset && y <= 100 - inset;
+                              };
+                              if (within(0) && !within(3))
+                                  return RGB(255, 255, 0);
+                              if (within(-1) && !within(4))
+                                  return RGB(0, 0, 0);
+                              return PatternBehind(x, y);
+                          }),
+              0);
+}
+
 TEST_F(Drawing, PixelateTurnsTheDraggedAreaIntoTwelvePixelBlocksOfTheirMean) {
     HWND overlay = OpenWithSelection();
     ASSERT_NE(overlay, nullptr);
@@ -181,6 +205,42 @@ TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {
             }
     EXPECT_GT(changed, 30);
     EXPECT_EQ(outside, 0);
+}
+
+namespace {
+// The box of the pixels that differ from the pattern in the rows [top, bottom) of the picture; empty when none.
+RECT ChangedIn(const Picture& picture, int top, int bottom) {
+    RECT box{picture.width, bottom, -1, top};
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.At(x, y) != PatternBehind(x, y)) {
+                box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x + 1);
+                box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+bool TypeLine(int x, int y, const std::wstring& letters) {
+    return testdriver::Click(x, y) && testdriver::TypeText(letters) && testdriver::KeyPress(VK_RETURN);
+}
+} // namespace
+
+TEST_F(Drawing, TextTypedNearTheRightEdgeIsStoredWholeInsideTheSelection) {
+    HWND overlay = OpenWithSelection();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('T'));
+    ASSERT_TRUE(ToolShown(overlay, L"Текст (T)"));
+    // The same letters once where they fit and once 10 pixels before the right edge.
+    const std::wstring letters = L"Надпись";
+    ASSERT_TRUE(TypeLine(kLeft + 20, kTop + 20, letters));
+    ASSERT_TRUE(TypeLine(kLeft + kWidth - 10, kTop + 100, letters));
+    std::optional<Picture> picture = ConfirmAndLoad();
+    ASSERT_TRUE(picture);
+    const RECT fits = ChangedIn(*picture, 0, 80), atEdge = ChangedIn(*picture, 80, kHeight);
+    ASSERT_GT(fits.right - fits.left, 30);
+    EXPECT_NEAR(atEdge.right - atEdge.left, fits.right - fits.left, 1); // nothing of it cut off
+    EXPECT_LT(atEdge.left, kWidth - 10 - 20);                           // it moved left to stay inside
+    EXPECT_GE(atEdge.right, kWidth - 12);                               // up to the edge, caret room aside
 }
 
 namespace {

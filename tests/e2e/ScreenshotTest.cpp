@@ -1,9 +1,9 @@
 // Pictures of every window of the shipped program at the session's scale, for the README (`make screenshots`
 // writes them into docs/images; here they go to a temporary folder, so that `make test` shows they can still be
-// taken): the tray menu, the overlay with a selection and its panel, the result window after an upload, the history
-// window with two entries, the about window and the hotkey editor. Each picture is the window's rectangle of
-// the screen, taken once it has stopped changing; a 24-bit BMP that the make target turns into PNG.
-// Test fixtures: glimmet_service (the harness starts it before these tests run)
+// taken): the tray menu and its settings submenu, the overlay with a selection and its panel, the result window after
+// an upload, the history window with two entries, the about window and the hotkey editor. Each picture is the window's
+// rectangle of the screen, taken once it has stopped changing; a 24-bit BMP that the make target turns into PNG. Test
+// fixtures: glimmet_service (the harness starts it before these tests run)
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -146,6 +146,28 @@ TEST_F(Screenshots, EveryWindowOfTheProgram) {
     ASSERT_TRUE(testdriver::Post(window, kTrayIconMessage, 0, WM_RBUTTONUP));
     HWND menu = ShownWindow(L"#32768");
     ShotOf(menu, L"tray-menu");
+    // "Настройки программы" is the sixth item from the bottom; its submenu opens beside the menu.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(testdriver::KeyPress(VK_UP));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RIGHT));
+    std::vector<HWND> menus;
+    ASSERT_TRUE(testdriver::WaitFor(
+        [&] {
+            menus.clear();
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+                if (w.className == L"#32768" && w.visible)
+                    menus.push_back(w.hwnd);
+            return menus.size() == 2;
+        },
+        e2e::kTimeoutMs));
+    RECT both{};
+    for (HWND shown : menus) {
+        RECT area{};
+        GetWindowRect(shown, &area);
+        UnionRect(&both, &both, &area);
+    }
+    Shot(both, L"settings-menu");
+    ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
     ASSERT_TRUE(testdriver::WaitWindowGone(menu, e2e::kTimeoutMs));
 

@@ -43,6 +43,14 @@ Shape Make(ShapeKind kind, std::vector<Point> points, PixelRect clip, int width 
     shape.clip = clip;
     return shape;
 }
+
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kWhite{255, 255, 255};
+
+Shape Coloured(Shape shape, Rgb colour) {
+    shape.colour = colour;
+    return shape;
+}
 } // namespace
 
 TEST(DrawingRaster, RectangleStrokeLiesInsideTheDraggedRectangleInExactlyItsColour) {
@@ -135,6 +143,11 @@ TEST(DrawingRaster, EveryShapeStaysInsideItsSelectionAndItsBounds) {
         {"marker zigzag", Make(ShapeKind::Marker, zigzag, selection, 16)},
         {"one pen dot on the edge", Make(ShapeKind::Pen, {{10, 8}}, selection)},
         {"pixelate larger than the selection", pixelate},
+        {"yellow rectangle across an edge, with its dark edge",
+         Coloured(Make(ShapeKind::Rectangle, {{20, 12}, {39, 29}}, selection), kYellow)},
+        {"white arrow out of the selection", Coloured(Make(ShapeKind::Arrow, {{15, 15}, {39, 0}}, selection), kWhite)},
+        {"yellow pen zigzag", Coloured(Make(ShapeKind::Pen, zigzag, selection), kYellow)},
+        {"wide yellow pen stroke inside", Coloured(Make(ShapeKind::Pen, {{14, 12}, {26, 20}}, selection, 6), kYellow)},
     };
     for (Case& c : cases) {
         Picture picture(40, 32);
@@ -310,4 +323,51 @@ TEST(DrawingRaster, MarkerMultipliesWhatLiesBeneathOnceSoBlackStaysBlack) {
         PaintShape(grownCanvas, part, region);
     }
     EXPECT_EQ(grown.bits, picture.bits);
+}
+
+// Yellow and white strokes lie on a dark edge so that they show on white; their full pixels keep their colour
+// exactly. Red and the other colours that show on white have none.
+TEST(DrawingRaster, LightStrokesLieOnADarkEdgeAndKeepTheirFullPixelsExact) {
+    const PixelRect all{0, 0, 40, 30};
+    const struct {
+        const char* what;
+        Shape shape;
+    } shapes[] = {
+        {"rectangle", Make(ShapeKind::Rectangle, {{25, 20}, {5, 4}}, all)},
+        {"arrow", Make(ShapeKind::Arrow, {{2, 8}, {36, 22}}, all)},
+        {"pen", Make(ShapeKind::Pen, {{5, 10}, {20, 14}, {30, 10}}, all)},
+    };
+    for (const auto& s : shapes)
+        for (const Rgb colour : {kYellow, kWhite, kRed}) {
+            SCOPED_TRACE(testing::Message()
+                         << s.what << " in " << int(colour.r) << "," << int(colour.g) << "," << int(colour.b));
+            Picture picture(40, 30);
+            std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{255}); // on white
+            Canvas canvas = picture.View();
+            PaintShape(canvas, Coloured(s.shape, colour), canvas.Area());
+            int dark = 0, exact = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const Rgb p = picture.At(x, y);
+                    dark += p.r < 128 && p.g < 128 && p.b < 128 ? 1 : 0;
+                    exact += p == colour ? 1 : 0;
+                }
+            EXPECT_GT(exact, 20);
+            if (colour == kRed)
+                EXPECT_EQ(dark, 0);
+            else
+                EXPECT_GT(dark, 20);
+        }
+    // The rectangle's edge is one pixel on both sides of its 3-pixel stroke, which stays where it was.
+    Picture picture(40, 30);
+    Canvas canvas = picture.View();
+    PaintShape(canvas, Coloured(shapes[0].shape, kYellow), canvas.Area());
+    const Rgb row12[] = {picture.At(3, 12), picture.At(4, 12), picture.At(5, 12),
+                         picture.At(7, 12), picture.At(8, 12), picture.At(9, 12)};
+    EXPECT_EQ(row12[0], Picture::Original(3, 12));
+    EXPECT_EQ(row12[1], kDarkEdgeColour);
+    EXPECT_EQ(row12[2], kYellow);
+    EXPECT_EQ(row12[3], kYellow);
+    EXPECT_EQ(row12[4], kDarkEdgeColour);
+    EXPECT_EQ(row12[5], Picture::Original(9, 12));
 }

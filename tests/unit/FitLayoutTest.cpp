@@ -36,4 +36,21 @@ TEST(FitLayout, RowPlacesControlsSideBySideAndPushesTheRestRight) {
 
     EXPECT_EQ(fit::PlaceRow(8, 6, {}).right, 8);
 }
+
+// A text cut to a width keeps the letters that fit together with the ellipsis after them.
+TEST(FitLayout, TextTooWideKeepsTheLettersThatFitBeforeTheEllipsis) {
+    const std::vector<int> extents{10, 20, 30, 40, 50}; // five letters, 10 pixels each
+    struct Case {
+        int width, ellipsis;
+        size_t kept;
+    } cases[] = {
+        {50, 8, 5}, // fits exactly: nothing is cut
+        {49, 8, 4}, // one pixel short: 40 + 8 fits
+        {47, 8, 3}, // 40 + 8 does not
+        {18, 8, 1}, {17, 8, 0}, {0, 8, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fit::LettersBeforeEllipsis(extents, c.width, c.ellipsis), c.kept) << c.width;
+    EXPECT_EQ(fit::LettersBeforeEllipsis({}, 0, 8), 0u);
+}
 } // namespace

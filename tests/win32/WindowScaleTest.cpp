@@ -110,7 +110,8 @@ void ExpectCaptionsFit(HWND window, const char* name) {
     for (HWND control : Descendants(window)) {
         const std::wstring className = ClassOf(control);
         const std::wstring text = TextOf(control);
-        if (text.empty() || !IsWindowVisible(control) || (className != L"Button" && className != L"Static"))
+        const bool link = className == L"GlimmetLinkLabel";
+        if (text.empty() || !IsWindowVisible(control) || (className != L"Button" && className != L"Static" && !link))
             continue;
         SCOPED_TRACE(testing::Message() << "caption \"" << testing::PrintToString(text) << "\"");
         HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
@@ -118,24 +119,36 @@ void ExpectCaptionsFit(HWND window, const char* name) {
         LOGFONTW used{};
         GetObjectW(font, sizeof used, &used);
         EXPECT_STREQ(used.lfFaceName, ExpectedFace());
-        EXPECT_EQ(-used.lfHeight, Scaled(ExpectedTextHeightAt96(), dpi));
+        // A link is larger, in the same face.
+        EXPECT_TRUE(link || -used.lfHeight == Scaled(ExpectedTextHeightAt96(), dpi)) << -used.lfHeight;
 
         ScopedGetDc dc(control);
         ScopedSelect select(dc.get(), font);
         const SIZE client = ClientSize(control);
         int textLeft = 0;
         int textRight = 0;
+        int textBottom = 0;
         if (className == L"Button") {
             SIZE extent{};
             GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
-            // A button's text needs its frame on both sides; a check box's, the box and the gap after it.
-            const int before =
-                IsCheckOrRadio(control) ? GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + Scaled(3, dpi) : Scaled(4, dpi);
-            const int after = IsCheckOrRadio(control) ? 0 : Scaled(4, dpi);
+            // A button's text keeps clear of its frame and of the focus rectangle inside it on both sides; a check
+            // box's text needs the box and the gap after it.
+            const int before = IsCheckOrRadio(control) ? GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + Scaled(3, dpi)
+                                                       : Scaled(10, dpi);
+            const int after = IsCheckOrRadio(control) ? 0 : Scaled(10, dpi);
             EXPECT_LE(before + extent.cx + after, client.cx) << "width";
             EXPECT_LE(extent.cy, client.cy) << "height";
             textLeft = IsCheckOrRadio(control) ? before : (client.cx - extent.cx) / 2;
             textRight = textLeft + extent.cx;
+            textBottom = (client.cy + extent.cy) / 2;
+        } else if (link) {
+            SIZE extent{};
+            GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+            EXPECT_LE(extent.cx, client.cx) << "width";
+            EXPECT_LE(extent.cy, client.cy) << "height";
+            textLeft = client.cx - extent.cx; // drawn from the right
+            textRight = client.cx;
+            textBottom = (client.cy + extent.cy) / 2;
         } else {
             RECT block{0, 0, client.cx, 0};
             DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &block,
@@ -147,12 +160,14 @@ void ExpectCaptionsFit(HWND window, const char* name) {
                        : align == SS_RIGHT ? client.cx - block.right
                                            : 0;
             textRight = textLeft + block.right;
+            textBottom = block.bottom;
         }
         // The text keeps clear of the window's edges.
-        POINT span[2] = {{textLeft, 0}, {textRight, 0}};
+        POINT span[2] = {{textLeft, 0}, {textRight, textBottom}};
         MapWindowPoints(control, window, span, 2);
         EXPECT_GE(span[0].x, Scaled(4, dpi)) << "left edge";
         EXPECT_LE(span[1].x, form.cx - Scaled(4, dpi)) << "right edge";
+        EXPECT_LE(span[1].y, form.cy - Scaled(4, dpi)) << "bottom edge";
         ++checked;
     }
     EXPECT_GT(checked, 0) << "the window has captions";
@@ -226,6 +241,55 @@ TEST_F(WindowScale, HotKeyEditor) {
     ShowWindow(editor.Handle(), SW_SHOW);
     ExpectCaptionsFit(editor.Handle(), "hotkey editor");
     ExpectScaledSize(editor.Handle(), SIZE{513, kHotKeyActionCount * 26 - 1 + 42 + 37}, "hotkey editor");
+
+    const UINT dpi = GetDpiForWindow(editor.Handle());
+    const SIZE form = ClientSize(editor.Handle());
+    RECT panel{};
+    int rows = 0;
+    for (HWND child : Descendants(editor.Handle())) {
+        const std::wstring className = ClassOf(child);
+        if (className == L"HotKeyPanel") {
+            GetWindowRect(child, &panel);
+            MapWindowPoints(nullptr, editor.Handle(), reinterpret_cast<POINT*>(&panel), 2);
+        }
+        if (className != L"HotKeyItem")
+            continue;
+        // Each row's caption ends well before the frame of its combination's box.
+        HWND radio = FindWindowExW(child, nullptr, L"Button", nullptr);
+        HWND edit = FindWindowExW(child, nullptr, L"Edit", nullptr);
+        ASSERT_TRUE(radio && edit);
+        const std::wstring caption = TextOf(radio);
+        SCOPED_TRACE(testing::Message() << "row \"" << testing::PrintToString(caption) << "\"");
+        ScopedGetDc dc(radio);
+        ScopedSelect select(dc.get(), reinterpret_cast<HFONT>(SendMessageW(radio, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+        POINT textEnd{GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + Scaled(3, dpi) + extent.cx, 0};
+        MapWindowPoints(radio, child, &textEnd, 1);
+        RECT editRect{};
+        GetWindowRect(edit, &editRect);
+        MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&editRect), 2);
+        const int frameLeft = editRect.left - Scaled(4, dpi);
+        EXPECT_LE(textEnd.x + Scaled(8, dpi), frameLeft) << "the caption runs into the box";
+        ++rows;
+    }
+    EXPECT_EQ(rows, kHotKeyActionCount);
+    // The intro's lines keep clear of the window's sides and end above the rows.
+    HWND intro = nullptr;
+    for (HWND child : Descendants(editor.Handle()))
+        if (TextOf(child) == HotKeyEditInfoString)
+            intro = child;
+    ASSERT_NE(intro, nullptr);
+    ScopedGetDc dc(intro);
+    ScopedSelect select(dc.get(), reinterpret_cast<HFONT>(SendMessageW(intro, WM_GETFONT, 0, 0)));
+    const SIZE introSize = ClientSize(intro);
+    RECT block{0, 0, introSize.cx, 0};
+    DrawTextW(dc.get(), HotKeyEditInfoString.c_str(), -1, &block, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    POINT lines[2] = {{(introSize.cx - block.right) / 2, 0}, {(introSize.cx + block.right) / 2, block.bottom}};
+    MapWindowPoints(intro, editor.Handle(), lines, 2);
+    EXPECT_GE(lines[0].x, Scaled(12, dpi));
+    EXPECT_LE(lines[1].x, form.cx - Scaled(12, dpi));
+    EXPECT_LE(lines[1].y, panel.top);
     ShowWindow(editor.Handle(), SW_HIDE);
 }
 
@@ -237,6 +301,8 @@ TEST_F(WindowScale, HistoryWindowAndItsEntries) {
         records[i].ImageID = L"id" + std::to_wstring(i);
         records[i].URL = L"http://127.0.0.1:8765/file/id" + std::to_wstring(i);
     }
+    records[0].Comment = L"ЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩ"; // as many letters as are shown whole, wider than the room
+    records[1].Comment = L"Короткий";
     history.ShowEntries(records);
     ShowWindow(history.Handle(), SW_SHOW);
     ExpectCaptionsFit(history.Handle(), "history window");
@@ -252,6 +318,29 @@ TEST_F(WindowScale, HistoryWindowAndItsEntries) {
                          static_cast<LPARAM>(HistoryItemPart::CheckBox)) > 0)
             scroll = child;
     ASSERT_NE(scroll, nullptr);
+    // What each entry paints fits its place in its font, whole or ended with "…" where the whole does not.
+    int cut = 0;
+    for (size_t row = 0; row < records.size(); ++row) {
+        std::vector<PaintedText> texts;
+        ASSERT_GT(SendMessageW(scroll, HistoryScrollBox::kPaintedTextsMessage, row, reinterpret_cast<LPARAM>(&texts)),
+                  0);
+        for (const PaintedText& text : texts) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " \"" << testing::PrintToString(text.whole) << "\"");
+            ScopedGetDc dc(scroll);
+            ScopedSelect select(dc.get(), text.font);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc.get(), text.shown.c_str(), static_cast<int>(text.shown.size()), &extent);
+            EXPECT_LE(extent.cx, text.rect.right - text.rect.left);
+            EXPECT_LE(extent.cy, text.rect.bottom - text.rect.top);
+            if (text.shown != text.whole) {
+                ASSERT_FALSE(text.shown.empty());
+                EXPECT_EQ(text.shown.back(), L'\u2026');
+                EXPECT_EQ(text.whole.compare(0, text.shown.size() - 1, text.shown, 0, text.shown.size() - 1), 0);
+                ++cut;
+            }
+        }
+    }
+    EXPECT_GE(cut, 1) << "the long comment is ended with an ellipsis";
     const LRESULT first =
         SendMessageW(scroll, HistoryScrollBox::kPartCentreMessage, 0, static_cast<LPARAM>(HistoryItemPart::CheckBox));
     const LRESULT second =

@@ -7,6 +7,7 @@
 #include "Endpoint.h"
 #include "Jpeg.h"
 #include "Pages.h"
+#include "PictureScript.h"
 #include "RequestBody.h"
 #include "RequestJson.h"
 #include "RequestLog.h"
@@ -59,6 +60,8 @@ void PageRoutes::Route(httplib::Server& s) {
           [](const Request&, Response& res) { res.set_content(SiteStyle(), "text/css; charset=utf-8"); });
     s.Get(kEditorScriptPath,
           [](const Request&, Response& res) { res.set_content(EditorScript(), "text/javascript; charset=utf-8"); });
+    s.Get(kPictureScriptPath,
+          [](const Request&, Response& res) { res.set_content(PictureScript(), "text/javascript; charset=utf-8"); });
     s.Get("/help/?", [](const Request& req, Response& res) {
         SendPage(res, 200, HelpPage(req.get_param_value("ver"), req.get_param_value("UserID")));
     });

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "HtmlEscape.h"
+#include "PictureScript.h"
 
 namespace {
 // The client's link colours: normal and under the pointer.
@@ -21,7 +22,11 @@ a:hover { color: rgb(0,155,244); }
 button { background: rgb(0,133,209); color: #fff; border: 0; padding: 6px 14px; font-size: 14px; cursor: pointer; }
 button:hover { background: rgb(0,155,244); }
 textarea { width: 100%; min-height: 80px; box-sizing: border-box; font: inherit; }
-#status { color: #667; }
+#status, .status { color: #667; }
+.link { overflow-wrap: anywhere; }
+.offscreen { position: fixed; left: -10000px; top: 0; opacity: 0; }
+kbd { border: 1px solid #ccd; border-radius: 3px; background: #fff; padding: 0 4px; font: inherit; font-size: 13px; }
+.keys td, .keys th { text-align: left; vertical-align: top; padding: 4px 12px 4px 0; }
 )";
 
 // The editor's script: it reads the picture's address and the secret from the editor's data attributes, so that
@@ -76,6 +81,38 @@ const char* const kEditorScript = R"((function () {
 })();
 )";
 
+// The overlay's keys and tools and the delayed shot, as the program has them.
+const char* const kOverlayHelp =
+    "<h2>Клавиши при выделении</h2><p>Пока экран замер, выделение можно поправить и с клавиатуры, а на нём — "
+    "рисовать. Enter или «ОК» сохраняет выделенное, Esc или «Отмена» отменяет снимок, щелчок без перетаскивания "
+    "снимает весь экран.</p><table class=\"keys\">"
+    "<tr><th>Клавиши</th><th>Что делают</th></tr>"
+    "<tr><td><kbd>←</kbd> <kbd>→</kbd> <kbd>↑</kbd> <kbd>↓</kbd></td><td>сдвигают выделение на 1 пиксель</td></tr>"
+    "<tr><td><kbd>Ctrl</kbd> + стрелки</td><td>сдвигают выделение на 10 пикселей</td></tr>"
+    "<tr><td><kbd>Shift</kbd> + стрелки</td><td>двигают правый или нижний край на 1 пиксель</td></tr>"
+    "<tr><td><kbd>Ctrl</kbd> + <kbd>Shift</kbd> + стрелки</td><td>то же на 10 пикселей</td></tr>"
+    "<tr><td><kbd>Ctrl</kbd> (удерживать)</td><td>подсвечивает окно под указателем</td></tr>"
+    "<tr><td><kbd>Ctrl</kbd> + щелчок</td><td>выделяет это окно целиком</td></tr>"
+    "<tr><td><kbd>R</kbd> <kbd>A</kbd> <kbd>P</kbd> <kbd>M</kbd> <kbd>T</kbd> <kbd>X</kbd></td><td>выбирают "
+    "инструмент: прямоугольник, стрелку, карандаш, маркер, текст, пикселизацию; та же клавиша ещё раз — "
+    "откладывает его</td></tr>"
+    "<tr><td><kbd>C</kbd></td><td>следующий цвет: красный, жёлтый, зелёный, синий, чёрный, белый</td></tr>"
+    "<tr><td><kbd>Ctrl</kbd> + <kbd>Z</kbd>, <kbd>Ctrl</kbd> + <kbd>Y</kbd></td><td>отменяют последнюю фигуру и "
+    "возвращают отменённую</td></tr>"
+    "<tr><td><kbd>Esc</kbd></td><td>откладывает выбранный инструмент; без инструмента — отменяет снимок</td></tr>"
+    "</table>"
+    "<h2>Рисование на снимке</h2><p>Когда выделение готово, рядом с кнопками «ОК» и «Отмена» появляется панель "
+    "инструментов: прямоугольник, стрелка, карандаш, маркер, текст, пикселизация и цвет. Подсказка над кнопкой "
+    "называет инструмент и его клавишу. С выбранным инструментом перетаскивание внутри выделения рисует: "
+    "рамку, стрелку, линию от руки, полосу маркера (тёмный текст под ним остаётся тёмным) или область, "
+    "скрытую крупными квадратами. Текстовый инструмент начинает надпись по щелчку; все клавиши идут в неё до "
+    "Enter или Esc, а надпись остаётся внутри выделения. Нарисованное попадает в снимок при любом способе "
+    "сохранения.</p>"
+    "<h2>Снимок с задержкой</h2><p>Пункт меню «Снимок через 3 секунды» показывает обратный отсчёт у области "
+    "уведомлений и затем замораживает экран, как PrintScreen: за это время можно открыть меню или подсказку, "
+    "которые нужно снять. Esc или PrintScreen во время отсчёта отменяют снимок. Задержку 3, 5 или 10 секунд "
+    "выбирают в «Настройки программы» → «Задержка снимка».</p>";
+
 std::string Layout(const std::string& title, const std::string& content) {
     return "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
@@ -84,13 +121,19 @@ std::string Layout(const std::string& title, const std::string& content) {
            "</main></body></html>\n";
 }
 
-std::string FormatTime(std::int64_t seconds) {
+std::string FormatTime(std::int64_t seconds, const char* format) {
     std::time_t time = static_cast<std::time_t>(seconds);
     std::tm utc{};
     gmtime_r(&time, &utc);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    std::strftime(text, sizeof text, format, &utc);
     return text;
+}
+
+// The time in UTC; the page's script shows it in the viewer's local time from the machine-readable value.
+std::string UploadTime(std::int64_t seconds) {
+    return "<time id=\"uploaded\" datetime=\"" + FormatTime(seconds, "%Y-%m-%dT%H:%M:%SZ") + "\">" +
+           FormatTime(seconds, "%Y-%m-%d %H:%M UTC") + "</time>";
 }
 } // namespace
 
@@ -116,11 +159,15 @@ std::string PicturePage(const Picture& picture, const std::string& publicUrl) {
     std::string content = "<div class=\"picture\"><a href=\"" + image + "\"><img src=\"" + image + "\" width=\"" +
                           std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) +
                           "\" alt=\"Изображение\"></a></div>";
+    const std::string link = HtmlEscape(publicUrl + "/file/" + picture.id);
+    content += "<div class=\"tools\"><button type=\"button\" id=\"copyLink\" data-link=\"" + link +
+               "\">Скопировать ссылку</button><span class=\"status\" id=\"copyStatus\" role=\"status\"></span></div>";
     if (!picture.comment.empty())
         content += "<div class=\"comment\" id=\"comment\">" + HtmlEscape(picture.comment) + "</div>";
     content += "<div class=\"meta\">" + std::to_string(picture.width) + " × " + std::to_string(picture.height) +
-               ", загружено " + FormatTime(picture.created) + " · <a href=\"" + image +
-               "\">исходный файл</a> · ссылка: " + HtmlEscape(publicUrl + "/file/" + picture.id) + "</div>";
+               ", загружено " + UploadTime(picture.created) + " · <a href=\"" + image +
+               "\">исходный файл</a> · ссылка: <span class=\"link\" id=\"link\">" + link + "</span></div>";
+    content += "<script src=\"" + std::string(kPictureScriptPath) + "\"></script>";
     return Layout("Изображение " + picture.id + " — Glimmet", content);
 }
 
@@ -175,7 +222,8 @@ std::string HelpPage(const std::string& version, const std::string& userId) {
         "онлайн-редактор. В меню можно выбрать и другое: сохранить файл JPEG, PNG или BMP на рабочий стол или в "
         "свою папку либо поместить снимок в буфер обмена.</p>"
         "<h2>История</h2><p>Каждая загрузка попадает в историю. Из истории ссылки копируются и открываются, "
-        "изображения комментируются, редактируются и удаляются с сервиса.</p>";
+        "изображения комментируются, редактируются и удаляются с сервиса.</p>" +
+        std::string(kOverlayHelp);
     if (!version.empty() || !userId.empty()) {
         content += "<p class=\"meta\">";
         if (!version.empty())

@@ -205,6 +205,7 @@ TEST(Pages, EveryPageKeepsTheBrowserToTheSitesOwnFilesAndTheClientsRepliesStayAs
         {"/help/?ver=1", 200, "text/html; charset=utf-8"},
         {"/static/site.css", 200, "text/css; charset=utf-8"},
         {"/static/editor.js", 200, "text/javascript; charset=utf-8"},
+        {"/static/picture.js", 200, "text/javascript; charset=utf-8"},
         {"/no/such/page", 404, "text/html; charset=utf-8"},
     };
     for (const Case& c : cases) {
