@@ -127,6 +127,11 @@ void ConnectionStream::BodyRead() {
         tStream->deadline_ = Clock::time_point::max();
 }
 
+void ConnectionStream::EndAfterReply() {
+    if (tStream)
+        tStream->endAfterReply_ = true;
+}
+
 bool ConnectionStream::is_readable() const {
     return begin_ < end_ || Wait(POLLIN, deadline_, limits_.readTime);
 }
