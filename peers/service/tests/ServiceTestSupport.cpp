@@ -159,6 +159,11 @@ bool OnPostgres() {
     return file && *file;
 }
 
+bool OnPictureFolder() {
+    const char* flag = std::getenv("GLIMMET_TEST_PICTURE_FOLDER");
+    return OnPostgres() && flag && *flag;
+}
+
 bool TestDatabase::Administer(const std::string& sql, const std::string& database) {
     PGconn* connection = PQconnectdb((PostgresServer() + "/" + database).c_str());
     bool ok = PQstatus(connection) == CONNECTION_OK;
@@ -210,6 +215,8 @@ TestService::TestService(ServiceOptions options) {
     if (OnPostgres() && options.database.empty()) {
         database_ = std::make_unique<TestDatabase>();
         options.database = database_->Url();
+        if (OnPictureFolder())
+            options.pictureFolder = data_.Path() + "/shared-pictures";
     }
     service_ = std::make_unique<Service>(options, [this](const std::string& line) {
         std::lock_guard<std::mutex> lock(logMutex_);

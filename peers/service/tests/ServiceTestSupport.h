@@ -64,6 +64,8 @@ ServiceOptions TestOptions();
 // The backend the tests run against: PostgreSQL when GLIMMET_TEST_POSTGRES names the file in which the fixture
 // glimmet_postgres (postgres.sh) wrote its server's address, SQLite and a data folder otherwise.
 bool OnPostgres();
+// On PostgreSQL with the pictures' bytes in a folder (GLIMMET_TEST_PICTURE_FOLDER set too).
+bool OnPictureFolder();
 
 // A database of its own on the fixture's server, dropped again by the destructor.
 class TestDatabase {
