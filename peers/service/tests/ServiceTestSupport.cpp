@@ -141,9 +141,20 @@ ServiceOptions TestOptions() {
 }
 
 namespace {
+// The file naming the fixture's server: GLIMMET_TEST_POSTGRES, or GLIMMET_TEST_POSTGRES_FOLDER for the runs with
+// the pictures in a folder.
+const char* PostgresAddressFile() {
+    for (const char* name : {"GLIMMET_TEST_POSTGRES", "GLIMMET_TEST_POSTGRES_FOLDER"}) {
+        const char* file = std::getenv(name);
+        if (file && *file)
+            return file;
+    }
+    return nullptr;
+}
+
 std::string PostgresServer() {
-    const char* file = std::getenv("GLIMMET_TEST_POSTGRES");
-    if (!file || !*file)
+    const char* file = PostgresAddressFile();
+    if (!file)
         return {};
     std::ifstream in(file);
     std::string url;
@@ -155,13 +166,12 @@ std::string PostgresServer() {
 } // namespace
 
 bool OnPostgres() {
-    const char* file = std::getenv("GLIMMET_TEST_POSTGRES");
-    return file && *file;
+    return PostgresAddressFile() != nullptr;
 }
 
 bool OnPictureFolder() {
-    const char* flag = std::getenv("GLIMMET_TEST_PICTURE_FOLDER");
-    return OnPostgres() && flag && *flag;
+    const char* file = std::getenv("GLIMMET_TEST_POSTGRES_FOLDER");
+    return file && *file;
 }
 
 bool TestDatabase::Administer(const std::string& sql, const std::string& database) {
@@ -216,7 +226,7 @@ TestService::TestService(ServiceOptions options) {
         database_ = std::make_unique<TestDatabase>();
         options.database = database_->Url();
         if (OnPictureFolder())
-            options.pictureFolder = data_.Path() + "/shared-pictures";
+            options.pictureFolder = PictureFolderDir();
     }
     service_ = std::make_unique<Service>(options, [this](const std::string& line) {
         std::lock_guard<std::mutex> lock(logMutex_);
