@@ -84,8 +84,10 @@ StoreResult PostgresPictureStore::Run(bool transaction, const Work& work) {
     }
 }
 
+// Pictures of one name are added under a shared lock on it, so that they do not wait for each other, and released
+// under an exclusive one, which waits for those adding to commit before it counts who still needs the file.
 StoreResult PostgresPictureStore::HoldFile(PGconn* connection, const ByteSource& bytes, const std::string& name) {
-    Result lock = PostgresQuery("SELECT pg_advisory_xact_lock(2, hashtext($1))").Text(name).Run(connection);
+    Result lock = PostgresQuery("SELECT pg_advisory_xact_lock_shared(2, hashtext($1))").Text(name).Run(connection);
     if (!Succeeded(lock))
         return Failure(connection, lock);
     return folder_->Put(bytes, name) ? StoreResult::Done : StoreResult::NotDone;

@@ -43,8 +43,8 @@ private:
     // Runs `work` on a pooled connection, inside BEGIN and COMMIT when `transaction` (one statement is a transaction
     // of its own). A connection found broken before anything ran is replaced once.
     StoreResult Run(bool transaction, const Work& work);
-    // Writes the bytes to the folder under `name` (unless there) while holding the name's lock in this transaction,
-    // so that a concurrent release of the same name cannot remove the file under the record about to name it.
+    // Writes the bytes to the folder under `name` (unless there) while holding the name's lock (shared) in this
+    // transaction, so that a concurrent release of the name cannot remove the file under the record about to name it.
     StoreResult HoldFile(PGconn* connection, const ByteSource& bytes, const std::string& name);
     // Removes the file when no live picture names it any more.
     void ReleaseFile(const std::string& name);
