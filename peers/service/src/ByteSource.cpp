@@ -77,6 +77,13 @@ std::string ByteSource::Read(std::uint64_t offset, std::size_t count) const {
     return out;
 }
 
+std::size_t ByteSource::ReadSome(std::uint64_t offset, char* out, std::size_t count) const {
+    if (offset >= size_)
+        return 0;
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    return ReadInto(offset, out, count) ? count : 0;
+}
+
 ByteSource ByteSource::Slice(std::uint64_t offset, std::uint64_t count) const {
     ByteSource slice = *this;
     offset = std::min(offset, size_);
@@ -99,13 +106,14 @@ std::uint64_t ByteSource::Find(const std::string& pattern, std::uint64_t from) c
     }
     // Pieces overlap by the pattern's length less one, so that a match across two pieces is seen.
     const std::uint64_t step = kPiece - pattern.size() + 1;
+    std::unique_ptr<char[]> piece(new char[kPiece]);
     for (std::uint64_t at = from; at + pattern.size() <= size_; at += step) {
-        std::string piece = Read(at, kPiece);
-        if (piece.size() < pattern.size())
+        std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - at));
+        if (!ReadInto(at, piece.get(), count))
             return npos;
-        std::size_t found = piece.find(pattern);
-        if (found != std::string::npos)
-            return at + found;
+        const char* found = std::search(piece.get(), piece.get() + count, pattern.begin(), pattern.end());
+        if (found != piece.get() + count)
+            return at + static_cast<std::uint64_t>(found - piece.get());
     }
     return npos;
 }
@@ -119,10 +127,11 @@ bool ByteSource::SameAsFile(const std::string& path) const {
     if (file.fd < 0 || ::lseek(file.fd, 0, SEEK_END) != static_cast<off_t>(size_))
         return false;
     ByteSource other = InFile(nullptr, file.fd, 0, size_);
+    std::unique_ptr<char[]> theirs(new char[kPiece]);
     std::uint64_t at = 0;
     return ForEachPiece([&](const char* data, std::size_t size) {
-        std::string theirs = other.Read(at, size);
+        bool same = other.ReadInto(at, theirs.get(), size) && std::memcmp(theirs.get(), data, size) == 0;
         at += size;
-        return theirs.size() == size && std::memcmp(theirs.data(), data, size) == 0;
+        return same;
     });
 }

@@ -21,6 +21,8 @@ public:
     bool InMemory() const { return fd_ < 0; }
     // The bytes [offset, offset + count) clipped to the end; empty when a file read fails.
     std::string Read(std::uint64_t offset, std::size_t count) const;
+    // The same into `out`, which has room for `count`: how many bytes it got, 0 at the end or when a read fails.
+    std::size_t ReadSome(std::uint64_t offset, char* out, std::size_t count) const;
     // All of it: for the stores that keep bytes in memory.
     std::string ReadAll() const { return Read(0, static_cast<std::size_t>(size_)); }
     // The part [offset, offset + count), clipped to the end, as a source of its own.

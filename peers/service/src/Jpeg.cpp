@@ -3,7 +3,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -27,7 +27,7 @@ struct PieceSource {
     jpeg_source_mgr base;
     const ByteSource* bytes;
     std::uint64_t next;
-    std::string piece;
+    JOCTET piece[65536];
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -35,17 +35,18 @@ void TermSource(j_decompress_ptr) {}
 
 boolean FillInput(j_decompress_ptr decoder) {
     auto* source = reinterpret_cast<PieceSource*>(decoder->src);
-    source->piece = source->bytes->Read(source->next, 65536);
-    if (source->piece.empty()) {
+    std::size_t got =
+        source->bytes->ReadSome(source->next, reinterpret_cast<char*>(source->piece), sizeof source->piece);
+    if (got == 0) {
         // As libjpeg's own sources do at the end: a fake end marker, and the header reader reports what is missing.
         static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
         source->base.next_input_byte = kEnd;
         source->base.bytes_in_buffer = 2;
         return TRUE;
     }
-    source->next += source->piece.size();
-    source->base.next_input_byte = reinterpret_cast<const JOCTET*>(source->piece.data());
-    source->base.bytes_in_buffer = source->piece.size();
+    source->next += got;
+    source->base.next_input_byte = source->piece;
+    source->base.bytes_in_buffer = got;
     return TRUE;
 }
 
@@ -64,7 +65,7 @@ void SkipInput(j_decompress_ptr decoder, long count) {
     FillInput(decoder);
 }
 
-// Only plain C objects live in this frame (and the source, destroyed by the caller): longjmp skips destructors.
+// Only plain C objects live in this frame: longjmp skips destructors.
 bool ReadHeader(PieceSource& source, PictureInfo& info) {
     jpeg_decompress_struct decoder;
     ErrorManager errors;
@@ -102,9 +103,9 @@ bool ProbeJpeg(const ByteSource& bytes, PictureInfo& info) {
     if (n < 4 || bytes.Read(0, 3) != "\xFF\xD8\xFF" || bytes.Read(n - 2, 2) != "\xFF\xD9")
         return false;
     PictureInfo read;
-    PieceSource source{};
-    source.bytes = &bytes;
-    if (!ReadHeader(source, read))
+    auto source = std::make_unique<PieceSource>();
+    source->bytes = &bytes;
+    if (!ReadHeader(*source, read))
         return false;
     if (read.width == 0 || read.height == 0)
         return false;

@@ -48,8 +48,6 @@ int PortOf(ChildService& child) {
 } // namespace
 
 TEST(BigUploads, TwentyFourAtOnceLeaveTheServiceSmall) {
-    // The sanitizers' quarantine would keep every freed piece of the bodies: the figure is the service's own.
-    setenv("ASAN_OPTIONS", "quarantine_size_mb=4:detect_leaks=0", 1);
     TempDir data;
     ChildService child({"--port", "0", "--data", data.Path() + "/data", "--spool", data.Path()});
     int port = PortOf(child);
