@@ -172,6 +172,31 @@ int StartChild(std::unique_ptr<ChildService>& child, const std::string& dir) {
     return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
 }
 
+// Service executables, each on a core of its own (taskset), on one database and, with `folder`, one picture folder:
+// where the instances are the bottleneck, what a second one adds. Their ports; empty when one did not start.
+std::vector<int> StartPinned(std::vector<std::unique_ptr<ChildProcess>>& children, int count,
+                             const std::string& database, const std::string& folder, const std::string& dir) {
+    std::vector<int> ports;
+    const unsigned cores = std::thread::hardware_concurrency();
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::string> arguments = {
+            "-c",    std::to_string(cores - 1 - static_cast<unsigned>(i)), GLIMMET_SERVICE_EXE, "--port", "0", "--db",
+            database};
+        if (!folder.empty()) {
+            arguments.push_back("--pictures");
+            arguments.push_back(folder);
+        }
+        children.push_back(std::make_unique<ChildProcess>("/usr/bin/taskset", arguments,
+                                                          dir + "/pinned-" + std::to_string(i) + ".log"));
+        std::string line = children.back()->FirstLine(std::chrono::seconds(20));
+        std::size_t colon = line.rfind(':', line.find(" (", 0));
+        if (colon == std::string::npos)
+            return {};
+        ports.push_back(std::atoi(line.c_str() + colon + 1));
+    }
+    return ports;
+}
+
 // 24 uploads of 30 MiB at once: the service's memory at the peak, and the time they took.
 void BigUploads(const std::string& dir) {
     std::unique_ptr<ChildService> child;
@@ -307,7 +332,8 @@ int main() {
         int proxyPort = FreePort();
         std::string dir = (work / ("nginx-" + std::to_string(++round))).string();
         std::filesystem::create_directories(dir);
-        std::ofstream(dir + "/nginx.conf") << ProxyConfig(dir, proxyPort, ports);
+        // Workers enough that the proxy is not what one measures.
+        std::ofstream(dir + "/nginx.conf") << ProxyConfig(dir, proxyPort, ports, 4);
         ChildProcess proxy("/usr/sbin/nginx", {"-p", dir, "-c", dir + "/nginx.conf", "-e", dir + "/error.log"});
         httplib::Client probe("127.0.0.1", proxyPort);
         for (auto deadline = Clock::now() + std::chrono::seconds(20); !probe.Get("/") && Clock::now() < deadline;
@@ -342,6 +368,26 @@ int main() {
                                              one.Ports()[0], body, kDuration);
         }
     }
+    // One and two instances of one core each behind nginx, 16 clients: on the folder and with the pictures in the
+    // database.
+    std::map<std::string, Figures> pinned;
+    for (bool folder : {true, false})
+        for (int count : {1, 2}) {
+            ServiceOptions shared = database(folder);
+            std::vector<std::unique_ptr<ChildProcess>> children;
+            std::vector<int> ports = StartPinned(children, count, shared.database, shared.pictureFolder, work.string());
+            if (ports.size() != static_cast<std::size_t>(count))
+                continue;
+            std::string what = std::string(folder ? "the picture folder" : "the pictures in the database") + ", " +
+                               std::to_string(count) + (count == 1 ? " instance" : " instances") +
+                               " of one core each behind nginx";
+            pinned[std::string(folder ? "folder" : "bytea") + std::to_string(count)] =
+                behindProxy(what.c_str(), 16, ports);
+            for (auto& child : children) {
+                child->Signal(SIGTERM);
+                child->Wait(std::chrono::seconds(20));
+            }
+        }
     dropDatabases();
     std::filesystem::remove_all(work);
 
@@ -363,6 +409,14 @@ int main() {
         bench::Line("service on PostgreSQL and the picture folder, two instances behind nginx: latency, median" + n,
                     figures["folder-two"][clients].medianMs, "ms", "one instance behind nginx",
                     figures["folder-proxy"][clients].medianMs);
+    }
+    for (const char* store : {"folder", "bytea"}) {
+        const std::string name = store == std::string("folder") ? "the picture folder" : "the pictures in the database";
+        bench::Line("service on PostgreSQL and " + name +
+                        ", two instances of one core each behind nginx: uploads"
+                        " from 16 clients (native)",
+                    pinned[std::string(store) + "2"].uploadsPerSecond, "uploads/s", "one instance of one core",
+                    pinned[std::string(store) + "1"].uploadsPerSecond, store == std::string("folder") ? ">= 1.6" : "-");
     }
     return 0;
 }
