@@ -8,7 +8,7 @@ native_pkgs=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
     zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev
     libgtest-dev googletest
-    libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql nginx systemd
+    libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql nginx systemd
     clang libclang-rt-dev
     xvfb x11-xserver-utils x11-utils imagemagick xserver-xorg-core xserver-xorg-video-dummy
     wine wine64

@@ -1,7 +1,9 @@
 // The upload client under Wine: how late timer ticks and posted messages run on the GUI thread while a request
 // waits for a server that never answers (against the same thread idle in its message loop), and the time to build
 // and send a 4K screenshot's JPEG to the reference service (tests/bench/upload-bench.sh compares it with curl posting
-// the same file in the same run). Prints figures; fails on nothing.
+// the same file in the same run), and how the times of many small uploads spread: a connection that waits for a
+// delayed acknowledgement between the request's writes shows as a tail of about 40 ms. Prints figures; fails on
+// nothing.
 //
 // Usage: glimmet_upload_bench.exe SERVICE_URL JPEG_PATH [RUNS]
 //   writes the 4K JPEG to JPEG_PATH (for curl), then prints the figures.
@@ -168,6 +170,39 @@ void FourKUpload(const std::wstring& serviceUrl, const std::wstring& jpegPath, i
                 Median(buildMs), Median(totalMs), *std::min_element(totalMs.begin(), totalMs.end()), accepted, runs);
     std::printf("CLIENT_MEDIAN_MS %.3f\n", Median(totalMs));
 }
+// 100 uploads of a small screenshot on one transport: their median, 90th percentile and worst time, and how many took
+// 30 ms or more.
+void SmallUploads(const std::wstring& serviceUrl) {
+    const SyntheticScreenshot shot = MakeSyntheticScreenshot(320, 200);
+    const EncodedImage jpeg = EncodeJpeg(PixelView{shot.bgrx.data(), shot.width, shot.height, shot.width * 4}, 90);
+    const std::string bytes(jpeg.begin(), jpeg.end());
+    WinHttpTransport transport(L"Glimmet/bench");
+    const TransportSettings settings = SettingsFor(ServiceRequest::Upload);
+    constexpr int kRuns = 100;
+    std::vector<double> totalMs;
+    for (int run = 0; run < kRuns; ++run) {
+        FormDataBody::Built built = UploadBody(L"0123456789ABCDEF", KeyText(static_cast<std::uint32_t>(run + 1000)),
+                                               L"Сохраненное изображение 2026-12-24_1-2-3.4.jpg", bytes)
+                                        .Build();
+        HttpPost post;
+        post.url = serviceUrl + L"/upload/";
+        post.contentType = std::move(built.contentType);
+        post.body = std::make_shared<const std::string>(std::move(built.body));
+        post.connectTimeoutMs = settings.connectTimeoutMs;
+        post.readTimeoutMs = settings.readTimeoutMs;
+        const Clock::time_point start = Clock::now();
+        (void)transport.Post(post);
+        totalMs.push_back(Ms(Clock::now() - start));
+    }
+    std::sort(totalMs.begin(), totalMs.end());
+    const long slow = std::count_if(totalMs.begin(), totalMs.end(), [](double ms) { return ms >= 30; });
+    std::printf(
+        "\n%d uploads of a %zu-byte JPEG: median %.1f ms, 90th percentile %.1f ms, worst %.1f ms; %ld took 30 ms"
+        " or more\n",
+        kRuns, bytes.size(), totalMs[kRuns / 2], totalMs[kRuns * 9 / 10], totalMs.back(), slow);
+    bench::Line("small upload (" + std::to_string(bytes.size() / 1024) + " KB), 90th percentile of 100 (Wine)",
+                totalMs[kRuns * 9 / 10], "ms", "median", totalMs[kRuns / 2]);
+}
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -177,5 +212,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     Responsiveness();
     FourKUpload(argv[1], argv[2], argc > 3 ? _wtoi(argv[3]) : 15);
+    SmallUploads(argv[1]);
     return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The upload benchmarks: the GUI thread's delays while a request stalls, the client's 4K upload against curl posting
-# the same file to the same service in the same run, and the service's upload rate from 8 concurrent clients (on
-# SQLite, and on a PostgreSQL server of its own with one instance and with two behind nginx).
+# the same file to the same service in the same run, the spread of 100 small uploads, and the service's upload rate
+# from 8 and 16 concurrent clients (on SQLite, and on a PostgreSQL server of its own with the picture folder and with
+# the pictures in the database, one and two instances behind nginx), its memory under 24 uploads of 30 MiB and its
+# page time with 40 slow clients.
 # Prints figures and ratios; fails on nothing. Builds release trees (NATIVE_DIR, WIN32_DIR) and runs the Windows
 # program under Wine in a session of its own, the service by its pid.
 # Usage: tests/bench/upload-bench.sh [RUNS]

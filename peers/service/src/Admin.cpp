@@ -25,7 +25,7 @@ Json RecordParts(const std::vector<MultipartPart>& parts) {
             item["file_name"] = part.fileName;
         item["content_type"] = part.contentType;
         item["transfer_encoding"] = part.transferEncoding;
-        item["size"] = part.content.size();
+        item["size"] = part.isFile ? part.data.Size() : part.content.size();
         if (!part.isFile && part.content.size() <= kRecordedValueLimit)
             item["value"] = part.content;
         list.push_back(item);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -127,6 +128,11 @@ void ConnectionStream::BodyRead() {
         tStream->deadline_ = Clock::time_point::max();
 }
 
+void ConnectionStream::EndAfterReply() {
+    if (tStream)
+        tStream->endAfterReply_ = true;
+}
+
 bool ConnectionStream::is_readable() const {
     return begin_ < end_ || Wait(POLLIN, deadline_, limits_.readTime);
 }
@@ -147,6 +153,11 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         while (got < 0 && errno == EINTR);
         if (got <= 0)
             return got;
+        // A client that writes a request's headers and its body apart (WinHTTP does) holds the body back until the
+        // headers are acknowledged (Nagle); the kernel's delayed acknowledgement made that 40 ms. Linux clears quick
+        // acknowledgements again by itself, so they are asked for after every read.
+        int quick = 1;
+        setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
         begin_ = 0;
         end_ = static_cast<std::size_t>(got);
     }

@@ -59,6 +59,9 @@ public:
     // handler runs without a deadline.
     static void HeadersRead(bool hasBody, std::size_t bodyBytes);
     static void BodyRead();
+    // The body is left unread (its declared length is over the limit): the connection ends after the reply.
+    static void EndAfterReply();
+    bool EndsAfterReply() const { return endAfterReply_; }
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -78,6 +81,7 @@ private:
     Stopping stopping_;
     Clock::time_point deadline_ = Clock::time_point::max();
     bool expired_ = false; // a read gave up: whatever httplib answered, the connection ends
+    bool endAfterReply_ = false;
     char buffer_[16384];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

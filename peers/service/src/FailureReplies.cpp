@@ -58,7 +58,7 @@ public:
         return store_.Kept(asked, kept);
     }
 
-    StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg, const PictureInfo& info,
+    StoreResult Add(const std::string& userId, const std::string& key, const ByteSource& jpeg, const PictureInfo& info,
                     std::string& id, bool& replayed) override {
         return store_.Add(userId, key, jpeg, info, id, replayed);
     }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -32,6 +33,25 @@ void RefuseConnection(int sock) {
         pollfd readable{sock, POLLIN, 0};
         if (poll(&readable, 1, 100) <= 0 || recv(sock, drain, sizeof drain, 0) <= 0)
             break;
+    }
+}
+
+// A reply sent before the request's body was read: the rest of the body is read away (within bounds) before the
+// connection closes, as closing on unread bytes would reset it and could take the reply from the peer with it.
+void LingerAndClose(int sock, std::chrono::milliseconds within) {
+    shutdown(sock, SHUT_WR);
+    auto deadline = std::chrono::steady_clock::now() + within;
+    std::size_t drained = 0;
+    char drain[16384];
+    while (drained < (std::size_t{256} << 20)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{sock, POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0)
+            break;
+        ssize_t got = recv(sock, drain, sizeof drain, 0);
+        if (got <= 0)
+            break;
+        drained += static_cast<std::size_t>(got);
     }
 }
 } // namespace
@@ -60,6 +80,10 @@ private:
             for (size_t left = keep_alive_max_count_; left > 0 && stream.NextRequest(); --left) {
                 bool closed = false;
                 ok = process_request(stream, left == 1, closed, nullptr);
+                if (stream.EndsAfterReply()) {
+                    LingerAndClose(sock, limits_.readTime);
+                    break;
+                }
                 if (!ok || closed)
                     break;
             }

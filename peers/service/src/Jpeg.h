@@ -5,4 +5,4 @@
 
 // True when the bytes are one complete JPEG: start and end markers in place and a header that libjpeg reads
 // without error. Fills in the picture's size. Nothing is decoded beyond the header.
-bool ProbeJpeg(const std::string& bytes, PictureInfo& info);
+bool ProbeJpeg(const ByteSource& bytes, PictureInfo& info);

@@ -9,11 +9,28 @@
 #include <vector>
 
 #include "Options.h"
+#include "PostgresPictureStore.h"
 #include "Service.h"
 
 namespace {
 bool IsLoopbackHost(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+// Moves the pictures' bytes from the database to the picture folder; safe to stop and to run again.
+int MovePictures(const ServiceOptions& options) {
+    PostgresPool::Settings settings;
+    settings.uri = options.database;
+    settings.size = 1;
+    PostgresPictureStore store(settings, options.pictureFolder);
+    std::string error;
+    std::uint64_t moved = 0;
+    bool ok = store.Open(error) && store.MoveBytesToFolder(moved, error);
+    std::printf("glimmet-service: moved %llu pictures to %s\n", static_cast<unsigned long long>(moved),
+                options.pictureFolder.c_str());
+    if (!ok)
+        std::fprintf(stderr, "glimmet-service: %s\n", error.c_str());
+    return ok ? 0 : 1;
 }
 } // namespace
 
@@ -30,6 +47,9 @@ int main(int argc, char** argv) {
     case CommandLine::Run:
         break;
     }
+
+    if (options.movePictures)
+        return MovePictures(options);
 
     // Block the stop signals in every thread; one thread waits for them and stops the service.
     sigset_t stopSignals;

@@ -217,15 +217,25 @@ bool ParsePartHeaders(std::string_view block, MultipartPart& part, std::string& 
     return true;
 }
 
-bool DecodeContent(std::string_view raw, MultipartPart& part, std::string& error) {
+bool DecodeContent(const ByteSource& raw, const MultipartLimits& limits, MultipartPart& part, std::string& error) {
     const std::string& encoding = part.transferEncoding;
-    if (encoding.empty() || encoding == "7bit" || encoding == "8bit" || encoding == "binary") {
-        part.content = std::string(raw);
+    bool identity = encoding.empty() || encoding == "7bit" || encoding == "8bit" || encoding == "binary";
+    if (identity && part.isFile) {
+        part.data = raw;
+        if (raw.InMemory())
+            part.content = raw.ReadAll();
+        return true;
+    }
+    if (identity) {
+        part.content = raw.Read(0, part.isFile ? raw.Size() : limits.maxFieldBytes);
         return true;
     }
     if (encoding == "quoted-printable") {
-        if (DecodeQuotedPrintable(raw, part.content))
+        if (DecodeQuotedPrintable(raw.ReadAll(), part.content)) {
+            if (part.isFile)
+                part.data = ByteSource::Owning(part.content);
             return true;
+        }
         error = "broken quoted-printable content in part \"" + part.name + "\"";
         return false;
     }
@@ -244,32 +254,32 @@ std::string MultipartBoundary(const std::string& contentType) {
     return *boundary;
 }
 
-bool ParseMultipart(const std::string& bodyText, const std::string& boundary, const MultipartLimits& limits,
+bool ParseMultipart(const ByteSource& body, const std::string& boundary, const MultipartLimits& limits,
                     std::vector<MultipartPart>& parts, std::string& error) {
     parts.clear();
     if (boundary.empty()) {
         error = "no boundary";
         return false;
     }
-    std::string_view body(bodyText);
     const std::string delimiter = "--" + boundary;
     const std::string nextDelimiter = "\r\n" + delimiter;
+    auto at = [&](std::uint64_t from, std::size_t count) { return body.Read(from, count); };
 
     // The first delimiter starts the body or follows a preamble line.
-    size_t pos = body.substr(0, delimiter.size()) == delimiter ? 0 : body.find(nextDelimiter);
-    if (pos == std::string_view::npos) {
+    std::uint64_t pos = at(0, delimiter.size()) == delimiter ? 0 : body.Find(nextDelimiter, 0);
+    if (pos == ByteSource::npos) {
         error = "no opening boundary";
         return false;
     }
     if (pos != 0)
         pos += 2;
     for (;;) {
-        size_t after = pos + delimiter.size();
-        if (body.substr(after, 2) == "--")
+        std::uint64_t after = pos + delimiter.size();
+        if (at(after, 2) == "--")
             return true; // the closing delimiter; what follows is epilogue
-        while (after < body.size() && (body[after] == ' ' || body[after] == '\t'))
+        for (std::string c = at(after, 1); c == " " || c == "\t"; c = at(after, 1))
             ++after;
-        if (body.substr(after, 2) != "\r\n") {
+        if (at(after, 2) != "\r\n") {
             error = "boundary line not ended by CRLF";
             return false;
         }
@@ -277,31 +287,35 @@ bool ParseMultipart(const std::string& bodyText, const std::string& boundary, co
             error = "more than " + std::to_string(limits.maxParts) + " parts";
             return false;
         }
-        size_t headersStart = after + 2;
-        if (body.substr(headersStart, 2) == "\r\n") {
+        std::uint64_t headersStart = after + 2;
+        if (at(headersStart, 2) == "\r\n") {
             error = "part without Content-Disposition";
             return false;
         }
-        size_t headersEnd = body.find("\r\n\r\n", headersStart);
-        if (headersEnd == std::string_view::npos || headersEnd - headersStart > limits.maxHeaderBytes) {
-            error = headersEnd == std::string_view::npos ? "part headers not ended" : "part headers too long";
+        // Headers longer than the limit are refused; a blank line is looked for past it only to tell why.
+        std::string headerWindow = at(headersStart, limits.maxHeaderBytes + 4);
+        std::size_t blank = headerWindow.find("\r\n\r\n");
+        std::uint64_t headersEnd =
+            blank != std::string::npos ? headersStart + blank : body.Find("\r\n\r\n", headersStart);
+        if (headersEnd == ByteSource::npos || headersEnd - headersStart > limits.maxHeaderBytes) {
+            error = headersEnd == ByteSource::npos ? "part headers not ended" : "part headers too long";
             return false;
         }
-        size_t contentStart = headersEnd + 4;
+        std::uint64_t contentStart = headersEnd + 4;
         // Searching from the header end also catches a delimiter glued to the blank line.
-        size_t contentEnd = body.find(nextDelimiter, headersEnd);
-        if (contentEnd == std::string_view::npos || contentEnd < contentStart) {
+        std::uint64_t contentEnd = body.Find(nextDelimiter, headersEnd);
+        if (contentEnd == ByteSource::npos || contentEnd < contentStart) {
             error = "body ends before the closing boundary";
             return false;
         }
         MultipartPart part;
-        if (!ParsePartHeaders(body.substr(headersStart, headersEnd - headersStart), part, error))
+        if (!ParsePartHeaders(headerWindow.substr(0, static_cast<std::size_t>(headersEnd - headersStart)), part, error))
             return false;
         if (FindPart(parts, part.name)) {
             error = "part \"" + part.name + "\" appears twice";
             return false;
         }
-        if (!DecodeContent(body.substr(contentStart, contentEnd - contentStart), part, error))
+        if (!DecodeContent(body.Slice(contentStart, contentEnd - contentStart), limits, part, error))
             return false;
         parts.push_back(std::move(part));
         pos = contentEnd + 2;

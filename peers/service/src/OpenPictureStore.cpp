@@ -14,9 +14,11 @@ std::unique_ptr<PictureStore> OpenPictureStore(const ServiceOptions& options, st
     PostgresPool::Settings settings;
     settings.uri = options.database;
     settings.size = options.databaseConnections;
-    auto store = std::make_unique<PostgresPictureStore>(settings);
+    auto store = std::make_unique<PostgresPictureStore>(settings, options.pictureFolder);
     if (!store->Open(error))
         return nullptr;
     where = "database: " + store->Describe();
+    if (!options.pictureFolder.empty())
+        where += ", pictures: " + options.pictureFolder;
     return store;
 }

@@ -10,7 +10,10 @@ const char* const kUsage = R"(Usage: glimmet-service [switches]
   --port PORT            port to listen on, 0 for any free one (default 8765)
   --data DIR             database and pictures (default ./glimmet-service-data)
   --db ADDRESS           PostgreSQL (postgresql://USER@HOST:PORT/DB) instead of the data folder
+  --pictures DIR         with --db: the pictures' bytes in this folder, which instances share (else in the database)
+  --move-pictures        with --db and --pictures: move the bytes kept in the database to the folder, then end
   --db-connections N     connections to it per instance (default 8)
+  --spool DIR            where large request bodies wait while they arrive (default $TMPDIR or /tmp)
   --public-url URL       base of the links in replies (default http://HOST:PORT)
   --admin                serve the /admin/ control endpoints to loopback peers
   --max-body BYTES       largest request body (default 33554432)
@@ -193,6 +196,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& given, ServiceOptio
                 return CommandLine::Error;
             }
             options.database = value;
+        } else if (name == "--pictures") {
+            if (!needValue())
+                return CommandLine::Error;
+            options.pictureFolder = value;
+        } else if (name == "--move-pictures") {
+            if (!noValue())
+                return CommandLine::Error;
+            options.movePictures = true;
+        } else if (name == "--spool") {
+            if (!needValue())
+                return CommandLine::Error;
+            options.spoolDir = value;
         } else if (name == "--db-connections") {
             if (!needValue())
                 return CommandLine::Error;
@@ -296,6 +311,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& given, ServiceOptio
             message = "unknown switch " + arguments[i] + "\n\n" + kUsage;
             return CommandLine::Error;
         }
+    }
+    if ((!options.pictureFolder.empty() || options.movePictures) && options.database.empty()) {
+        message = "--pictures and --move-pictures go with --db";
+        return CommandLine::Error;
+    }
+    if (options.movePictures && options.pictureFolder.empty()) {
+        message = "--move-pictures needs --pictures DIR";
+        return CommandLine::Error;
     }
     return CommandLine::Run;
 }

@@ -12,8 +12,11 @@ struct ServiceOptions {
     std::string dataDir = "glimmet-service-data";
     std::string database; // a PostgreSQL address instead of the data folder; it may hold a password: never logged
     size_t databaseConnections = 8;
-    std::string publicUrl; // empty: http://HOST:PORT
-    bool admin = false;    // the /admin/ control endpoints, answered to loopback peers only
+    std::string pictureFolder; // with a database: the pictures' bytes there instead of in the database
+    bool movePictures = false; // move the bytes kept in the database to pictureFolder, then end
+    std::string spoolDir;      // where large bodies wait while they arrive; empty: TMPDIR or /tmp
+    std::string publicUrl;     // empty: http://HOST:PORT
+    bool admin = false;        // the /admin/ control endpoints, answered to loopback peers only
     size_t maxBodyBytes = 32u << 20;
     unsigned maxSide = 16384;
     std::uint64_t maxPixels = 50000000;

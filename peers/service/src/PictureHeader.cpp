@@ -64,10 +64,12 @@ bool ReadBmp(const std::string& b, PictureInfo& info) {
 }
 } // namespace
 
-bool ReadPictureHeader(const std::string& bytes, PictureInfo& info) {
+bool ReadPictureHeader(const ByteSource& bytes, PictureInfo& info) {
     info = PictureInfo{};
     PictureInfo read;
-    bool ok = IsPng(bytes) ? ReadPng(bytes, read) : IsBmp(bytes) ? ReadBmp(bytes, read) : ProbeJpeg(bytes, read);
+    // PNG's and BMP's headers lie within their first bytes (a BMP's at most 14 + 124).
+    const std::string head = bytes.Read(0, 256);
+    bool ok = IsPng(head) ? ReadPng(head, read) : IsBmp(head) ? ReadBmp(head, read) : ProbeJpeg(bytes, read);
     if (ok)
         info = read;
     return ok;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ByteSource.h"
+
 enum class PictureType { Jpeg, Png, Bmp };
 
 struct PictureInfo {
@@ -14,7 +16,7 @@ struct PictureInfo {
 
 // True when the bytes are a JPEG (as ProbeJpeg takes it), a PNG or a BMP whose header reads, with a size of at least
 // one pixel on each side.
-bool ReadPictureHeader(const std::string& bytes, PictureInfo& info);
+bool ReadPictureHeader(const ByteSource& bytes, PictureInfo& info);
 
 // The picture's type for a reply, from its first bytes; JPEG when they are none of the three.
 const char* PictureContentType(const std::string& bytes);

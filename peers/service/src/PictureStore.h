@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteSource.h"
 #include "Jpeg.h"
 
 struct Picture {
@@ -30,7 +31,7 @@ public:
 
     // Stores a new picture under a fresh id. The same upload sent again (same user id, key and bytes, the picture not
     // deleted since) is not stored twice: its id is given back and `replayed` is set.
-    virtual StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg,
+    virtual StoreResult Add(const std::string& userId, const std::string& key, const ByteSource& jpeg,
                             const PictureInfo& info, std::string& id, bool& replayed) = 0;
     // Done with an empty `picture` when there is none of that id.
     virtual StoreResult Find(const std::string& id, std::optional<Picture>& picture) = 0;

@@ -6,6 +6,13 @@
 PostgresQuery& PostgresQuery::Text(const std::string& value) {
     values_.push_back(value);
     formats_.push_back(0);
+    nulls_.push_back(false);
+    return *this;
+}
+
+PostgresQuery& PostgresQuery::Null() {
+    Text(std::string());
+    nulls_.back() = true;
     return *this;
 }
 
@@ -16,6 +23,7 @@ PostgresQuery& PostgresQuery::Int(std::int64_t value) {
 PostgresQuery& PostgresQuery::Bytes(const std::string& value) {
     values_.push_back(value);
     formats_.push_back(1);
+    nulls_.push_back(false);
     return *this;
 }
 
@@ -25,9 +33,9 @@ PostgresQuery::Result PostgresQuery::Run(PGconn* connection) const {
         return Result(PQexec(connection, sql_));
     std::vector<const char*> values;
     std::vector<int> lengths;
-    for (const std::string& value : values_) {
-        values.push_back(value.c_str());
-        lengths.push_back(static_cast<int>(value.size()));
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        values.push_back(nulls_[i] ? nullptr : values_[i].c_str());
+        lengths.push_back(static_cast<int>(values_[i].size()));
     }
     return Result(PQexecParams(connection, sql_, static_cast<int>(values.size()), nullptr, values.data(),
                                lengths.data(), formats_.data(), binaryResult_ ? 1 : 0));

@@ -14,6 +14,7 @@ public:
     PostgresQuery& Text(const std::string& value);
     PostgresQuery& Int(std::int64_t value);
     PostgresQuery& Bytes(const std::string& value); // bytea, sent in binary form
+    PostgresQuery& Null();
     // Rows come back in binary form: for reading bytea columns.
     PostgresQuery& BinaryResult() {
         binaryResult_ = true;
@@ -30,6 +31,7 @@ private:
     const char* sql_;
     std::vector<std::string> values_;
     std::vector<int> formats_;
+    std::vector<bool> nulls_;
     bool binaryResult_ = false;
 };
 

@@ -28,6 +28,9 @@ const char* const kMigrations[] = {
     " expires bigint NOT NULL);"
     "CREATE INDEX edit_secrets_picture ON edit_secrets (picture_id);"
     "CREATE INDEX edit_secrets_expires ON edit_secrets (expires);",
+    // The picture folder: a picture's bytes are either in `image` or in the file named `image_file`.
+    "ALTER TABLE pictures ADD COLUMN image_file text;"
+    "CREATE INDEX pictures_image_file ON pictures (image_file) WHERE image_file IS NOT NULL;",
 };
 constexpr int kVersion = static_cast<int>(std::size(kMigrations));
 // The advisory lock every instance takes to migrate; any number the service does not use for anything else.

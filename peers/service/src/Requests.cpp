@@ -132,7 +132,7 @@ ServiceReply ServiceRequests::Upload(const std::vector<MultipartPart>& parts) {
         return Failed("bad_field", "Поле «img» должно быть файлом");
     PictureInfo info;
     // The declared size is read from the header before anything is kept: a small file can claim a huge picture.
-    if (!ReadPictureHeader(img->content, info))
+    if (!ReadPictureHeader(img->data, info))
         return Failed("not_jpeg", "Файл не является изображением JPEG");
     if (!WithinLimits(info, settings_.pictures)) {
         const PictureLimits& limits = settings_.pictures;
@@ -148,14 +148,14 @@ ServiceReply ServiceRequests::Upload(const std::vector<MultipartPart>& parts) {
     }
     std::string id;
     bool replayed = false;
-    StoreResult stored = store_.Add(userId->content, key->content, img->content, info, id, replayed);
+    StoreResult stored = store_.Add(userId->content, key->content, img->data, info, id, replayed);
     if (stored != StoreResult::Done)
         return StorageReply(stored, "сохранить изображение");
     Json success;
     success["image_id"] = id;
     success["text"] = settings_.publicUrl + "/file/" + id;
     return Success(success, (replayed ? "accepted again " : "accepted ") + id + " " + std::to_string(info.width) + "x" +
-                                std::to_string(info.height) + " " + std::to_string(img->content.size()) + " bytes");
+                                std::to_string(info.height) + " " + std::to_string(img->data.Size()) + " bytes");
 }
 
 ServiceReply ServiceRequests::HistoryCheck(const std::vector<MultipartPart>& parts) {

@@ -63,6 +63,9 @@ void Service::Stop() {
 
 void Service::Assemble() {
     SiteSettings settings{publicUrl_, options_.maxBodyBytes, {options_.maxSide, options_.maxPixels}};
+    bodyLimits_.limit = options_.maxBodyBytes;
+    if (!options_.spoolDir.empty())
+        bodyLimits_.spoolFolder = options_.spoolDir;
     requestStore_ = WithForcedGone(*store_, modes_);
     requests_ = std::make_unique<ServiceRequests>(*requestStore_, settings);
     if (options_.admin)
@@ -75,7 +78,7 @@ void Service::Assemble() {
     for (Endpoint endpoint : kEndpoints)
         s.Post(EndpointPath(endpoint), [this, endpoint](const httplib::Request& req, httplib::Response& res,
                                                         const httplib::ContentReader& reader) {
-            failureReplies_->Serve(ReadServiceRequest(endpoint, req, res, reader, options_.maxBodyBytes), res);
+            failureReplies_->Serve(ReadServiceRequest(endpoint, req, res, reader, bodyLimits_), res);
         });
 
     pages_ = std::make_unique<PageRoutes>(*store_, settings);

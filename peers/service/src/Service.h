@@ -5,6 +5,7 @@
 #include "FailureModes.h"
 #include "HttpServer.h"
 #include "Options.h"
+#include "BodySpool.h"
 #include "PictureStore.h"
 
 class AdminEndpoints;
@@ -51,6 +52,7 @@ private:
     FailureModes modes_;
     int port_ = 0;
     std::string publicUrl_;
+    BodyLimits bodyLimits_;
 
     std::unique_ptr<PictureStore> requestStore_; // the store seen through the failure modes
     std::unique_ptr<RecordedRequests> recorded_;

@@ -1,7 +1,9 @@
 #include "SqlitePictureStore.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -118,14 +120,14 @@ std::string SqlitePictureStore::PathOf(const std::string& fileName) const {
     return pictureDir_ + "/" + fileName;
 }
 
-bool SqlitePictureStore::WriteFileAs(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
+bool SqlitePictureStore::WriteFileAs(const std::string& path, const ByteSource& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && bytes.WriteTo(fd);
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok)
         std::remove(path.c_str());
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 bool SqlitePictureStore::WriteFile(const std::string& fileName, const std::string& bytes) {
@@ -151,7 +153,7 @@ bool SqlitePictureStore::ReadFile(const std::string& fileName, std::string& byte
     return true;
 }
 
-StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string& key, const std::string& jpeg,
+StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string& key, const ByteSource& jpeg,
                                     const PictureInfo& info, std::string& id, bool& replayed) {
     replayed = false;
     // The bytes go to a file aside first, outside the lock; under it the row is inserted and the file renamed into
@@ -169,13 +171,12 @@ StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string
     {
         Statement select(db_, "SELECT id, file_name FROM pictures WHERE user_id = ? AND upload_key = ?"
                               " AND deleted = 0 AND bytes = ?");
-        select.Bind(1, userId).Bind(2, key).Bind(3, static_cast<std::int64_t>(jpeg.size()));
+        select.Bind(1, userId).Bind(2, key).Bind(3, static_cast<std::int64_t>(jpeg.Size()));
         while (select.Step() == SQLITE_ROW)
             earlier.emplace_back(select.Text(0), select.Text(1));
     }
     for (const auto& [earlierId, fileName] : earlier) {
-        std::string bytes;
-        if (ReadFile(fileName, bytes) && bytes == jpeg) {
+        if (jpeg.SameAsFile(PathOf(fileName))) {
             std::remove(aside.c_str());
             id = earlierId;
             replayed = true;
@@ -189,7 +190,7 @@ StoreResult SqlitePictureStore::Add(const std::string& userId, const std::string
                               " bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         insert.Bind(1, candidate).Bind(2, userId).Bind(3, key).Bind(4, static_cast<std::int64_t>(std::time(nullptr)));
         insert.Bind(5, fileName).Bind(6, static_cast<std::int64_t>(info.width));
-        insert.Bind(7, static_cast<std::int64_t>(info.height)).Bind(8, static_cast<std::int64_t>(jpeg.size()));
+        insert.Bind(7, static_cast<std::int64_t>(info.height)).Bind(8, static_cast<std::int64_t>(jpeg.Size()));
         int result = insert.Step();
         if (result == SQLITE_CONSTRAINT)
             continue;

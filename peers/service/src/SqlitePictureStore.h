@@ -18,7 +18,7 @@ public:
     // Creates the folder, the database and its tables when missing.
     [[nodiscard]] bool Open(const std::string& dataDir, std::string& error);
 
-    StoreResult Add(const std::string& userId, const std::string& key, const std::string& jpeg, const PictureInfo& info,
+    StoreResult Add(const std::string& userId, const std::string& key, const ByteSource& jpeg, const PictureInfo& info,
                     std::string& id, bool& replayed) override;
     StoreResult Find(const std::string& id, std::optional<Picture>& picture) override;
     StoreResult Kept(const std::vector<std::string>& ids, std::vector<std::string>& kept) override;
@@ -34,7 +34,7 @@ public:
 
 private:
     bool Execute(const char* sql);
-    bool WriteFileAs(const std::string& path, const std::string& bytes);
+    bool WriteFileAs(const std::string& path, const ByteSource& bytes);
     bool WriteFile(const std::string& fileName, const std::string& bytes);
     bool ReadFile(const std::string& fileName, std::string& bytes) const;
     std::string PathOf(const std::string& fileName) const;

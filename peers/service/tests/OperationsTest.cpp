@@ -33,11 +33,18 @@ TEST(Operations, HealthSaysWhetherTheStoreAnswersAndMetricsCountWhatWasAsked) {
 
     // The counts are taken just after each reply is sent: wait until the four requests before are in.
     // A fetch of the metrics that came too early counts itself in the histogram of the next.
+    // Each request's thread counts it, so under load an earlier one may come in after a later one.
+    auto allIn = [](const std::string& text) {
+        for (const char* route : {"route=\"upload\",status=\"200\"", "route=\"page\",status=\"404\"",
+                                  "route=\"health\",status=\"200\"", "route=\"health\",status=\"503\""})
+            if (Metric(text, std::string("glimmet_requests_total{") + route + "}") != "1")
+                return false;
+        return true;
+    };
     auto metrics = service.Client()->Get("/metrics");
     int earlyFetches = 0;
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         metrics && Metric(metrics->body, "glimmet_requests_total{route=\"health\",status=\"503\"}") != "1" &&
-         std::chrono::steady_clock::now() < deadline;
+         metrics && !allIn(metrics->body) && std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
         metrics = service.Client()->Get("/metrics");
         ++earlyFetches;

@@ -3,14 +3,15 @@
 const char* const kProxyTooLargeReply =
     "{\"error\":{\"text\":\"Изображение слишком большое для загрузки: не более 32 МБ\",\"code\":\"too_large\"}}";
 
-std::string ProxyConfig(const std::string& dir, int proxyPort, const std::vector<int>& servicePorts) {
+std::string ProxyConfig(const std::string& dir, int proxyPort, const std::vector<int>& servicePorts, int workers) {
     std::string upstream;
     for (int port : servicePorts)
         upstream += "        server 127.0.0.1:" + std::to_string(port) + " max_fails=1 fail_timeout=1s;\n";
     // Uploads may go to the next instance also after they were sent (non_idempotent): the service stores an upload
     // sent again once. A 503 is the service's own answer (its database out of reach, Retry-After): it goes to the
     // client as it is, and leaves the instance in the pool. A body over the limit gets the service's JSON refusal.
-    return "daemon off;\nworker_processes 1;\npid " + dir + "/nginx.pid;\nerror_log " + dir +
+    return "daemon off;\nworker_processes " + std::to_string(workers) + ";\npid " + dir + "/nginx.pid;\nerror_log " +
+           dir +
            "/error.log warn;\nevents { worker_connections 512; }\nhttp {\n    access_log off;\n"
            "    client_body_temp_path " +
            dir + "/body;\n    proxy_temp_path " + dir +

@@ -1,6 +1,7 @@
-// Two service instances on one PostgreSQL database behind nginx (round robin, loopback only), 8 clients uploading
-// 2,000 pictures while one instance is killed and started again midway. Afterwards every accepted upload's picture
-// is there, byte for byte, the history check names none gone, and the database holds one record per upload.
+// Two service instances on one PostgreSQL database and one picture folder behind nginx (round robin, loopback only),
+// 8 clients uploading 2,000 pictures while one instance is killed and started again midway. Afterwards every accepted
+// upload's picture is there, byte for byte, the history check names none gone, the database holds one record per
+// upload and no picture's bytes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,10 +73,10 @@ TEST(Scale, TwoInstancesBehindAProxyLoseNothingWhenOneDies) {
     std::vector<int> ports = {*port++, *port};
     std::string publicUrl = "http://127.0.0.1:" + std::to_string(proxyPort);
     auto startInstance = [&](size_t n) {
-        auto child = std::make_unique<ChildService>(std::vector<std::string>{"--port", std::to_string(ports[n]), "--db",
-                                                                             database.Url(), "--db-connections", "6",
-                                                                             "--public-url", publicUrl},
-                                                    dir.Path() + "/service" + std::to_string(n) + ".log");
+        auto child = std::make_unique<ChildService>(
+            std::vector<std::string>{"--port", std::to_string(ports[n]), "--db", database.Url(), "--db-connections",
+                                     "6", "--public-url", publicUrl, "--pictures", dir.Path() + "/pictures"},
+            dir.Path() + "/service" + std::to_string(n) + ".log");
         return child;
     };
     // Both at once: they migrate the new database together.
@@ -167,6 +168,8 @@ TEST(Scale, TwoInstancesBehindAProxyLoseNothingWhenOneDies) {
     }
     // One record per accepted reply: no upload was stored twice by the attempts sent again.
     EXPECT_EQ(database.Query("SELECT count(*) FROM pictures"), std::to_string(accepted.load()));
+    EXPECT_EQ(database.Query("SELECT count(*) FROM pictures WHERE image_file IS NOT NULL AND image IS NULL"),
+              std::to_string(accepted.load()));
 
     // The restarted instance takes its share again behind the proxy.
     std::string restartedLog = dir.Path() + "/service0.log";

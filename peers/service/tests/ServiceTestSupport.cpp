@@ -141,9 +141,20 @@ ServiceOptions TestOptions() {
 }
 
 namespace {
+// The file naming the fixture's server: GLIMMET_TEST_POSTGRES, or GLIMMET_TEST_POSTGRES_FOLDER for the runs with
+// the pictures in a folder.
+const char* PostgresAddressFile() {
+    for (const char* name : {"GLIMMET_TEST_POSTGRES", "GLIMMET_TEST_POSTGRES_FOLDER"}) {
+        const char* file = std::getenv(name);
+        if (file && *file)
+            return file;
+    }
+    return nullptr;
+}
+
 std::string PostgresServer() {
-    const char* file = std::getenv("GLIMMET_TEST_POSTGRES");
-    if (!file || !*file)
+    const char* file = PostgresAddressFile();
+    if (!file)
         return {};
     std::ifstream in(file);
     std::string url;
@@ -155,7 +166,11 @@ std::string PostgresServer() {
 } // namespace
 
 bool OnPostgres() {
-    const char* file = std::getenv("GLIMMET_TEST_POSTGRES");
+    return PostgresAddressFile() != nullptr;
+}
+
+bool OnPictureFolder() {
+    const char* file = std::getenv("GLIMMET_TEST_POSTGRES_FOLDER");
     return file && *file;
 }
 
@@ -210,6 +225,8 @@ TestService::TestService(ServiceOptions options) {
     if (OnPostgres() && options.database.empty()) {
         database_ = std::make_unique<TestDatabase>();
         options.database = database_->Url();
+        if (OnPictureFolder())
+            options.pictureFolder = PictureFolderDir();
     }
     service_ = std::make_unique<Service>(options, [this](const std::string& line) {
         std::lock_guard<std::mutex> lock(logMutex_);

@@ -64,6 +64,8 @@ ServiceOptions TestOptions();
 // The backend the tests run against: PostgreSQL when GLIMMET_TEST_POSTGRES names the file in which the fixture
 // glimmet_postgres (postgres.sh) wrote its server's address, SQLite and a data folder otherwise.
 bool OnPostgres();
+// On PostgreSQL with the pictures' bytes in a folder: GLIMMET_TEST_POSTGRES_FOLDER in place of GLIMMET_TEST_POSTGRES.
+bool OnPictureFolder();
 
 // A database of its own on the fixture's server, dropped again by the destructor.
 class TestDatabase {
@@ -95,6 +97,9 @@ public:
     Service& Get() { return *service_; }
     const std::string& Url() const { return service_->PublicUrl(); }
     std::string DataDir() const { return data_.Path() + "/data"; }
+    // The shared picture folder, when OnPictureFolder.
+    std::string PictureFolderDir() const { return data_.Path() + "/shared-pictures"; }
+    const TestDatabase* Database() const { return database_.get(); }
     // The database's name on PostgreSQL, empty on SQLite.
     std::string DatabaseName() const { return database_ ? database_->Name() : std::string(); }
     // Pictures whose bytes are kept (deleted ones not); on SQLite also checks that just as many files are there.
