@@ -1,5 +1,6 @@
 #include "base/ImageDecoding.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -104,4 +105,43 @@ std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size,
         height <= 0 || static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maxPixels)
         return std::nullopt;
     return DecodeWithStb(data, size);
+}
+
+std::optional<RgbaImage> DecodePackedDib(const std::uint8_t* data, std::size_t size, std::size_t maxPixels) {
+    constexpr std::size_t kFileHeader = 14, kInfoHeader = 40;
+    if (!data || size < kInfoHeader || size > 0x7FFFFFFF - kFileHeader)
+        return std::nullopt;
+    auto read32 = [data](std::size_t at) {
+        return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+               static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+    };
+    const std::uint32_t headerSize = read32(0);
+    const unsigned bitCount = static_cast<unsigned>(data[14]) | static_cast<unsigned>(data[15]) << 8;
+    const std::uint32_t compression = read32(16);
+    const std::uint32_t coloursUsed = read32(32);
+    if (headerSize < kInfoHeader || headerSize >= size)
+        return std::nullopt;
+    // Where the rows begin: after the header, the three masks that follow a plain header with BI_BITFIELDS, and
+    // the colour table.
+    std::size_t offset = headerSize;
+    if (headerSize == kInfoHeader && compression == 3)
+        offset += 12;
+    const std::size_t colours = coloursUsed ? coloursUsed : (bitCount <= 8 ? std::size_t{1} << bitCount : 0);
+    if (colours > 256)
+        return std::nullopt;
+    offset += colours * 4;
+    if (offset >= size)
+        return std::nullopt;
+    // A file header in front makes it a BMP file.
+    std::vector<std::uint8_t> file(kFileHeader + size);
+    auto write32 = [&file](std::size_t at, std::size_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    write32(2, file.size());
+    write32(10, kFileHeader + offset);
+    std::copy(data, data + size, file.begin() + kFileHeader);
+    return DecodeImage(file.data(), file.size(), maxPixels);
 }
