@@ -101,8 +101,12 @@ std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size,
     if (IsJpeg(data, size))
         return DecodeJpeg(data, size, maxPixels);
     int width = 0, height = 0, components = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components) || width <= 0 ||
-        height <= 0 || static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maxPixels)
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
+        return std::nullopt;
+    // stb gives a top-down BMP's height as the file stores it, negative.
+    const long long rows = height < 0 ? -static_cast<long long>(height) : height;
+    if (width <= 0 || rows == 0 ||
+        static_cast<unsigned long long>(width) * static_cast<unsigned long long>(rows) > maxPixels)
         return std::nullopt;
     return DecodeWithStb(data, size);
 }
@@ -132,6 +136,15 @@ std::optional<RgbaImage> DecodePackedDib(const std::uint8_t* data, std::size_t s
     offset += colours * 4;
     if (offset >= size)
         return std::nullopt;
+    // Uncompressed rows must all be there: stb would make black rows of what is missing.
+    if (compression == 0 || compression == 3) {
+        const std::int64_t width = static_cast<std::int32_t>(read32(4));
+        const std::int64_t height = static_cast<std::int32_t>(read32(8));
+        const std::uint64_t rowBytes =
+            (static_cast<std::uint64_t>(width < 0 ? -width : width) * bitCount + 31) / 32 * 4;
+        if (rowBytes * static_cast<std::uint64_t>(height < 0 ? -height : height) > size - offset)
+            return std::nullopt;
+    }
     // A file header in front makes it a BMP file.
     std::vector<std::uint8_t> file(kFileHeader + size);
     auto write32 = [&file](std::size_t at, std::size_t value) {
