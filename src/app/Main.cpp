@@ -378,14 +378,18 @@ LRESULT TMainForm::OnCommand(WORD id) {
 }
 
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
-    TrayMenuModel model = choices.Menu();
-    model.outboxCount = outbox ? outbox->Count() : 0;
-    model.clipboardPicture = ClipboardHoldsPicture();
-    UniqueMenu menu = trayMenu.Build(model);
+    UniqueMenu menu = trayMenu.Build(TrayMenuNow());
     // Without the foreground the menu would not close when the user clicks elsewhere.
     BringToForeground(Handle());
     TrackPopupMenuEx(menu.get(), alignment | TPM_RIGHTBUTTON, at.x, at.y, Handle(), nullptr);
     PostMessageW(Handle(), WM_NULL, 0, 0);
+}
+
+TrayMenuModel TMainForm::TrayMenuNow() const {
+    TrayMenuModel model = choices.Menu();
+    model.outboxCount = outbox ? outbox->Count() : 0;
+    model.clipboardPicture = ClipboardHoldsPicture();
+    return model;
 }
 
 void TMainForm::Restart() {

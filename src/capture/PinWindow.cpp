@@ -96,6 +96,9 @@ void PinWindow::OnPaint() {
 }
 
 void PinWindow::OnButtonDown(POINT screen) {
+    // A click gives the pin the keys (Esc, Ctrl+C), also where the activation left the focus elsewhere.
+    if (GetFocus() != Handle())
+        SetFocus(Handle());
     dragging_ = true;
     dragFrom_ = screen;
     dragWindow_ = Bounds();
@@ -175,8 +178,7 @@ void PinWindow::OnContextMenu(POINT screen) {
     AppendMenuW(menu.get(), MF_STRING, PinSaveAsCommand, PinSaveAsMenuString.c_str());
     AppendMenuW(menu.get(), MF_STRING | (owner_.UploadAllowed() ? 0 : MF_GRAYED), PinUploadCommand,
                 PinUploadMenuString.c_str());
-    AppendMenuW(menu.get(), MF_STRING | (zoom_ == 100 ? MF_GRAYED : 0), PinOriginalSizeCommand,
-                PinOriginalSizeMenuString.c_str());
+    AppendMenuW(menu.get(), MF_STRING, PinOriginalSizeCommand, PinOriginalSizeMenuString.c_str());
     AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.get(), MF_STRING, PinCloseCommand, PinCloseMenuString.c_str());
     AppendMenuW(menu.get(), MF_STRING, PinCloseAllCommand, PinCloseAllMenuString.c_str());
