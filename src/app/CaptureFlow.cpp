@@ -101,6 +101,9 @@ void CaptureFlow::OnHotKeyAction(WPARAM action) {
         countdown_->Cancel();
         screenCroper_->CancelCaptureByKey();
         break;
+    case PinFromClipboardAction:
+        PinFromClipboard();
+        break;
     default:
         break;
     }
