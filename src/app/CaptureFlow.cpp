@@ -138,6 +138,9 @@ void CaptureFlow::OpenSaveFolder() {
 }
 
 void CaptureFlow::PinFromClipboard() {
+    // A pin made now would lie over the overlay.
+    if (screenCroper_->IsShowing())
+        return;
     (void)pins_->PinFromClipboard();
 }
 
