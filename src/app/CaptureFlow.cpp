@@ -1,6 +1,7 @@
 #include "app/CaptureFlow.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "app/StoredChoices.h"
 #include "base/Messages.h"
@@ -9,6 +10,7 @@
 #include "capture/CaptureCountdown.h"
 #include "capture/ScreenCropper.h"
 #include "platform/Files.h"
+#include "platform/Functions.h"
 #include "platform/MessageBoxes.h"
 
 namespace {
@@ -22,7 +24,10 @@ struct CaptureOnTheStack {
 
 CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
     : window_(window), choices_(choices), owner_(owner), screenCroper_(std::make_unique<TScreenCroper>(dataFolder)),
-      countdown_(std::make_unique<CaptureCountdown>()) {}
+      countdown_(std::make_unique<CaptureCountdown>()) {
+    pins_ = std::make_unique<PinBoard>(static_cast<PinHandOff&>(*this),
+                                       PictureFolders{dataFolder, GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY)});
+}
 
 CaptureFlow::~CaptureFlow() = default;
 
@@ -51,6 +56,10 @@ void CaptureFlow::TakeRegionShot() {
     // must not hand this picture to another destination than the one it was stored for.
     const CaptureSettings settings = choices_.Capture();
     const CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+    if (result.pinned) {
+        pins_->Pin(result.pinned, Point{result.pinLeft, result.pinTop});
+        return;
+    }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
     if (settings.destination != CaptureDestination::Clipboard && result.path.empty())
@@ -92,6 +101,9 @@ void CaptureFlow::OnHotKeyAction(WPARAM action) {
         countdown_->Cancel();
         screenCroper_->CancelCaptureByKey();
         break;
+    case PinFromClipboardAction:
+        PinFromClipboard();
+        break;
     default:
         break;
     }
@@ -123,6 +135,43 @@ void CaptureFlow::OpenSaveFolder() {
     const std::wstring folder = screenCroper_->GetSaveFolder(choices_.Capture());
     if (!folder.empty() && DirectoryExists(folder))
         ShellExecuteW(window_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CaptureFlow::PinFromClipboard() {
+    // A pin made now would lie over the overlay.
+    if (screenCroper_->IsShowing())
+        return;
+    (void)pins_->PinFromClipboard();
+}
+
+void CaptureFlow::EndPinWork() {
+    pins_->EndWork();
+}
+
+void CaptureFlow::UploadPinnedPicture(const Bitmap& picture) {
+    // As a capture for the internet: written into the program's folder as JPEG, then handed to the upload, which
+    // shows the result window, records the history and keeps the picture in the outbox when the service refuses it.
+    if (owner_.UploadInProgress()) {
+        owner_.ShowTrayBalloon(UploadInProgressString);
+        return;
+    }
+    if (screenCroper_->IsStoring())
+        return;
+    CaptureOnTheStack running(running_);
+    CaptureSettings settings = choices_.Capture();
+    settings.destination = CaptureDestination::Upload;
+    settings.format = ImageFormat::Jpeg;
+    const CaptureResult result = screenCroper_->SavePictureToFile(picture, settings);
+    if (!result.path.empty())
+        HandOff(result.path, CaptureDestination::Upload);
+}
+
+CaptureSettings CaptureFlow::PinSaveSettings() const {
+    return choices_.Capture();
+}
+
+bool CaptureFlow::PinUploadAllowed() const {
+    return !choices_.UploadDisabled();
 }
 
 bool CaptureFlow::OverlayShowing() const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "capture/CaptureSettings.h"
+#include "capture/PinBoard.h"
 
 class CaptureCountdown;
 class StoredChoices;
@@ -26,7 +27,7 @@ protected:
 // The captures from the hotkeys and the tray menu: the overlay and the delayed shot's countdown, the guards that
 // keep them from overlapping, and the hand-off of a stored picture to its destination. Every box opened on the way
 // is recorded (MessageBoxes.h), so that an end of the program can answer it for the user.
-class CaptureFlow {
+class CaptureFlow : private PinHandOff {
 public:
     // Pictures for the upload are written into `dataFolder`; the countdown and the hand-off act for `window`.
     CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner);
@@ -41,6 +42,8 @@ public:
     // A hotkey's action (HotKeyActionMessage), then an active-window shot that waited for a picture being written.
     void OnHotKeyAction(WPARAM action);
     void OpenSaveFolder();
+    // The tray's "Закрепить из буфера обмена" and its hotkey: the clipboard's picture pinned at the pointer.
+    void PinFromClipboard();
 
     // Cleared by every region capture that starts; the watchdog reads it once a second, then sets it again.
     bool Ready() const { return captureReady_; }
@@ -48,11 +51,20 @@ public:
     bool OverlayShowing() const;
     // Ends the overlay's loop as its cancel does; the capture returns once its loop has seen it.
     void CancelOverlay();
-    // Captures and their hand-off on the stack (their boxes' loops included).
-    int Running() const { return running_; }
+    // Captures and their hand-off on the stack (their boxes' loops included), and the pins' menus, saves and
+    // uploads.
+    int Running() const { return running_ + (pins_ ? pins_->Busy() : 0); }
+    // The end of the program asks: a pin's menu closes.
+    void EndPinWork();
+    std::size_t PinCount() const { return pins_ ? pins_->Count() : 0; }
     HWND OverlayWindow() const;
 
 private:
+    // PinHandOff
+    void UploadPinnedPicture(const Bitmap& picture) override;
+    CaptureSettings PinSaveSettings() const override;
+    bool PinUploadAllowed() const override;
+
     // The picture stored for that destination goes on: opened, uploaded, or nothing more for the clipboard.
     void HandOff(const std::wstring& path, CaptureDestination storedTo);
 
@@ -61,6 +73,7 @@ private:
     CaptureFlowOwner& owner_;
     std::unique_ptr<TScreenCroper> screenCroper_;
     std::unique_ptr<CaptureCountdown> countdown_;
+    std::unique_ptr<PinBoard> pins_;
     bool captureReady_ = true;
     int running_ = 0;
     int activeWindowShotsWaiting_ = 0; // asked for while a picture was being written

@@ -14,6 +14,7 @@
 #include "history/Outbox.h"
 #include "hotkeys/HotKeyManager.h"
 #include "hotkeys/SnippingKeyClash.h"
+#include "platform/Clipboard.h"
 #include "platform/Files.h"
 #include "platform/FolderDialog.h"
 #include "platform/Foreground.h"
@@ -260,6 +261,7 @@ bool TMainForm::DeferExitWhileBusy(UINT retryMessage) {
         break;
     case ExitStep::AnswerBoxes:
         CloseOpenBoxes();
+        captureFlow->EndPinWork();
         break;
     }
     if (RetriesAtOnce(step)) {
@@ -335,6 +337,10 @@ LRESULT TMainForm::OnCommand(WORD id) {
     case OpenHistoryCommand:
         trayIconClick();
         break;
+    case PinFromClipboardCommand:
+        if (captureFlow)
+            captureFlow->PinFromClipboard();
+        break;
     case OpenSaveFolderCommand:
         if (captureFlow)
             captureFlow->OpenSaveFolder();
@@ -372,13 +378,18 @@ LRESULT TMainForm::OnCommand(WORD id) {
 }
 
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
-    TrayMenuModel model = choices.Menu();
-    model.outboxCount = outbox ? outbox->Count() : 0;
-    UniqueMenu menu = trayMenu.Build(model);
+    UniqueMenu menu = trayMenu.Build(TrayMenuNow());
     // Without the foreground the menu would not close when the user clicks elsewhere.
     BringToForeground(Handle());
     TrackPopupMenuEx(menu.get(), alignment | TPM_RIGHTBUTTON, at.x, at.y, Handle(), nullptr);
     PostMessageW(Handle(), WM_NULL, 0, 0);
+}
+
+TrayMenuModel TMainForm::TrayMenuNow() const {
+    TrayMenuModel model = choices.Menu();
+    model.outboxCount = outbox ? outbox->Count() : 0;
+    model.clipboardPicture = ClipboardHoldsPicture();
+    return model;
 }
 
 void TMainForm::Restart() {

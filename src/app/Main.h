@@ -42,7 +42,7 @@ public:
     void CleanTempFolder();
 
     // For in-process tests: the tray menu as it would pop up now.
-    UniqueMenu BuildTrayMenu() const { return trayMenu.Build(choices.Menu()); }
+    UniqueMenu BuildTrayMenu() const { return trayMenu.Build(TrayMenuNow()); }
     LRESULT OnCommand(WORD id);
 
 protected:
@@ -66,6 +66,8 @@ private:
     void trayIconClick();
     void trayIconMessage(LPARAM mouseMessage);
     void PopupTrayMenu(POINT at, UINT alignment);
+    // The menu's model with what it shows besides the choices: the outbox's count, a picture on the clipboard.
+    TrayMenuModel TrayMenuNow() const;
     void Restart();
 
     // CaptureFlowOwner

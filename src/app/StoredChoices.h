@@ -24,6 +24,7 @@ public:
     bool ClientAreaOnly() const { return clientAreaOnly_; }
     int CaptureDelay() const { return captureDelay_; }
     bool UpdateCheckDisabled() const { return policies_.disableUpdateCheck; }
+    bool UploadDisabled() const { return policies_.disableUpload; }
     // True once, at the first call after uploads turned off moved a stored internet destination to the desktop.
     bool TakeUploadFallBackNotice() { return std::exchange(uploadFallBackNotice_, false); }
     // The marks and states of the tray menu's setting items.

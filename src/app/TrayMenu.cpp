@@ -125,6 +125,7 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
                                      : model.captureDelay == 5 ? DelayedShot5MenuString
                                                                : DelayedShot3MenuString);
     root.Command(OpenHistoryCommand, HistoryMenuString, image(HistoryImage));
+    root.Command(PinFromClipboardCommand, PinFromClipboardMenuString, nullptr, model.clipboardPicture);
     if (model.openSaveFolderVisible)
         root.Command(OpenSaveFolderCommand, SaveFolderMenuString, image(SaveFolderImage));
     if (model.outboxCount > 0)

@@ -25,6 +25,7 @@ enum TrayCommand : WORD {
     CloseCommand,
     DelayedShotCommand = 115, // numbered: tests send it from outside
     OpenOutboxCommand,
+    PinFromClipboardCommand = 117, // numbered: tests send it from outside
     FormatCommandBase = 200,       // + format 0..2
     DestinationCommandBase = 210,  // + destination 0..3
     QualityCommandBase = 300,      // + percent 5..100

@@ -50,4 +50,6 @@ struct TrayMenuModel {
 
     // Pictures waiting for a later upload; their item shows while there is one.
     std::size_t outboxCount = 0;
+    // The clipboard holds a picture: the pin from the clipboard is enabled.
+    bool clipboardPicture = false;
 };

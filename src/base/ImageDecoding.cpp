@@ -1,5 +1,6 @@
 #include "base/ImageDecoding.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -100,8 +101,60 @@ std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size,
     if (IsJpeg(data, size))
         return DecodeJpeg(data, size, maxPixels);
     int width = 0, height = 0, components = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components) || width <= 0 ||
-        height <= 0 || static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maxPixels)
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components))
+        return std::nullopt;
+    // stb gives a top-down BMP's height as the file stores it, negative.
+    const long long rows = height < 0 ? -static_cast<long long>(height) : height;
+    if (width <= 0 || rows == 0 ||
+        static_cast<unsigned long long>(width) * static_cast<unsigned long long>(rows) > maxPixels)
         return std::nullopt;
     return DecodeWithStb(data, size);
+}
+
+std::optional<RgbaImage> DecodePackedDib(const std::uint8_t* data, std::size_t size, std::size_t maxPixels) {
+    constexpr std::size_t kFileHeader = 14, kInfoHeader = 40;
+    if (!data || size < kInfoHeader || size > 0x7FFFFFFF - kFileHeader)
+        return std::nullopt;
+    auto read32 = [data](std::size_t at) {
+        return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+               static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+    };
+    const std::uint32_t headerSize = read32(0);
+    const unsigned bitCount = static_cast<unsigned>(data[14]) | static_cast<unsigned>(data[15]) << 8;
+    const std::uint32_t compression = read32(16);
+    const std::uint32_t coloursUsed = read32(32);
+    if (headerSize < kInfoHeader || headerSize >= size)
+        return std::nullopt;
+    // Where the rows begin: after the header, the three masks that follow a plain header with BI_BITFIELDS, and
+    // the colour table.
+    std::size_t offset = headerSize;
+    if (headerSize == kInfoHeader && compression == 3)
+        offset += 12;
+    const std::size_t colours = coloursUsed ? coloursUsed : (bitCount <= 8 ? std::size_t{1} << bitCount : 0);
+    if (colours > 256)
+        return std::nullopt;
+    offset += colours * 4;
+    if (offset >= size)
+        return std::nullopt;
+    // Uncompressed rows must all be there: stb would make black rows of what is missing.
+    if (compression == 0 || compression == 3) {
+        const std::int64_t width = static_cast<std::int32_t>(read32(4));
+        const std::int64_t height = static_cast<std::int32_t>(read32(8));
+        const std::uint64_t rowBytes =
+            (static_cast<std::uint64_t>(width < 0 ? -width : width) * bitCount + 31) / 32 * 4;
+        if (rowBytes * static_cast<std::uint64_t>(height < 0 ? -height : height) > size - offset)
+            return std::nullopt;
+    }
+    // A file header in front makes it a BMP file.
+    std::vector<std::uint8_t> file(kFileHeader + size);
+    auto write32 = [&file](std::size_t at, std::size_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    write32(2, file.size());
+    write32(10, kFileHeader + offset);
+    std::copy(data, data + size, file.begin() + kFileHeader);
+    return DecodeImage(file.data(), file.size(), maxPixels);
 }

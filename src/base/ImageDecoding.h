@@ -15,3 +15,6 @@ struct RgbaImage {
 std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size);
 // The same, but nothing for a picture of more than maxPixels pixels, found from its header before any decoding.
 std::optional<RgbaImage> DecodeImage(const std::uint8_t* data, std::size_t size, std::size_t maxPixels);
+// A packed device-independent bitmap as the clipboard's CF_DIB holds it (a header of 40 bytes or more, the masks or
+// the colours, then the rows), with at most maxPixels pixels; nothing for anything else.
+std::optional<RgbaImage> DecodePackedDib(const std::uint8_t* data, std::size_t size, std::size_t maxPixels);

@@ -70,6 +70,19 @@ extern const std::wstring MarkerToolString;
 extern const std::wstring TextToolString;
 extern const std::wstring PixelateToolString;
 extern const std::wstring ColourToolString;
+// A picture pinned to the screen: the overlay's button, the pin's menu, the tray's item
+extern const std::wstring PinToolString;
+extern const std::wstring PinCopyMenuString;
+extern const std::wstring PinSaveAsMenuString;
+extern const std::wstring PinUploadMenuString;
+extern const std::wstring PinOriginalSizeMenuString;
+extern const std::wstring PinCloseMenuString;
+extern const std::wstring PinCloseAllMenuString;
+extern const std::wstring PinFromClipboardMenuString;
+// The pin's save dialog: the file types, in the order of the formats
+extern const std::wstring JpegFileTypeString;
+extern const std::wstring PngFileTypeString;
+extern const std::wstring BmpFileTypeString;
 // Under the delayed shot's countdown
 extern const std::wstring CountdownCancelHintString;
 extern const std::wstring DialogCancelString;

@@ -1,7 +1,10 @@
 #pragma once
 // What a capture is asked to do, and what it did. The main window holds the settings, built from the stored values,
 // and hands them to each capture; the capture never changes them.
+#include <memory>
 #include <string>
+
+class Bitmap; // platform/Bitmap.h
 
 // Where a picture goes; the values are the stored "FileSaveLocation" numbers (a stored number outside them reads as
 // the upload: StoredCaptureSettings.h).
@@ -26,4 +29,9 @@ struct CaptureResult {
     // The destination's folder was missing, so the picture went to the desktop: the caller makes that the
     // destination for good.
     bool desktopInsteadOfMissingFolder = false;
+    // The overlay's pin (F): nothing was stored; this picture, the selection with its drawing, goes onto the screen
+    // with its top-left pixel at (pinLeft, pinTop) in screen coordinates. Null for every other outcome.
+    std::shared_ptr<Bitmap> pinned;
+    int pinLeft = 0;
+    int pinTop = 0;
 };

@@ -15,7 +15,9 @@ constexpr int kGap96 = 2;
 constexpr DrawingTool kTools[] = {DrawingTool::Rectangle, DrawingTool::Arrow, DrawingTool::Pen,
                                   DrawingTool::Marker,    DrawingTool::Text,  DrawingTool::Pixelate};
 constexpr int kToolCount = 6;
-constexpr int kCells = kToolCount + 1; // the colour last
+constexpr int kColourCell = kToolCount;
+constexpr int kPinCell = kColourCell + 1;
+constexpr int kCells = kPinCell + 1; // the colour, then the actions
 static_assert(kCells == DrawingToolBar::kCellCount, "a tooltip for every button");
 // The button under the pointer: a pale shade of the accent.
 constexpr COLORREF kHover = RGB(217, 237, 249);
@@ -116,6 +118,8 @@ DrawingToolBar::~DrawingToolBar() {
 }
 
 const std::wstring& DrawingToolBar::TipOf(int cell) {
+    if (cell == kPinCell)
+        return PinToolString;
     return cell >= 0 && cell < kToolCount ? NameOf(kTools[cell]) : ColourToolString;
 }
 
@@ -245,12 +249,26 @@ void DrawingToolBar::Paint(HDC dc) {
         PaintIcon(dc, cell, box, chosen ? look::kBackground : look::kText,
                   chosen ? look::kAccent : (cell == hovered_ ? kHover : look::kBackground));
     }
-    RECT swatch = CellBox(kToolCount, dpi_);
-    Fill(dc, swatch, hovered_ == kToolCount ? kHover : look::kBackground);
+    RECT swatch = CellBox(kColourCell, dpi_);
+    Fill(dc, swatch, hovered_ == kColourCell ? kHover : look::kBackground);
     const int inset = Scale(4, dpi_);
     InflateRect(&swatch, -inset, -inset);
     Fill(dc, swatch, RGB(colour_.r, colour_.g, colour_.b));
     FrameRect(dc, &swatch, border.get());
+    const RECT pin = CellBox(kPinCell, dpi_);
+    Fill(dc, pin, hovered_ == kPinCell ? kHover : look::kBackground);
+    PaintPinIcon(dc, pin, look::kText);
+}
+
+// A push pin seen from the side: its round head, the collar, the needle below.
+void DrawingToolBar::PaintPinIcon(HDC dc, const RECT& box, COLORREF ink) {
+    const int inset = Scale(6, dpi_);
+    const RECT r{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
+    const int size = r.right - r.left, midX = (r.left + r.right) / 2;
+    const int line = std::max(1, Scale(2, dpi_) / 2);
+    Fill(dc, RECT{r.left + size / 4, r.top, r.right - size / 4, r.top + size * 2 / 5}, ink);
+    Fill(dc, RECT{r.left, r.top + size * 2 / 5, r.right, r.top + size / 2}, ink);
+    Fill(dc, RECT{midX - line, r.top + size / 2, midX + line, r.bottom}, ink);
 }
 
 void DrawingToolBar::PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink, COLORREF paper) {
@@ -334,8 +352,10 @@ LRESULT DrawingToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         int command = 0;
         if (cell >= 0 && cell < kToolCount)
             command = kChooseToolCommand + static_cast<int>(kTools[cell]);
-        else if (cell == kToolCount)
+        else if (cell == kColourCell)
             command = kCycleColourCommand;
+        else if (cell == kPinCell)
+            command = kPinSelectionCommand;
         if (command)
             SendMessageW(overlay_, WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(Handle()));
         return 0;

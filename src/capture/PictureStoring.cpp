@@ -16,7 +16,7 @@ namespace {
 constexpr int kFileAttempts = 3;
 
 // The part of `source` under the selection, clipped to the picture; empty when nothing of it lies inside.
-Bitmap CutOut(const Bitmap& source, const Selection& selection) {
+Bitmap CutOutPlain(const Bitmap& source, const Selection& selection) {
     const int left = selection.left < 0 ? 0 : selection.left;
     const int top = selection.top < 0 ? 0 : selection.top;
     const int right = std::min(selection.left + selection.width, source.Width());
@@ -35,15 +35,19 @@ Bitmap CutOut(const Bitmap& source, const Selection& selection) {
 CaptureResult SaveSelection(const Bitmap& frozen, HDC frozenDc, const Selection& selection,
                             const std::vector<Shape>& shapes, const CaptureSettings& settings,
                             const PictureFolders& folders, bool& writing) {
-    Bitmap part;
-    if (selection.width != 0 && selection.height != 0)
-        part =
-            shapes.empty() ? CutOut(frozen, selection) : CutOutWithShapes(frozen, RectOfSelection(selection), shapes);
+    Bitmap part = CutOutSelection(frozen, selection, shapes);
     if (!part && !shapes.empty() && frozenDc) {
         PaintShapes(frozen, frozenDc, 0, 0, shapes, PixelRect{0, 0, frozen.Width(), frozen.Height()});
         GdiFlush();
     }
     return StorePicture(part ? part : frozen, settings, folders, writing);
+}
+
+Bitmap CutOutSelection(const Bitmap& frozen, const Selection& selection, const std::vector<Shape>& shapes) {
+    if (selection.width == 0 || selection.height == 0)
+        return {};
+    return shapes.empty() ? CutOutPlain(frozen, selection)
+                          : CutOutWithShapes(frozen, RectOfSelection(selection), shapes);
 }
 
 CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings, const PictureFolders& folders,
@@ -93,41 +97,45 @@ CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& se
     const std::wstring fileName = SavedImagePrefixString + stamp + ExtensionOfFormat(format);
     const std::wstring name = folder + fileName;
 
+    WrittenPicture written = WritePicture(picture, name, settings, writing);
+    if (written.written) {
+        result.path = name;
+        return result;
+    }
+    return KeepOnTheDesktop(written.bytes, folder, fileName, written.error, settings, folders);
+}
+
+WrittenPicture WritePicture(const Bitmap& picture, const std::wstring& path, const CaptureSettings& settings,
+                            bool& writing) {
     // Encoding and writing a large picture takes a while: a worker does it, and this thread keeps handling the
     // program's messages meanwhile. The worker gets its own copies of what the settings say, which a settings
     // window may change in the meantime.
     const ImageFormat imageFormat = settings.format;
     const int jpegQuality = settings.jpegQuality;
     const int pngCompression = settings.pngCompression;
-    EncodedImage bytes;
-    DWORD error = ERROR_SUCCESS;
-    bool written = false;
+    WrittenPicture out;
     writing = true;
     RunWhilePumping([&] {
-        for (int attempt = 0; attempt < kFileAttempts && !written; ++attempt) {
-            if (bytes.empty()) {
+        for (int attempt = 0; attempt < kFileAttempts && !out.written; ++attempt) {
+            if (out.bytes.empty()) {
                 if (imageFormat == ImageFormat::Jpeg)
-                    bytes = EncodeJpeg(picture.View(), jpegQuality);
+                    out.bytes = EncodeJpeg(picture.View(), jpegQuality);
                 else if (imageFormat == ImageFormat::Png)
-                    bytes = EncodePng(picture.View(), pngCompression);
+                    out.bytes = EncodePng(picture.View(), pngCompression);
                 else
-                    bytes = EncodeBmp(picture.View());
+                    out.bytes = EncodeBmp(picture.View());
             }
-            if (bytes.empty()) {
-                error = ERROR_NOT_ENOUGH_MEMORY;
+            if (out.bytes.empty()) {
+                out.error = ERROR_NOT_ENOUGH_MEMORY;
                 continue;
             }
-            written = WriteWholeFile(name, bytes);
-            if (!written)
-                error = GetLastError();
+            out.written = WriteWholeFile(path, out.bytes);
+            if (!out.written)
+                out.error = GetLastError();
         }
     });
     writing = false;
-    if (written) {
-        result.path = name;
-        return result;
-    }
-    return KeepOnTheDesktop(bytes, folder, fileName, error, settings, folders);
+    return out;
 }
 
 CaptureResult KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder, const std::wstring& fileName,

@@ -24,6 +24,8 @@ struct PictureFolders {
 CaptureResult SaveSelection(const Bitmap& frozen, HDC frozenDc, const Selection& selection,
                             const std::vector<Shape>& shapes, const CaptureSettings& settings,
                             const PictureFolders& folders, bool& writing);
+// The selection's part of the frozen desktop with the shapes drawn on it; empty when the selection has no area.
+Bitmap CutOutSelection(const Bitmap& frozen, const Selection& selection, const std::vector<Shape>& shapes);
 // To the file or the clipboard, as the destination says.
 CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings, const PictureFolders& folders,
                            bool& writing);
@@ -31,6 +33,16 @@ CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& setting
 // while a worker encodes and writes, and `writing` is true meanwhile.
 CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings, const PictureFolders& folders,
                                 bool& writing);
+// A picture encoded in the settings' format and written to `path`, with up to three attempts; the bytes (empty
+// when the encoding failed) and the last attempt's error when it was not written.
+struct WrittenPicture {
+    EncodedImage bytes;
+    DWORD error = ERROR_SUCCESS;
+    bool written = false;
+};
+// Runs on a worker while the program's messages are handled; `writing` is true meanwhile.
+WrittenPicture WritePicture(const Bitmap& picture, const std::wstring& path, const CaptureSettings& settings,
+                            bool& writing);
 // The folder refused the encoded picture: it is kept on the desktop under its name where it can be, and the user is
 // told.
 CaptureResult KeepOnTheDesktop(const EncodedImage& bytes, const std::wstring& folder, const std::wstring& fileName,

@@ -8,6 +8,7 @@
 
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
+#include "capture/DrawingToolBar.h"
 #include "capture/OverlayWindow.h"
 #include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
@@ -61,6 +62,7 @@ void TScreenCroper::ResetOverlay() {
 
 CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool instant) {
     cancelled = false;
+    pinRequested = false;
     ResetOverlay();
     if (showing) {
         // A second request while the overlay shows: the running capture stores the whole frozen desktop.
@@ -89,8 +91,11 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     CaptureResult result;
     if (!cancelled) {
         Act(drawing.Finish());
-        result = SaveSelection(frozen.Picture(), frozen.PictureDc(), selection.Current(), drawing.Shapes(), settings,
-                               folders, storing);
+        if (pinRequested)
+            result = PinnedSelection();
+        else
+            result = SaveSelection(frozen.Picture(), frozen.PictureDc(), selection.Current(), drawing.Shapes(),
+                                   settings, folders, storing);
     }
     drawing.Reset();
     frozen.Release();
@@ -156,6 +161,10 @@ bool TScreenCroper::Act(const DrawingVerdict& verdict) {
 }
 
 void TScreenCroper::OnCommand(int command) {
+    if (command == kPinSelectionCommand) {
+        PinSelection();
+        return;
+    }
     if (command != IDOK && command != IDCANCEL) {
         Act(drawing.OnToolBarCommand(command));
         return;
@@ -165,6 +174,28 @@ void TScreenCroper::OnCommand(int command) {
     CloseOverlay();
     HidePanels(confirmPannel.get(), drawing);
     KeepAidsClear(Handle(), aids, confirmPannel.get(), drawing);
+}
+
+bool TScreenCroper::PinSelection() {
+    // Only a finished selection is pinned; a text being typed took the key before it came here.
+    if (!showing || !selection.Finished())
+        return false;
+    pinRequested = true;
+    CloseOverlay();
+    HidePanels(confirmPannel.get(), drawing);
+    return true;
+}
+
+CaptureResult TScreenCroper::PinnedSelection() {
+    // The pin holds only its part of the desktop; the frozen picture goes when the capture ends.
+    CaptureResult result;
+    auto picture = std::make_shared<Bitmap>(CutOutSelection(frozen.Picture(), selection.Current(), drawing.Shapes()));
+    if (!*picture)
+        return result;
+    result.pinned = std::move(picture);
+    result.pinLeft = frozen.Area().left + selection.Current().left;
+    result.pinTop = frozen.Area().top + selection.Current().top;
+    return result;
 }
 
 void TScreenCroper::screenImageMouseDown(Point at, bool ctrl) {
@@ -250,6 +281,9 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
         return false;
     if (Act(drawing.OnKey(message, selection.Current(), showing && selection.Finished())))
         return true;
+    if (message.message == WM_KEYDOWN && message.wParam == 'F' && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0)
+        return PinSelection();
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
         POINT cursorAt{};
         if (GetCursorPos(&cursorAt))

@@ -71,6 +71,10 @@ private:
     bool OnSetCursor(WPARAM wParam, LPARAM lParam);
     bool OnKeyDown(WPARAM wParam, LPARAM lParam);
     void OnCommand(int command);
+    // F or the tool bar's pin: the overlay closes without storing, and the capture hands the selection back to be
+    // pinned. False without a finished selection.
+    bool PinSelection();
+    CaptureResult PinnedSelection();
     // Does what the drawing's verdict asks; true when the event was the drawing's.
     bool Act(const DrawingVerdict& verdict);
 
@@ -79,6 +83,7 @@ private:
     bool aimingAids = true;
     PictureFolders folders;
     bool cancelled = false;
+    bool pinRequested = false;
     bool showing = false;
     bool storing = false;
     bool closeRequested = false;

@@ -82,8 +82,13 @@ void HotKeyManager::EditHotKeys() {
         hotKeys.careLeftOrRight = editor->IsCareLeftOrRight();
         PublishHotKeys();
         HotKeyStorageBase::WriteCareLeftOrRightServiceKey(hotKeys.careLeftOrRight);
-        for (int action = 0; action < kHotKeyActionCount; ++action)
-            HotKeyStorage::SetHotKey(action, hotKeys.Combination(action).ToText(true));
+        for (int action = 0; action < kHotKeyActionCount; ++action) {
+            // An action left without a key, as it is by default, stores nothing unless a key was stored before.
+            const std::wstring text = hotKeys.Combination(action).ToText(true);
+            if (text.empty() && HotKeyStorage::GetHotKey(action).empty())
+                continue;
+            HotKeyStorage::SetHotKey(action, text);
+        }
     } else {
         // What was captured meanwhile is dropped; the left/right flag never changed.
         LoadHotKeys();

@@ -12,6 +12,7 @@ const ActionInfo kActions[kHotKeyActionCount] = {
     {L"MakeScreenShotHotKey", L"PrintScreen", &RegionShotActionString},
     {L"MakeActiveWindowScreenShotHotKey", L"RCtrl+PrintScreen", &ActiveWindowShotActionString},
     {L"CancelScreenShotHotKey", L"Esc", &CancelShotActionString},
+    {L"PinFromClipboardHotKey", L"", &PinFromClipboardMenuString},
 };
 
 constexpr std::uint32_t kKeyDown = 0x0100;    // WM_KEYDOWN
@@ -64,7 +65,8 @@ bool HaveEveryCombinationAKey(const KBDHK* combinations, int count) {
     for (int i = 0; i < count; ++i) {
         // A key of no name and no character (code 255 of some laptops' Fn key, say) leaves the text empty, which the
         // next start would read back as the default.
-        if (combinations[i].ToText(true).empty())
+        const bool optional = i < kHotKeyActionCount && kActions[i].defaultText[0] == L'\0';
+        if (combinations[i].ToText(true).empty() && !(optional && !HasAnyKey(combinations[i])))
             return false;
     }
     return true;

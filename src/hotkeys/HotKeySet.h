@@ -1,5 +1,5 @@
 #pragma once
-// The three configured hotkeys and how a key press is matched against them. Portable: the hook path's logic after
+// The configured hotkeys and how a key press is matched against them. Portable: the hook path's logic after
 // the snapshot, tested and benchmarked natively. Nothing here allocates once the combinations are loaded.
 #include <array>
 #include <cstdint>
@@ -12,11 +12,13 @@ enum HotKeyAction : int {
     MakeScreenShot = 0,
     MakeActiveWindowScreenShot = 1,
     CancelScreenShot = 2,
+    PinFromClipboard = 3, // none by default
 };
-constexpr int kHotKeyActionCount = 3;
+constexpr int kHotKeyActionCount = 4;
 constexpr int kNoHotKeyAction = -1;
 
-// The registry value and the default combination of each action.
+// The registry value and the default combination of each action; an action whose default is empty text has no key
+// until one is chosen.
 const wchar_t* HotKeyValueName(int action);
 const wchar_t* DefaultHotKeyText(int action);
 // The editor row caption of each action; kNoHotKeyAction for any other text.
@@ -28,7 +30,8 @@ bool IsHotKeyPress(std::int32_t hookCode, std::uint32_t message);
 
 // True when no two of the combinations match each other under the left/right rule.
 bool AreCombinationsDistinct(const KBDHK* combinations, int count, bool careLeftOrRight);
-// True when every combination holds a key it can be stored and matched by (its text is not empty).
+// True when every combination holds a key it can be stored and matched by (its text is not empty), or is left empty
+// for an action that has none by default. The combinations are in action order.
 bool HaveEveryCombinationAKey(const KBDHK* combinations, int count);
 
 class HotKeySet {

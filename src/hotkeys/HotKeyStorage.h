@@ -3,7 +3,7 @@
 
 #include "hotkeys/HotKeyStorageBase.h"
 
-// The three stored combinations, as texts with side names ("RCtrl+PrintScreen"). The getters give the stored text
+// The stored combinations, as texts with side names ("RCtrl+PrintScreen"). The getters give the stored text
 // or empty text; the hotkey manager applies the defaults.
 class HotKeyStorage : public HotKeyStorageBase {
 public:

@@ -66,3 +66,31 @@ bool PlaceOnClipboard(UINT format, const void* data, std::size_t size) {
     memory.release(); // the clipboard owns it now
     return true;
 }
+
+bool ClipboardHoldsPicture() {
+    return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP) ||
+           IsClipboardFormatAvailable(CF_DIBV5);
+}
+
+std::vector<std::uint8_t> ReadClipboardData(UINT format) {
+    for (int attempt = 0; attempt < kClipboardAttempts; ++attempt) {
+        ScopedClipboard clipboard(ClipboardOwnerWindow());
+        if (!clipboard.IsOpen()) {
+            if (attempt + 1 < kClipboardAttempts && !PumpMessagesFor(kClipboardRetryMs))
+                break;
+            continue;
+        }
+        HANDLE data = GetClipboardData(format);
+        if (!data)
+            return {};
+        const void* bytes = GlobalLock(data);
+        if (!bytes)
+            return {};
+        const std::size_t size = GlobalSize(data);
+        std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(bytes),
+                                       static_cast<const std::uint8_t*>(bytes) + size);
+        GlobalUnlock(data);
+        return copy;
+    }
+    return {};
+}

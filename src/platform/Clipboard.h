@@ -17,6 +17,11 @@ HWND ClipboardOwnerWindow();
 // clipboard managers and remote desktop hold the clipboard for tens of milliseconds after every change.
 [[nodiscard]] bool PlaceOnClipboardPatiently(UINT format, const void* data, std::size_t size);
 
+// The clipboard holds a picture (a bitmap or a DIB, which the system makes of each other).
+bool ClipboardHoldsPicture();
+// A copy of the clipboard's data in that format; empty when there is none or the clipboard stays held.
+std::vector<std::uint8_t> ReadClipboardData(UINT format);
+
 // The program that holds the clipboard open now, as its file name ("notepad.exe"); empty when none or unknown.
 std::wstring ClipboardHolderName();
 // The text of a refused copy, and on a line of its own the program holding the clipboard when it is known.

@@ -173,6 +173,23 @@ bool SetClipboardText(const std::wstring& text, DWORD timeoutMs) {
     return false;
 }
 
+bool SetClipboardDib(const std::vector<std::uint8_t>& dib, DWORD timeoutMs) {
+    ClipboardSession session(timeoutMs);
+    if (!session.IsOpen() || !EmptyClipboard() || dib.empty())
+        return false;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+    if (memory == nullptr)
+        return false;
+    if (void* p = GlobalLock(memory)) {
+        std::memcpy(p, dib.data(), dib.size());
+        GlobalUnlock(memory);
+        if (SetClipboardData(CF_DIB, memory) != nullptr)
+            return true;
+    }
+    GlobalFree(memory);
+    return false;
+}
+
 bool EmptyClipboardContents(DWORD timeoutMs) {
     ClipboardSession session(timeoutMs);
     return session.IsOpen() && EmptyClipboard();

@@ -169,6 +169,14 @@ bool MouseUpAt(int x, int y, MouseButton button) {
     return MouseButtonAt(x, y, button, false);
 }
 
+bool MouseWheel(int delta) {
+    std::vector<INPUT> inputs(1);
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.mouseData = static_cast<DWORD>(delta);
+    inputs[0].mi.dwFlags = MOUSEEVENTF_WHEEL;
+    return SendAll(inputs);
+}
+
 bool Click(int x, int y, MouseButton button) {
     return MouseMove(x, y) && MouseDownAt(x, y, button) && MouseUpAt(x, y, button);
 }

@@ -72,6 +72,8 @@ LONG ToAbsolute(int x, int origin, int size);
 [[nodiscard]] bool MouseUpAt(int x, int y, MouseButton button = MouseButton::Left);
 // Moves to the point and waits for the pointer to arrive there, then presses and releases.
 [[nodiscard]] bool Click(int x, int y, MouseButton button = MouseButton::Left);
+// Turns the wheel where the pointer is, by `delta` (120 a notch; positive away from the user).
+[[nodiscard]] bool MouseWheel(int delta);
 // Left-button drag from one point to another through `steps` intermediate moves.
 [[nodiscard]] bool Drag(int fromX, int fromY, int toX, int toY, int steps = 8);
 
@@ -129,6 +131,8 @@ std::optional<Bitmap> DecodePackedDib(const void* data, size_t size);
 [[nodiscard]] bool SetClipboardText(const std::wstring& text, DWORD timeoutMs = 2000);
 [[nodiscard]] bool EmptyClipboardContents(DWORD timeoutMs = 2000);
 bool ClipboardHasFormat(UINT format);
+// Empties the clipboard and puts a packed DIB (CF_DIB) there.
+[[nodiscard]] bool SetClipboardDib(const std::vector<std::uint8_t>& dib, DWORD timeoutMs = 2000);
 
 // ---- Child processes ------------------------------------------------------------------------------------------------
 

@@ -209,9 +209,11 @@ TEST_F(Hotkeys, CombinationCapturedInTheEditorIsStoredWithSideNamesAndWorksAtOnc
     HWND editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
     std::vector<EditorRow> rows = RowsOf(editor);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(TextOf(rows[0].radio), L"Сделать снимок всего/выбор области экрана");
     EXPECT_EQ(TextOf(rows[1].edit), L"RCtrl+PrintScreen");
+    EXPECT_EQ(TextOf(rows[3].radio), L"Закрепить из буфера обмена");
+    EXPECT_EQ(TextOf(rows[3].edit), L"") << "no key by default";
     EXPECT_EQ(SendMessageW(rows[0].radio, BM_GETCHECK, 0, 0), BST_CHECKED);
 
     // Left and right alike: the row shows the pair name.
@@ -229,6 +231,7 @@ TEST_F(Hotkeys, CombinationCapturedInTheEditorIsStoredWithSideNamesAndWorksAtOnc
     EXPECT_EQ(StoredHotKey(L"MakeScreenShotHotKey"), L"RCtrl+F9");
     EXPECT_EQ(StoredHotKey(L"MakeActiveWindowScreenShotHotKey"), L"RCtrl+PrintScreen");
     EXPECT_EQ(StoredHotKey(L"CancelScreenShotHotKey"), L"Esc");
+    EXPECT_EQ(StoredHotKey(L"PinFromClipboardHotKey"), std::nullopt) << "left without a key, it stores nothing";
     EXPECT_EQ(StoredFlag(), std::optional<DWORD>(0));
     // At once, and with the new distinction: the left Ctrl now does as well.
     ASSERT_TRUE(testdriver::KeyCombo({VK_LCONTROL}, VK_F9));
@@ -237,12 +240,35 @@ TEST_F(Hotkeys, CombinationCapturedInTheEditorIsStoredWithSideNamesAndWorksAtOnc
     ASSERT_TRUE(WaitOverlay(false));
 }
 
+TEST_F(Hotkeys, APinHotKeyChosenInTheEditorIsStoredAndPinsTheClipboardsPicture) {
+    StartHooked();
+    HWND editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<EditorRow> rows = RowsOf(editor);
+    ASSERT_EQ(rows.size(), 4u);
+    testdriver::Post(rows[3].radio, BM_CLICK);
+    ASSERT_TRUE(
+        testdriver::WaitFor([&] { return SendMessageW(rows[3].radio, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kTimeoutMs));
+    ASSERT_TRUE(testdriver::KeyPress(VK_F8));
+    ASSERT_TRUE(RowShows(rows[3], L"F8"));
+    Apply(editor);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return StoredHotKey(L"PinFromClipboardHotKey") == L"F8"; }, kTimeoutMs));
+
+    // A 1 x 1 picture on the clipboard, and the key pins it.
+    const std::vector<std::uint8_t> dib = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0,
+                                           0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 9, 8, 7, 0};
+    ASSERT_TRUE(testdriver::SetClipboardDib(dib));
+    ASSERT_TRUE(testdriver::KeyPress(VK_F8));
+    EXPECT_NE(testdriver::FindTopLevelWindow(L"GlimmetPin", L"", kTimeoutMs, program->Pid()), nullptr);
+    EXPECT_FALSE(OverlayShowing());
+}
+
 TEST_F(Hotkeys, ClosingTheEditorWithoutApplyingRestoresTheStoredCombinations) {
     StartHooked();
     HWND editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
     std::vector<EditorRow> rows = RowsOf(editor);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     ASSERT_TRUE(testdriver::KeyPress(VK_F9));
     ASSERT_TRUE(RowShows(rows[0], L"F9"));
     // Esc is captured like any key; it does not close the editor.
@@ -296,7 +322,7 @@ TEST_F(Hotkeys, RowsThatClashOrLackAUsableKeyShowTheErrorBoxOverTheEditorAndStor
         HWND editor = OpenEditor();
         ASSERT_NE(editor, nullptr);
         std::vector<EditorRow> rows = RowsOf(editor);
-        ASSERT_EQ(rows.size(), 3u);
+        ASSERT_EQ(rows.size(), 4u);
         c.enter(rows);
         if (HasFatalFailure())
             return;
@@ -441,7 +467,7 @@ TEST_F(Hotkeys, KeyWithACodeAbove127IsCapturedStoredAndFires) {
     HWND editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
     std::vector<EditorRow> rows = RowsOf(editor);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     ASSERT_TRUE(testdriver::KeyPress(kMediaPlayPause));
     ASSERT_TRUE(RowShows(rows[0], L"\u00B3"));
     Apply(editor);

@@ -1,9 +1,9 @@
 // Pictures of every window of the shipped program at the session's scale, for the README (`make screenshots`
 // writes them into docs/images; here they go to a temporary folder, so that `make test` shows they can still be
 // taken): the tray menu and its settings submenu, the overlay with a selection and its panel, the result window after
-// an upload, the history window with two entries, the about window and the hotkey editor. Each picture is the window's
-// rectangle of the screen, taken once it has stopped changing; a 24-bit BMP that the make target turns into PNG. Test
-// fixtures: glimmet_service (the harness starts it before these tests run)
+// an upload, the history window with two entries, the about window, a pin and the hotkey editor. Each picture is the
+// window's rectangle of the screen, taken once it has stopped changing; a 24-bit BMP that the make target turns into
+// PNG. Test fixtures: glimmet_service (the harness starts it before these tests run)
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -199,6 +199,28 @@ TEST_F(Screenshots, EveryWindowOfTheProgram) {
     HWND about = ShownWindow(L"TAboutForm");
     ShotOf(about, L"about");
     testdriver::Post(about, WM_CLOSE);
+
+    // A pin of the selection with a rectangle drawn on it, with the pattern around it.
+    overlay = OpenOverlayBelowTheBalloon();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(selection.left, selection.top, selection.right, selection.bottom));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::KeyPress('R'));
+    ASSERT_TRUE(Drag(selection.left + 30, selection.top + 30, selection.right - 30, selection.bottom - 60));
+    ASSERT_TRUE(testdriver::KeyPress('F'));
+    HWND pin = ShownWindow(L"GlimmetPin");
+    ASSERT_NE(pin, nullptr);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, e2e::kTimeoutMs));
+    // Dragged off to the right, half over the pattern's edge.
+    const int dx = kPatternWidth - 120;
+    ASSERT_TRUE(Drag(selection.left + 10, selection.top + 10, selection.left + 10 + dx, selection.top + 10));
+    RECT pinned{};
+    ASSERT_TRUE(testdriver::WaitFor(
+        [&] { return GetWindowRect(pin, &pinned) && pinned.left == selection.left - 1 + dx; }, e2e::kTimeoutMs));
+    InflateRect(&pinned, room, room);
+    Shot(pinned, L"pin");
+    testdriver::Post(pin, WM_CLOSE);
+    ASSERT_TRUE(testdriver::WaitWindowGone(pin, e2e::kTimeoutMs));
 
     // Last: the editor is modal and the end of the test closes the program with it.
     ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kSetHotKeyCommand));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <set>
@@ -732,5 +733,90 @@ TEST_F(Soak, ThousandCapturesAndTwoHundredUploadsLeaveNoObjectsBehindAndEveryUpl
     ASSERT_TRUE(testdriver::Post(window, e2e::kExitRequestMessage));
     EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
     window = nullptr;
+}
+
+// Pins opened and closed two hundred times, from the overlay's F and from the clipboard, zoomed and faded on the way,
+// closed in each of their ways: each pin's window, DC and picture go with it.
+TEST_F(Soak, TwoHundredPinsOpenedAndClosedLeaveTheObjectsWhereTheyWere) {
+    constexpr int kPins = 200, kWarmUpPins = 20;
+    constexpr WORD kPinFromClipboardCommand = 117;
+    StartWithPattern();
+    ASSERT_NE(window, nullptr);
+    // A 120 x 90 picture of 24 bits on the clipboard.
+    constexpr int w = 120, h = 90, rowBytes = (w * 3 + 3) & ~3;
+    std::vector<std::uint8_t> dib(40 + static_cast<size_t>(rowBytes) * h, 0x5A);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::memcpy(dib.data(), &header, sizeof header);
+    ASSERT_TRUE(testdriver::SetClipboardDib(dib));
+
+    auto pins = [&] {
+        std::vector<HWND> shown;
+        for (const testdriver::WindowInfo& info : testdriver::ListTopLevelWindows(program->Pid()))
+            if (info.className == L"GlimmetPin" && info.visible)
+                shown.push_back(info.hwnd);
+        return shown;
+    };
+    e2e::ProcessFigures start;
+    int fromOverlay = 0;
+    for (int round = 0; round < kPins; ++round) {
+        SCOPED_TRACE(testing::Message() << "pin " << round);
+        if (round % 5 == 0) {
+            HWND overlay = OpenOverlay();
+            ASSERT_NE(overlay, nullptr);
+            const int left = pattern->Left() + 40 + round % 7, top = pattern->Top() + 30;
+            ASSERT_TRUE(Drag(left, top, left + 150, top + 120));
+            ASSERT_TRUE(WaitForConfirmPanel(overlay));
+            ASSERT_TRUE(testdriver::KeyPress('F'));
+            ++fromOverlay;
+        } else {
+            ASSERT_TRUE(testdriver::MouseMove(600 + round % 40, 200 + round % 30));
+            ASSERT_TRUE(testdriver::Post(window, WM_COMMAND, kPinFromClipboardCommand));
+        }
+        std::vector<HWND> shown;
+        ASSERT_TRUE(testdriver::WaitFor([&] { return (shown = pins()).size() == 1; }, kTimeoutMs));
+        HWND pin = shown[0];
+        RECT r{};
+        GetWindowRect(pin, &r);
+        const LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (round % 3 == 0) // zoomed in, then out below 100 %: both ways of painting
+            testdriver::Post(pin, WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * WHEEL_DELTA), centre);
+        if (round % 3 == 1)
+            testdriver::Post(pin, WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), centre);
+        if (round % 4 == 0)
+            testdriver::Post(pin, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -3 * WHEEL_DELTA), centre);
+        ASSERT_TRUE(testdriver::Send(pin, WM_NULL).has_value());
+        switch (round % 3) {
+        case 0:
+            testdriver::Post(pin, WM_KEYDOWN, VK_ESCAPE);
+            break;
+        case 1:
+            testdriver::Post(pin, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+            break;
+        default:
+            testdriver::Post(pin, WM_CLOSE);
+            break;
+        }
+        ASSERT_TRUE(testdriver::WaitWindowGone(pin, kTimeoutMs));
+        if (round + 1 == kWarmUpPins)
+            start = e2e::SettledFigures(program->Handle(), program->Pid());
+    }
+    const e2e::ProcessFigures end = e2e::SettledFigures(program->Handle(), program->Pid());
+    std::printf("soak: %d pins (%d from the overlay); growth GDI %+lld (bound %lld), USER %+lld (bound %lld), handles "
+                "%+lld (bound %lld), private %+lld KiB (bound %lld KiB)\n",
+                kPins, fromOverlay, Growth(end.gdiObjects, start.gdiObjects), kGdiBound,
+                Growth(end.userObjects, start.userObjects), kUserBound, Growth(end.handles, start.handles),
+                kHandleBound, Growth(end.privateBytes, start.privateBytes) / 1024, kPrivateBytesBound / 1024);
+    std::fflush(stdout);
+    ASSERT_TRUE(start.complete && end.complete) << "a counter could not be read";
+    EXPECT_LE(Growth(end.gdiObjects, start.gdiObjects), kGdiBound);
+    EXPECT_LE(Growth(end.userObjects, start.userObjects), kUserBound);
+    EXPECT_LE(Growth(end.handles, start.handles), kHandleBound);
+    EXPECT_LE(Growth(end.privateBytes, start.privateBytes), kPrivateBytesBound);
+    ExitWhenIdle();
 }
 } // namespace

@@ -386,3 +386,56 @@ TEST_F(Upload, WhileAnUploadWaitsCapturesAreRefusedAndAnExitEndsItAtOnceWithoutA
     EXPECT_EQ(Requests("upload").size(), sent) << "no attempt after the exit";
 }
 } // namespace
+
+namespace {
+using namespace e2e;
+
+// A pin's "Загрузить в интернет" sends its picture as a capture's goes: the result window with the link, the history
+// record, the file gone from the program's folder; the pin stays.
+TEST_F(Upload, APinsUploadFromItsMenuGoesTheWayOfACaptureToTheInternet) {
+    Start();
+    // Below the pin, which the pattern would otherwise cover once the system activates it.
+    SetWindowPos(pattern->hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND overlay = OpenOverlayBelowTheBalloon();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(Drag(pattern->Left() + 50, pattern->Top() + 40, pattern->Left() + 250, pattern->Top() + 220));
+    ASSERT_TRUE(WaitForConfirmPanel(overlay));
+    ASSERT_TRUE(testdriver::KeyPress('F'));
+    HWND pin = ShownWindow(L"GlimmetPin");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(Requests("upload").empty()) << "a pin stores and sends nothing by itself";
+    // Its menu from the bottom: "Закрыть все", "Закрыть", "Исходный размер", "Загрузить в интернет".
+    ASSERT_TRUE(testdriver::Click(pattern->Left() + 150, pattern->Top() + 130, testdriver::MouseButton::Right));
+    ASSERT_NE(testdriver::FindTopLevelWindow(L"#32768", L"", kTimeoutMs), nullptr);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(testdriver::KeyPress(VK_UP));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+
+    HWND viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    const std::wstring link = testdriver::CaptionOf(FindWindowExW(viewer, nullptr, L"GlimmetLinkLabel", nullptr));
+    std::wsmatch match;
+    ASSERT_TRUE(std::regex_match(link, match, std::wregex(std::wregex::string_type(service) + L"/file/([a-z0-9]{14})")))
+        << Narrow(link);
+    const std::vector<Json> uploads = Requests("upload");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].at("parts").at(3).at("content_type"), "image/jpeg");
+    HttpReply picture = Http(L"GET", service + L"/image/" + std::wstring(match[1]) + L".jpg");
+    ASSERT_EQ(picture.status, 200u);
+    const std::wstring copy = temp + L"\\..\\glimmet-e2e-pin-uploaded.jpg";
+    std::ofstream(copy.c_str(), std::ios::binary) << picture.body;
+    std::optional<e2e::Picture> decoded = e2e::LoadPicture(copy);
+    DeleteFileW(copy.c_str());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 200);
+    EXPECT_EQ(decoded->height, 180);
+    long total = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 200; ++x)
+            total += e2e::ChannelDistance(decoded->At(x, y), e2e::PatternAt(50 + x, 40 + y));
+    EXPECT_LE(total / (200 * 180), 24) << "the pinned selection, as JPEG";
+    EXPECT_TRUE(testdriver::WaitFor([&] { return HistoryRecordCount() == 1u; }, kTimeoutMs));
+    EXPECT_TRUE(WaitForNoTempFile());
+    EXPECT_TRUE(IsWindowVisible(pin));
+}
+} // namespace

@@ -107,3 +107,25 @@ TEST(HotKeySet, RowCaptionsNameTheirActions) {
     EXPECT_EQ(HotKeyActionOfCaption(L""), kNoHotKeyAction);
     EXPECT_EQ(HotKeyActionOfCaption(CancelButtonString + L" "), kNoHotKeyAction);
 }
+
+TEST(HotKeySet, PinFromTheClipboardHasNoKeyUntilOneIsChosen) {
+    HotKeySet set = Loaded(L"", L"", L"");
+    set.Load(PinFromClipboard, L"");
+    EXPECT_EQ(set.Combination(PinFromClipboard).ToText(true), L"");
+    EXPECT_STREQ(HotKeyValueName(PinFromClipboard), L"PinFromClipboardHotKey");
+    EXPECT_EQ(HotKeyActionOfCaption(L"Закрепить из буфера обмена"), PinFromClipboard);
+    for (unsigned key : {0x41u, vk::F1 + 7, vk::Escape, 0xFFu})
+        EXPECT_EQ(set.Match(KBDHK(HeldKeys({}), key)), key == vk::Escape ? CancelScreenShot : kNoHotKeyAction) << key;
+    set.Load(PinFromClipboard, L"LCtrl+F8");
+    EXPECT_EQ(set.Match(KBDHK(HeldKeys({vk::LControl}), vk::F1 + 7)), PinFromClipboard);
+
+    // The editor takes its row left empty, but not an empty row of an action with a default.
+    KBDHK rows[] = {Read(L"PrintScreen"), Read(L"RCtrl+PrintScreen"), Read(L"Esc"), Read(L"")};
+    EXPECT_TRUE(HaveEveryCombinationAKey(rows, 4));
+    EXPECT_TRUE(AreCombinationsDistinct(rows, 4, true));
+    rows[3] = Read(L"Esc");
+    EXPECT_FALSE(AreCombinationsDistinct(rows, 4, true));
+    rows[3] = Read(L"");
+    rows[0] = Read(L"");
+    EXPECT_FALSE(HaveEveryCombinationAKey(rows, 4));
+}

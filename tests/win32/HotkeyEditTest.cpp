@@ -198,10 +198,12 @@ TEST_F(HotkeyEditTest, ConfirmingStoresAllFourValuesAndTheNewCombinationWorksAtO
     THotKeyEditForm& editor = manager.Editor();
     RunInsideModal({
         [&] {
-            EXPECT_EQ(editor.Rows().size(), 3u);
+            ASSERT_EQ(editor.Rows().size(), 4u);
             EXPECT_EQ(editor.Rows()[0]->GetCaption(), RegionShotActionString);
             EXPECT_EQ(editor.Rows()[1]->GetCaption(), ActiveWindowShotActionString);
             EXPECT_EQ(editor.Rows()[2]->GetCaption(), CancelShotActionString);
+            EXPECT_EQ(editor.Rows()[3]->GetCaption(), PinFromClipboardMenuString);
+            EXPECT_EQ(TextOf(editor.Rows()[3]->EditBox()), L"");
             Press(manager, {VK_RCONTROL}, VK_F9);
             Press(manager, {}, VK_SNAPSHOT); // capture mode: a key press is a combination, not an action
             Press(manager, {VK_RCONTROL}, VK_F9);
@@ -222,6 +224,7 @@ TEST_F(HotkeyEditTest, ConfirmingStoresAllFourValuesAndTheNewCombinationWorksAtO
     EXPECT_EQ(Stored(L"MakeScreenShotHotKey"), L"RCtrl+F9"); // side names, whatever the editor showed
     EXPECT_EQ(Stored(L"MakeActiveWindowScreenShotHotKey"), L"RCtrl+PrintScreen");
     EXPECT_EQ(Stored(L"CancelScreenShotHotKey"), L"Esc");
+    EXPECT_EQ(Stored(L"PinFromClipboardHotKey"), L"(missing)") << "left without a key, it is not stored";
     EXPECT_FALSE(HotKeyStorageBase::ReadCareLeftOrRightServiceKey());
     // Both the combination and the cleared distinction apply now, not after the next start.
     Press(manager, {VK_LCONTROL}, VK_F9);
@@ -242,7 +245,7 @@ TEST_F(HotkeyEditTest, ClosingWithoutApplyingRestoresTheStoredCombinationsAndSto
         [&] {
             // A second request while the editor shows only brings it to the front.
             manager.EditHotKeys();
-            EXPECT_EQ(editor.Rows().size(), 3u);
+            EXPECT_EQ(editor.Rows().size(), 4u);
             EXPECT_TRUE(editor.IsShowing());
         },
         [&] { PostMessageW(editor.Handle(), WM_CLOSE, 0, 0); },
@@ -253,9 +256,9 @@ TEST_F(HotkeyEditTest, ClosingWithoutApplyingRestoresTheStoredCombinationsAndSto
     RegistryKey key;
     EXPECT_FALSE(key.Open(HKEY_LOCAL_MACHINE, kHotKeysPath, RegistryKey::Mode::Write));
 
-    // The next showing starts again from three rows, the first selected, the check box as stored.
+    // The next showing starts again from all the rows, the first selected, the check box as stored.
     RunInsideModal({[&] {
-        ASSERT_EQ(editor.Rows().size(), 3u);
+        ASSERT_EQ(editor.Rows().size(), 4u);
         EXPECT_TRUE(editor.Rows()[0]->IsSelected());
         EXPECT_FALSE(editor.Rows()[1]->IsSelected());
         EXPECT_TRUE(editor.IsCareLeftOrRight());

@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/TrayMenu.h"
 #include "base/Texts.h"
+#include "platform/Clipboard.h"
 #include "settings/RegistryError.h"
 #include "settings/SettingsStorage.h"
 #include "support/TrayMenuCases.h"
@@ -230,4 +231,23 @@ TEST_F(TrayMenuTest, PolicySetChoicesShowCheckedAndGreyed) {
     }
     form.reset();
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, KEY_WOW64_64KEY, 0);
+}
+
+TEST_F(TrayMenuTest, PinFromTheClipboardFollowsTheHistoryItemAndIsGreyedWithoutAPicture) {
+    StartWith({});
+    const std::uint8_t dib[40 + 4] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    for (bool picture : {false, true}) {
+        ASSERT_TRUE(picture ? PlaceOnClipboard(CF_DIB, dib, sizeof dib) : PlaceOnClipboard(CF_UNICODETEXT, L"", 2));
+        UniqueMenu menu = Menu();
+        int history = -1;
+        for (int i = 0; i < GetMenuItemCount(menu.get()); ++i)
+            if (GetMenuItemID(menu.get(), i) == OpenHistoryCommand)
+                history = i;
+        ASSERT_GE(history, 0);
+        EXPECT_EQ(GetMenuItemID(menu.get(), history + 1), static_cast<UINT>(PinFromClipboardCommand));
+        wchar_t caption[64] = {};
+        GetMenuStringW(menu.get(), PinFromClipboardCommand, caption, 64, MF_BYCOMMAND);
+        EXPECT_EQ(std::wstring(caption), L"Закрепить из буфера обмена");
+        EXPECT_EQ(StateOf(menu.get(), PinFromClipboardCommand).enabled, picture) << picture;
+    }
 }
