@@ -124,3 +124,29 @@ set_target_properties(glimmet::tesseract PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${OCR_INSTALL_DIR}/include
     INTERFACE_LINK_LIBRARIES "glimmet::leptonica;ws2_32")
 add_dependencies(glimmet::tesseract tesseract_mingw)
+
+# What ships beside the program for it: the models in tessdata\ and the notices, from Debian's packages.
+set(OCR_MODELS_SOURCE /usr/share/tesseract-ocr/5/tessdata)
+set(OCR_MODELS_DIR ${CMAKE_BINARY_DIR}/bin/tessdata)
+set(OCR_NOTICES ${CMAKE_BINARY_DIR}/bin/THIRD-PARTY-NOTICES.txt)
+execute_process(COMMAND dpkg-query -W "-f=\${Version}" tesseract-ocr-rus OUTPUT_VARIABLE OCR_MODELS_VERSION)
+foreach(model rus eng)
+    if(NOT EXISTS ${OCR_MODELS_SOURCE}/${model}.traineddata)
+        message(FATAL_ERROR "No ${model}.traineddata: run tools/install-deps.sh (tesseract-ocr-${model})")
+    endif()
+endforeach()
+add_custom_command(
+    OUTPUT ${OCR_MODELS_DIR}/rus.traineddata ${OCR_MODELS_DIR}/eng.traineddata ${OCR_NOTICES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${OCR_MODELS_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${OCR_MODELS_SOURCE}/rus.traineddata ${OCR_MODELS_SOURCE}/eng.traineddata
+            ${OCR_MODELS_DIR}/
+    COMMAND ${CMAKE_COMMAND} -DOUT=${OCR_NOTICES} -DTESSERACT=${TESSERACT_SOURCE_DIR}
+            -DTESSERACT_VERSION=${TESSERACT_VERSION} -DLEPTONICA=${LEPTONICA_SOURCE_DIR}
+            -DLEPTONICA_VERSION=${LEPTONICA_VERSION} -DMODELS_COPYRIGHT=/usr/share/doc/tesseract-ocr-rus/copyright
+            -DMODELS_VERSION=${OCR_MODELS_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/ThirdPartyNotices.cmake
+    DEPENDS ${OCR_MODELS_SOURCE}/rus.traineddata ${OCR_MODELS_SOURCE}/eng.traineddata
+            ${CMAKE_CURRENT_LIST_DIR}/ThirdPartyNotices.cmake
+    COMMENT "The recognition models and their notices beside the program"
+    VERBATIM)
+add_custom_target(glimmet_recognition_files ALL
+    DEPENDS ${OCR_MODELS_DIR}/rus.traineddata ${OCR_MODELS_DIR}/eng.traineddata ${OCR_NOTICES})

@@ -183,6 +183,14 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     delayItems.Radio(CaptureDelayCommandBase + 5, Delay5SecondsMenuString, model.captureDelay == 5);
     delayItems.Radio(CaptureDelayCommandBase + 10, Delay10SecondsMenuString, model.captureDelay == 10);
     optionItems.Submenu(delays, CaptureDelayMenuString, nullptr);
+    HMENU languages = CreatePopupMenu();
+    MenuBuilder languageItems(languages);
+    const std::wstring* const languageNames[] = {&RussianAndEnglishMenuString, &RussianMenuString,
+                                                 &EnglishMenuString};
+    for (int language = 0; language < 3; ++language)
+        languageItems.Radio(static_cast<WORD>(RecognitionLanguageCommandBase + language), *languageNames[language],
+                            model.recognitionLanguage == language);
+    optionItems.Submenu(languages, RecognitionLanguageMenuString, nullptr);
     root.Submenu(options, OptionsMenuString, image(AdvancedOptionsImage));
 
     root.Separator();

@@ -30,6 +30,7 @@ enum TrayCommand : WORD {
     QualityCommandBase = 300,      // + percent 5..100
     CompressionCommandBase = 420,  // + level 0..9
     CaptureDelayCommandBase = 440, // + seconds 3, 5, 10
+    RecognitionLanguageCommandBase = 460, // + RecognitionLanguage 0..2
 };
 
 // The tray icon's popup menu, built afresh from the model each time it opens, with our 16x16 images.

@@ -3,6 +3,8 @@
 // and hands them to each capture; the capture never changes them.
 #include <string>
 
+#include "recognition/GreyImage.h"
+
 // Where a picture goes; the values are the stored "FileSaveLocation" numbers (a stored number outside them reads as
 // the upload: StoredCaptureSettings.h).
 enum class CaptureDestination : int { Upload = 0, Desktop = 1, UserFolder = 2, Clipboard = 3 };
@@ -18,6 +20,7 @@ struct CaptureSettings {
     bool cameraSound = true;
     bool resizeNeeded = true; // the drawn region can be adjusted before it is confirmed
     bool aimingAids = true;   // the overlay shows the magnifier and the selection's size (off only to measure)
+    bool readingText = false; // a text from the screen is being read: the overlay ignores another O
 };
 
 struct CaptureResult {
@@ -26,4 +29,6 @@ struct CaptureResult {
     // The destination's folder was missing, so the picture went to the desktop: the caller makes that the
     // destination for good.
     bool desktopInsteadOfMissingFolder = false;
+    // The user asked for the selection's text (TextFromScreen.h): its picture to read; nothing was stored.
+    GreyImage textPicture;
 };

@@ -15,7 +15,9 @@ constexpr int kGap96 = 2;
 constexpr DrawingTool kTools[] = {DrawingTool::Rectangle, DrawingTool::Arrow, DrawingTool::Pen,
                                   DrawingTool::Marker,    DrawingTool::Text,  DrawingTool::Pixelate};
 constexpr int kToolCount = 6;
-constexpr int kCells = kToolCount + 1; // the colour last
+constexpr int kColourCell = kToolCount;
+constexpr int kReadTextCell = kColourCell + 1; // the actions after the colour
+constexpr int kCells = kReadTextCell + 1;
 static_assert(kCells == DrawingToolBar::kCellCount, "a tooltip for every button");
 // The button under the pointer: a pale shade of the accent.
 constexpr COLORREF kHover = RGB(217, 237, 249);
@@ -116,6 +118,8 @@ DrawingToolBar::~DrawingToolBar() {
 }
 
 const std::wstring& DrawingToolBar::TipOf(int cell) {
+    if (cell == kReadTextCell)
+        return ReadTextToolString;
     return cell >= 0 && cell < kToolCount ? NameOf(kTools[cell]) : ColourToolString;
 }
 
@@ -245,12 +249,35 @@ void DrawingToolBar::Paint(HDC dc) {
         PaintIcon(dc, cell, box, chosen ? look::kBackground : look::kText,
                   chosen ? look::kAccent : (cell == hovered_ ? kHover : look::kBackground));
     }
-    RECT swatch = CellBox(kToolCount, dpi_);
-    Fill(dc, swatch, hovered_ == kToolCount ? kHover : look::kBackground);
+    RECT swatch = CellBox(kColourCell, dpi_);
+    Fill(dc, swatch, hovered_ == kColourCell ? kHover : look::kBackground);
     const int inset = Scale(4, dpi_);
     InflateRect(&swatch, -inset, -inset);
     Fill(dc, swatch, RGB(colour_.r, colour_.g, colour_.b));
     FrameRect(dc, &swatch, border.get());
+    const RECT readText = CellBox(kReadTextCell, dpi_);
+    Fill(dc, readText, hovered_ == kReadTextCell ? kHover : look::kBackground);
+    PaintReadTextIcon(dc, readText, look::kText);
+}
+
+// A page's lines of text inside corner brackets: the text taken off the screen.
+void DrawingToolBar::PaintReadTextIcon(HDC dc, const RECT& box, COLORREF ink) {
+    const int inset = Scale(5, dpi_), line = Scale(2, dpi_), arm = Scale(4, dpi_);
+    const RECT r{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    for (const POINT corner : {POINT{r.left, r.top}, POINT{r.right - arm, r.top}, POINT{r.left, r.bottom - line},
+                               POINT{r.right - arm, r.bottom - line}})
+        Fill(dc, RECT{corner.x, corner.y, corner.x + arm, corner.y + line}, ink);
+    for (const int x : {static_cast<int>(r.left), static_cast<int>(r.right - line)}) {
+        Fill(dc, RECT{x, r.top, x + line, r.top + arm}, ink);
+        Fill(dc, RECT{x, r.bottom - arm, x + line, r.bottom}, ink);
+    }
+    // Three lines of "words", the last one short.
+    const int left = r.left + width / 4, right = r.right - width / 4;
+    for (int row = 0; row < 3; ++row) {
+        const int y = r.top + height * (row + 1) / 4 - line / 2;
+        Fill(dc, RECT{left, y, row == 2 ? (left + right) / 2 : right, y + std::max(1, line / 2 + 1)}, ink);
+    }
 }
 
 void DrawingToolBar::PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink, COLORREF paper) {
@@ -334,8 +361,10 @@ LRESULT DrawingToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         int command = 0;
         if (cell >= 0 && cell < kToolCount)
             command = kChooseToolCommand + static_cast<int>(kTools[cell]);
-        else if (cell == kToolCount)
+        else if (cell == kColourCell)
             command = kCycleColourCommand;
+        else if (cell == kReadTextCell)
+            command = kReadTextCommand;
         if (command)
             SendMessageW(overlay_, WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(Handle()));
         return 0;

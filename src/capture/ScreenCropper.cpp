@@ -8,7 +8,9 @@
 
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
+#include "capture/DrawingToolBar.h"
 #include "capture/OverlayWindow.h"
+#include "capture/TextFromScreen.h"
 #include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
@@ -61,6 +63,7 @@ void TScreenCroper::ResetOverlay() {
 
 CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool instant) {
     cancelled = false;
+    textAsked = false;
     ResetOverlay();
     if (showing) {
         // A second request while the overlay shows: the running capture stores the whole frozen desktop.
@@ -76,6 +79,7 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         return {};
     resizeNeeded = settings.resizeNeeded;
     aimingAids = settings.aimingAids;
+    readingText = settings.readingText;
     drawing.Reset();
     if (settings.cameraSound)
         PlayShutterSound();
@@ -87,7 +91,9 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         RunModal();
     }
     CaptureResult result;
-    if (!cancelled) {
+    if (!cancelled && textAsked) {
+        result.textPicture = SelectionForReading(frozen.Picture().View(), selection.Current());
+    } else if (!cancelled) {
         Act(drawing.Finish());
         result = SaveSelection(frozen.Picture(), frozen.PictureDc(), selection.Current(), drawing.Shapes(), settings,
                                folders, storing);
@@ -155,7 +161,20 @@ bool TScreenCroper::Act(const DrawingVerdict& verdict) {
     return verdict.mine;
 }
 
+bool TScreenCroper::AskForText() {
+    if (!showing || !selection.Finished() || readingText)
+        return false;
+    textAsked = true;
+    CloseOverlay();
+    HidePanels(confirmPannel.get(), drawing);
+    return true;
+}
+
 void TScreenCroper::OnCommand(int command) {
+    if (command == kReadTextCommand) {
+        AskForText();
+        return;
+    }
     if (command != IDOK && command != IDCANCEL) {
         Act(drawing.OnToolBarCommand(command));
         return;
@@ -250,6 +269,9 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
         return false;
     if (Act(drawing.OnKey(message, selection.Current(), showing && selection.Finished())))
         return true;
+    if (message.message == WM_KEYDOWN &&
+        IsReadTextKey(static_cast<unsigned>(message.wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0))
+        return AskForText();
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
         POINT cursorAt{};
         if (GetCursorPos(&cursorAt))

@@ -111,13 +111,13 @@ TEST(DrawingToolBar, EveryButtonHasATooltipNamingItsToolAndKeyOverItsPlaceAtEver
     HWND tooltip = window.Tooltip();
     ASSERT_NE(tooltip, nullptr);
     const std::wstring texts[] = {L"Прямоугольник (R)", L"Стрелка (A)",      L"Карандаш (P)", L"Маркер (M)",
-                                  L"Текст (T)",         L"Пикселизация (X)", L"Цвет (C)"};
-    ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 7);
+                                  L"Текст (T)",         L"Пикселизация (X)", L"Цвет (C)",     L"Текст с экрана (O)"};
+    ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), DrawingToolBar::kCellCount);
     for (UINT dpi : {96u, 144u, 192u}) {
         window.bar->ShowAt(POINT{10, 10}, dpi);
         const SIZE size = DrawingToolBar::SizeForDpi(dpi);
         int right = 0;
-        for (int cell = 0; cell < 7; ++cell) {
+        for (int cell = 0; cell < DrawingToolBar::kCellCount; ++cell) {
             wchar_t text[80] = {};
             TOOLINFOW tool{};
             tool.cbSize = sizeof tool;
