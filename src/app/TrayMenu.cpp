@@ -185,8 +185,7 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     optionItems.Submenu(delays, CaptureDelayMenuString, nullptr);
     HMENU languages = CreatePopupMenu();
     MenuBuilder languageItems(languages);
-    const std::wstring* const languageNames[] = {&RussianAndEnglishMenuString, &RussianMenuString,
-                                                 &EnglishMenuString};
+    const std::wstring* const languageNames[] = {&RussianAndEnglishMenuString, &RussianMenuString, &EnglishMenuString};
     for (int language = 0; language < 3; ++language)
         languageItems.Radio(static_cast<WORD>(RecognitionLanguageCommandBase + language), *languageNames[language],
                             model.recognitionLanguage == language);

@@ -25,11 +25,11 @@ enum TrayCommand : WORD {
     CloseCommand,
     DelayedShotCommand = 115, // numbered: tests send it from outside
     OpenOutboxCommand,
-    FormatCommandBase = 200,       // + format 0..2
-    DestinationCommandBase = 210,  // + destination 0..3
-    QualityCommandBase = 300,      // + percent 5..100
-    CompressionCommandBase = 420,  // + level 0..9
-    CaptureDelayCommandBase = 440, // + seconds 3, 5, 10
+    FormatCommandBase = 200,              // + format 0..2
+    DestinationCommandBase = 210,         // + destination 0..3
+    QualityCommandBase = 300,             // + percent 5..100
+    CompressionCommandBase = 420,         // + level 0..9
+    CaptureDelayCommandBase = 440,        // + seconds 3, 5, 10
     RecognitionLanguageCommandBase = 460, // + RecognitionLanguage 0..2
 };
 
