@@ -44,10 +44,6 @@ bool StartEngine(Engine& engine, const ReadRequest& request, const std::string& 
                            nullptr, nullptr, false, request.reader) == 0;
 }
 
-tesseract::PageSegMode SegmentationOf(TextLayout layout) {
-    return layout == TextLayout::SingleLine ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_SINGLE_BLOCK;
-}
-
 // A missing or cut-short model is named before the engine meets it.
 ReadOutcome CheckModels(const ReadRequest& request) {
     for (const std::string& name : ModelNamesOf(request.language)) {
@@ -79,22 +75,34 @@ ReadOutcome Recognise(const PreparedPicture& prepared, const ReadRequest& reques
         return outcome;
     }
     tesseract::TessBaseAPI& api = engine->api;
-    api.SetPageSegMode(SegmentationOf(prepared.layout));
-    api.SetImage(prepared.image.pixels.data(), prepared.image.width, prepared.image.height, 1, prepared.image.width);
-    api.SetSourceResolution(kPreparedResolution);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &CancelAsked;
     monitor.cancel_this = const_cast<std::atomic<bool>*>(request.cancel);
     std::atomic<bool> never{false};
     if (!request.cancel)
         monitor.cancel_this = &never;
-    const int recognised = api.Recognize(&monitor);
-    if (Cancelled(request))
-        return {ReadStatus::Cancelled, {}, {}};
-    if (recognised != 0)
-        return {ReadStatus::Failed, {}, {}};
-    const std::unique_ptr<char[]> text(api.GetUTF8Text());
-    outcome.text = text ? ClipboardTextOf(FromUtf8(text.get())) : std::wstring{};
+    // The whole picture as one block, or each line's band as one line.
+    std::vector<TextLine> bands = prepared.lines;
+    if (prepared.layout == TextLayout::Block)
+        bands = {TextLine{0, prepared.image.height}};
+    api.SetPageSegMode(prepared.layout == TextLayout::Block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_SINGLE_LINE);
+    std::string read;
+    for (const TextLine& band : bands) {
+        // Each band as a picture of its own: a rectangle of the whole picture reads worse in the line layout.
+        const int width = prepared.image.width;
+        api.SetImage(prepared.image.pixels.data() + static_cast<std::size_t>(band.top) * width, width,
+                     band.bottom - band.top, 1, width);
+        api.SetSourceResolution(kPreparedResolution);
+        const int recognised = api.Recognize(&monitor);
+        if (Cancelled(request))
+            return {ReadStatus::Cancelled, {}, {}};
+        if (recognised != 0)
+            return {ReadStatus::Failed, {}, {}};
+        const std::unique_ptr<char[]> text(api.GetUTF8Text());
+        if (text)
+            read += std::string(text.get()) + "\n";
+    }
+    outcome.text = ClipboardTextOf(WithConsistentScripts(FromUtf8(read)));
     outcome.status = outcome.text.empty() ? ReadStatus::NoText : ReadStatus::Text;
     return outcome;
 }

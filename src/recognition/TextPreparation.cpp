@@ -42,6 +42,18 @@ std::uint8_t GroundLevel(const GreyImage& picture, int lightest) {
             ++counts[level];
     return static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
+// The lines' rows in the prepared picture, each band reaching halfway to its neighbours (the picture's edge for the
+// first and the last).
+std::vector<TextLine> LineBands(const std::vector<TextLine>& lines, double scale, int margin, int height) {
+    std::vector<TextLine> bands;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int top = i == 0 ? 0 : (lines[i - 1].bottom + lines[i].top) / 2;
+        const int bottom = i + 1 == lines.size() ? -1 : (lines[i].bottom + lines[i + 1].top + 1) / 2;
+        bands.push_back({i == 0 ? 0 : static_cast<int>(std::lround(top * scale)) + margin,
+                         bottom < 0 ? height : static_cast<int>(std::lround(bottom * scale)) + margin});
+    }
+    return bands;
+}
 } // namespace
 
 int InkThreshold(const GreyImage& picture) {
@@ -158,7 +170,9 @@ PreparedPicture PrepareForReading(const GreyImage& selection) {
         prepared.scale = scale;
         picture = Scaled(picture, scale);
     }
-    prepared.layout = lines.size() == 1 ? TextLayout::SingleLine : TextLayout::Block;
     prepared.image = WithMargin(picture, kMargin, GroundLevel(picture, groundFrom));
+    prepared.layout = lines.size() <= kMostLinesReadOneByOne ? TextLayout::Lines : TextLayout::Block;
+    if (prepared.layout == TextLayout::Lines)
+        prepared.lines = LineBands(lines, prepared.scale, kMargin, prepared.image.height);
     return prepared;
 }

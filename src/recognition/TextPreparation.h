@@ -1,12 +1,15 @@
 #pragma once
 // The selection's picture made ready for the recogniser, which reads dark text on a light ground best with capitals
 // about 30 px high: light-on-dark is inverted, small text is scaled up, a margin of ground is added, and the layout
-// (one line, or a block of lines) is chosen from the lines found.
+// is chosen from the lines found: a few lines are read one by one, many as one block.
 #include <vector>
 
 #include "recognition/GreyImage.h"
 
-enum class TextLayout { SingleLine, Block };
+enum class TextLayout { Lines, Block };
+
+// Up to this many lines are read one by one; the recogniser's block layout does better with more.
+constexpr std::size_t kMostLinesReadOneByOne = 8;
 
 struct TextLine {
     int top = 0;
@@ -16,6 +19,8 @@ struct TextLine {
 struct PreparedPicture {
     GreyImage image; // empty when there is nothing to read
     TextLayout layout = TextLayout::Block;
+    // For Lines: each line's band of rows in `image`, from halfway to the line above to halfway to the one below.
+    std::vector<TextLine> lines;
     double scale = 1.0;
     bool inverted = false;
 };

@@ -1,6 +1,7 @@
 // The picture's preparation for the recogniser and the text it hands the clipboard.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "recognition/GreyImage.h"
@@ -75,10 +76,10 @@ TEST(TextPreparation, ScalesSmallTextUpInvertsLightOnDarkAndAddsGround) {
         double scale;
         TextLayout layout;
     } cases[] = {
-        {"UI text, dark on light", 240, 20, 14, false, 30.0 / 11, TextLayout::SingleLine},
-        {"UI text, light on dark", 30, 230, 14, true, 30.0 / 11, TextLayout::SingleLine},
-        {"large text stays", 255, 0, 40, false, 1.0, TextLayout::SingleLine},
-        {"tiny specks are not blown up past four times", 255, 0, 4, false, 4.0, TextLayout::SingleLine},
+        {"UI text, dark on light", 240, 20, 14, false, 30.0 / 11, TextLayout::Lines},
+        {"UI text, light on dark", 30, 230, 14, true, 30.0 / 11, TextLayout::Lines},
+        {"large text stays", 255, 0, 40, false, 1.0, TextLayout::Lines},
+        {"tiny specks are not blown up past four times", 255, 0, 4, false, 4.0, TextLayout::Lines},
     };
     for (const Case& c : cases) {
         GreyImage picture = Plain(100, c.lineHeight + 10, c.ground);
@@ -98,12 +99,28 @@ TEST(TextPreparation, ScalesSmallTextUpInvertsLightOnDarkAndAddsGround) {
     }
 }
 
-TEST(TextPreparation, SeveralLinesReadAsABlock) {
+TEST(TextPreparation, AFewLinesAreReadOneByOneInBandsThatCoverThePictureAndManyAsABlock) {
     GreyImage picture = Plain(80, 60, 250);
     DrawLine(picture, 4, 16, 10);
     DrawLine(picture, 24, 36, 10);
     DrawLine(picture, 44, 56, 10);
-    EXPECT_EQ(PrepareForReading(picture).layout, TextLayout::Block);
+    const PreparedPicture prepared = PrepareForReading(picture);
+    ASSERT_EQ(prepared.layout, TextLayout::Lines);
+    ASSERT_EQ(prepared.lines.size(), 3u);
+    // Scale 3 (capitals of 9 rows from lines of 12), then the 12 px margin: the gaps' middles are rows 20 and 40.
+    EXPECT_NEAR(prepared.scale, 30.0 / 9, 1e-9);
+    EXPECT_EQ(prepared.lines[0].top, 0);
+    EXPECT_EQ(prepared.lines[0].bottom, prepared.lines[1].top);
+    EXPECT_EQ(prepared.lines[1].top, static_cast<int>(std::lround(20 * prepared.scale)) + 12);
+    EXPECT_EQ(prepared.lines[1].bottom, static_cast<int>(std::lround(40 * prepared.scale)) + 12);
+    EXPECT_EQ(prepared.lines[2].bottom, prepared.image.height);
+
+    GreyImage page = Plain(80, 20 * static_cast<int>(kMostLinesReadOneByOne + 1), 250);
+    for (std::size_t line = 0; line <= kMostLinesReadOneByOne; ++line)
+        DrawLine(page, static_cast<int>(line) * 20 + 4, static_cast<int>(line) * 20 + 16, 10);
+    const PreparedPicture block = PrepareForReading(page);
+    EXPECT_EQ(block.layout, TextLayout::Block);
+    EXPECT_TRUE(block.lines.empty());
 }
 
 TEST(TextPreparation, NothingToReadInAFlatOrTooLowSelection) {
@@ -145,6 +162,26 @@ TEST(RecognisedText, KeepsLinesAndSeparatesWordsBySingleSpaces) {
         EXPECT_EQ(ClipboardTextOf(c.read), c.clipboard) << testing::PrintToString(std::wstring(c.read));
     EXPECT_EQ(FirstLineOf(L"first line\r\nsecond"), L"first line");
     EXPECT_EQ(FirstLineOf(L"only"), L"only");
+}
+
+TEST(RecognisedText, LookAlikeLettersTakeTheScriptOfTheirWordOrLine) {
+    struct Case {
+        const wchar_t* read;
+        const wchar_t* fixed;
+    } cases[] = {
+        {L"Press \u0415nter to save", L"Press Enter to save"},             // a Cyrillic capital in a Latin word
+        {L"\u0421\u043da\u0442\u044c", L"\u0421\u043d\u0430\u0442\u044c"}, // a Latin "a" in a Russian word
+        {L"Select \u0430\u043f area of the screen", L"Select an area of the screen"}, // look-alikes alone: the line's
+        {L"\u0424\u0430\u0439\u043b OK \u0441\u043e\u0445\u0440\u0430\u043d\u0451\u043d",
+         L"\u0424\u0430\u0439\u043b \u041e\u041a \u0441\u043e\u0445\u0440\u0430\u043d\u0451\u043d"},
+        {L"Glimmet \u0441\u043d\u0438\u043c\u043e\u043a\nOK",
+         L"Glimmet \u0441\u043d\u0438\u043c\u043e\u043a\nOK"}, // a tie, a line of its own
+        {L"3.7 \u041c\u0411, 1920x1080", L"3.7 \u041c\u0411, 1920x1080"},
+        {L"\u0420\u0430\u0437\u043c\u0435\u0440 1920 x 1080", L"\u0420\u0430\u0437\u043c\u0435\u0440 1920 x 1080"},
+        {L"", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithConsistentScripts(c.read), c.fixed) << testing::PrintToString(std::wstring(c.read));
 }
 
 TEST(RecognitionLanguage, StoredNumbersAndModels) {
