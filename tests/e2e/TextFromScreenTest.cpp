@@ -159,6 +159,17 @@ TEST_F(TextFromScreen, TheButtonOnASelectionWithoutTextLeavesTheClipboardAlone) 
     EXPECT_EQ(testdriver::ReadClipboardText(), std::optional<std::wstring>(kBefore));
 }
 
+// The end asked for right after O: the reading that may still run is cancelled and waited for, and the program ends
+// cleanly.
+TEST_F(TextFromScreen, TheEndOfTheProgramWhileAReadingRunsEndsItCleanly) {
+    StartWithPattern();
+    HWND overlay = Select(kTextLeft + 4, kTextTop + 4, kTextLeft + kTextWidth - 4, kTextTop + 62);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(testdriver::KeyPress('O'));
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
+    ExitAndExpectNoPicture({userFolder, desktop});
+}
+
 TEST_F(TextFromScreen, AMissingModelIsNamedInOneBoxAndTheProgramGoesOn) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
