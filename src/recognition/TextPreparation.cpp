@@ -12,6 +12,7 @@ constexpr double kSmallestScale = 1.25; // below this, enlarging blurs more than
 // The descenders' share of a line's ink height in UI faces (Tahoma, Segoe UI: about 0.2 of the em below the base
 // line, capitals about 0.72 above it).
 constexpr double kCapitalShareOfLine = 0.78;
+constexpr int kMostRowsAboveALetter = 3;
 
 bool IsInk(std::uint8_t level, int threshold, bool lightInk) {
     return lightInk ? level > threshold : level <= threshold;
@@ -102,8 +103,10 @@ std::vector<TextLine> FindTextLines(const GreyImage& picture, int threshold, boo
         const int top = y;
         while (y < picture.height && inked[y])
             ++y;
-        // A one-row gap is the gap under the dots of "ё" and "й" at small sizes: it joins the line below.
-        if (!lines.empty() && top - lines.back().bottom <= 1 && lines.back().bottom - lines.back().top <= 3)
+        // A run of at most 3 rows close above is the dots of "ё" or the breve of "й" at UI sizes (a gap of 1 to 3
+        // rows at 96 to 144 DPI): it belongs to the line below, which would otherwise be read without them.
+        if (!lines.empty() && top - lines.back().bottom <= kMostRowsAboveALetter &&
+            lines.back().bottom - lines.back().top <= kMostRowsAboveALetter)
             lines.back().bottom = y;
         else
             lines.push_back({top, y});

@@ -65,6 +65,17 @@ TEST(TextPreparation, FindsTheLinesAndJoinsADotToItsLetters) {
     EXPECT_EQ(lines[1].bottom, 31);
     EXPECT_EQ(CapitalHeightOf(lines), 9); // the median line, 11 rows, without its descender share
     EXPECT_EQ(CapitalHeightOf({{0, 1}, {5, 7}}), 0) << "rules are not text";
+    // Dots two and three rows above their letters join them; a thin rule further away is a line of its own.
+    for (int gap : {2, 3}) {
+        GreyImage dotted = Plain(60, 30, 240);
+        DrawLine(dotted, 2, 4, 20);
+        DrawLine(dotted, 4 + gap, 16, 20);
+        EXPECT_EQ(FindTextLines(dotted, InkThreshold(dotted), false).size(), 1u) << gap;
+    }
+    GreyImage ruled = Plain(60, 30, 240);
+    DrawLine(ruled, 2, 3, 20);
+    DrawLine(ruled, 8, 20, 20);
+    EXPECT_EQ(FindTextLines(ruled, InkThreshold(ruled), false).size(), 2u);
 }
 
 TEST(TextPreparation, ScalesSmallTextUpInvertsLightOnDarkAndAddsGround) {
