@@ -46,7 +46,10 @@ fuzz: fuzzers
 
 dist: win32
 	@rm -rf dist/Glimmet && mkdir -p dist/Glimmet
-	@cp $(WIN32_DIR)/bin/Glimmet.exe $(WIN32_DIR)/bin/HOOKPROC.DLL $(WIN32_DIR)/bin/Updater.exe dist/Glimmet/
+	@cp $(WIN32_DIR)/bin/Glimmet.exe $(WIN32_DIR)/bin/HOOKPROC.DLL $(WIN32_DIR)/bin/Updater.exe \
+		$(WIN32_DIR)/bin/THIRD-PARTY-NOTICES.txt dist/Glimmet/
+	@mkdir -p dist/Glimmet/tessdata && cp $(WIN32_DIR)/bin/tessdata/rus.traineddata \
+		$(WIN32_DIR)/bin/tessdata/eng.traineddata dist/Glimmet/tessdata/
 	@echo "dist/Glimmet: $$(ls dist/Glimmet | tr '\n' ' ')"
 
 # The installer, the portable zip and their checksums in dist/release/, reproducibly (tools/release.sh).

@@ -2,7 +2,7 @@
 ; choice and an uninstaller registered with Windows. Built by tools/release/build-installer.sh, which passes:
 ;   VERSION       MAJOR.MINOR.PATCH, shown to the user and stored as DisplayVersion
 ;   FILE_VERSION  MAJOR.MINOR.PATCH.BUILD, the installer's own version resource
-;   BIN_DIR       the folder with Glimmet.exe, HOOKPROC.DLL and Updater.exe
+;   BIN_DIR       the folder with Glimmet.exe, HOOKPROC.DLL, Updater.exe, THIRD-PARTY-NOTICES.txt and tessdata\
 ;   OUT_FILE      where the installer goes
 ;   ICON          the program's icon, also the installer's
 ;   SIGN_COMMAND  (optional) a command that signs the file %1 in place; run on the uninstaller before it is packed
@@ -221,6 +221,11 @@ Section "Glimmet" SecMain
     File "${BIN_DIR}\Glimmet.exe"
     File "${BIN_DIR}\HOOKPROC.DLL"
     File "${BIN_DIR}\Updater.exe"
+    File "${BIN_DIR}\THIRD-PARTY-NOTICES.txt"
+    SetOutPath "$INSTDIR\tessdata"
+    File "${BIN_DIR}\tessdata\rus.traineddata"
+    File "${BIN_DIR}\tessdata\eng.traineddata"
+    SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     ; The Start menu entry is for every user of the machine.
@@ -273,6 +278,10 @@ Section "Uninstall"
     Delete "$INSTDIR\Glimmet.exe"
     Delete "$INSTDIR\HOOKPROC.DLL"
     Delete "$INSTDIR\Updater.exe"
+    Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+    Delete "$INSTDIR\tessdata\rus.traineddata"
+    Delete "$INSTDIR\tessdata\eng.traineddata"
+    RMDir "$INSTDIR\tessdata"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
 

@@ -68,6 +68,11 @@ for screen in 1920x1080x24 7680x2160x24; do
             [[ $name == glimmet_capture_bench || $name == glimmet_upload_bench ]] && continue
             [[ $name == glimmet_hook_stall_bench ]] && continue # on the large desktop, above
             [[ $name == glimmet_history_window_bench ]] && continue # needs a service: history-bench.sh, below
+            if [[ $name == glimmet_text_bench ]]; then # with the native command's times: text-bench.sh
+                echo
+                run text-bench.sh env WIN32_DIR=build/win32 tests/bench/text-bench.sh "$state"
+                continue
+            fi
             echo
             run "${name#glimmet_}" tests/wine/run.sh "$state" 600 "build/win32/bin/$name.exe"
         done

@@ -15,7 +15,7 @@ import sys
 FLOORS = [
     ["base"],
     ["platform"],
-    ["settings", "capture", "service", "updater"],
+    ["settings", "capture", "service", "updater", "recognition"],
     ["hotkeys", "history"],
     ["app"],
 ]

@@ -14,6 +14,7 @@ native_pkgs=(
     wine wine64
     nsis osslsigncode openssl python3 wixl msitools faketime
     chromium
+    tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus libtesseract-dev libleptonica-dev
 )
 i386_pkgs=(
     wine32:i386 libxrandr2:i386 libxinerama1:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386

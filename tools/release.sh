@@ -69,14 +69,16 @@ cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     cat "$tree/configure.log" >&2
     exit 1
 }
-cmake --build "$tree" -j "$jobs" --target Glimmet HOOKPROC Updater >"$tree/build.log" 2>&1 || {
+cmake --build "$tree" -j "$jobs" --target Glimmet HOOKPROC Updater glimmet_recognition_files >"$tree/build.log" 2>&1 || {
     tail -50 "$tree/build.log" >&2
     exit 1
 }
 
 bin=$tree/shipped
 mkdir -p "$bin" "$out"
-cp "$tree/bin/Glimmet.exe" "$tree/bin/HOOKPROC.DLL" "$tree/bin/Updater.exe" "$bin/"
+cp "$tree/bin/Glimmet.exe" "$tree/bin/HOOKPROC.DLL" "$tree/bin/Updater.exe" "$tree/bin/THIRD-PARTY-NOTICES.txt" "$bin/"
+mkdir -p "$bin/tessdata"
+cp "$tree/bin/tessdata/rus.traineddata" "$tree/bin/tessdata/eng.traineddata" "$bin/tessdata/"
 if ((signing)); then
     bash tools/release/sign.sh "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe"
 else
@@ -89,7 +91,9 @@ zip=$out/Glimmet-$version-portable.zip
 bash tools/release/build-installer.sh "$bin" "$setup" "$version" "$file_version"
 bash tools/release/build-msi.sh "$bin" "$msi" "$version"
 ((signing)) && bash tools/release/sign.sh "$setup" "$msi"
-python3 tools/release/make-zip.py "$zip" Glimmet "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe"
+python3 tools/release/make-zip.py "$zip" Glimmet "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe" \
+    "$bin/THIRD-PARTY-NOTICES.txt" "tessdata/rus.traineddata=$bin/tessdata/rus.traineddata" \
+    "tessdata/eng.traineddata=$bin/tessdata/eng.traineddata"
 packages=("${setup##*/}" "${msi##*/}" "${zip##*/}")
 templates=(policies/Glimmet.admx policies/en-US/Glimmet.adml policies/ru-RU/Glimmet.adml)
 for f in "${templates[@]}"; do

@@ -54,10 +54,15 @@ void CaptureFlow::TakeRegionShot() {
     CaptureOnTheStack running(running_);
     // The settings as they stand now: the tray menu still works while the picture is written, and a change there
     // must not hand this picture to another destination than the one it was stored for.
-    const CaptureSettings settings = choices_.Capture();
-    const CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+    CaptureSettings settings = choices_.Capture();
+    settings.readingText = owner_.ReadingText();
+    CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
     if (result.pinned) {
         pins_->Pin(result.pinned, Point{result.pinLeft, result.pinTop});
+        return;
+    }
+    if (!result.textPicture.Empty()) {
+        owner_.ReadText(std::move(result.textPicture)); // nothing was stored
         return;
     }
     if (result.desktopInsteadOfMissingFolder)

@@ -19,6 +19,9 @@ public:
     virtual void ShowTrayBalloon(const std::wstring& text) = 0;
     // A picture stored for the upload.
     virtual void UploadPicture(const std::wstring& path) = 0;
+    // The text of a selection, asked for on the overlay; while one is read, the overlay ignores another.
+    virtual void ReadText(GreyImage picture) = 0;
+    virtual bool ReadingText() const = 0;
 
 protected:
     ~CaptureFlowOwner() = default;

@@ -71,6 +71,8 @@ TMainForm::~TMainForm() {
 
 void TMainForm::OnCreate() {
     captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this));
+    textReading =
+        std::make_unique<TextReading>(Handle(), ModelFolderBesideProgram(), static_cast<TextReadingOwner&>(*this));
     service = std::make_unique<ServiceConnection>(serviceUrl);
     outbox = std::make_unique<Outbox>(appDataPath + L"\\Outbox");
     history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), *service);
@@ -98,6 +100,7 @@ void TMainForm::OnCreate() {
 
 void TMainForm::OnDestroy() {
     captureFlow.reset();
+    textReading.reset(); // a reading is cancelled and waited for
     uploadFlow.reset();
     history.reset();
     outbox.reset();
@@ -123,6 +126,11 @@ void TMainForm::CleanTempFolder() {
 void TMainForm::UploadPicture(const std::wstring& path) {
     if (uploadFlow)
         (void)uploadFlow->UploadPicture(path);
+}
+
+void TMainForm::ReadText(GreyImage picture) {
+    if (textReading)
+        (void)textReading->Start(std::move(picture), choices.TextLanguage());
 }
 
 bool TMainForm::SetUploadInProgress(bool inProgress) {
@@ -171,6 +179,10 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case SendOutboxMessage:
         if (uploadFlow)
             uploadFlow->SendOutbox();
+        return 0;
+    case TextReadMessage:
+        if (textReading)
+            textReading->OnReadingDone();
         return 0;
     case TrayIconMessage:
         trayIconMessage(lParam);
@@ -242,7 +254,8 @@ bool TMainForm::DeferExitWhileBusy(UINT retryMessage) {
     work.hotKeyEditorOpen = hotKeyManager && hotKeyManager->IsEditorOpen();
     work.requestsRunning = service && service->RequestsRunning();
     work.historyBusy = (history && history->Busy()) || (uploadFlow && uploadFlow->Busy());
-    work.capturesRunning = captureFlow && captureFlow->Running() > 0;
+    work.capturesRunning =
+        (captureFlow && captureFlow->Running() > 0) || (textReading && textReading->Presenting() > 0);
     const ExitStep step = NextExitStep(work);
     switch (step) {
     case ExitStep::EndNow:

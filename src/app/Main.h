@@ -6,6 +6,7 @@
 
 #include "app/CaptureFlow.h"
 #include "app/StoredChoices.h"
+#include "app/TextReading.h"
 #include "app/TrayMenu.h"
 #include "app/UploadFlow.h"
 #include "platform/TrayIcon.h"
@@ -24,7 +25,11 @@ class TViewerForm;
 // The hidden main window, the composition root: never shown, it owns the tray icon and every companion object,
 // receives the private messages of other processes and hands each job to its part (the stored choices, the capture
 // flow, the upload, the tray animation, the watchdog, the end of the program).
-class TMainForm : public Window, private CaptureFlowOwner, private UploadProgress, private UploadPrompts {
+class TMainForm : public Window,
+                  private CaptureFlowOwner,
+                  private UploadProgress,
+                  private UploadPrompts,
+                  private TextReadingOwner {
 public:
     // Builds the hidden window and applies the stored settings. Handle() is null when the window could not be made.
     TMainForm();
@@ -73,6 +78,11 @@ private:
     // CaptureFlowOwner
     bool UploadInProgress() const override { return uploadInProgress; }
     void UploadPicture(const std::wstring& path) override;
+    void ReadText(GreyImage picture) override;
+    bool ReadingText() const override { return textReading && textReading->Running(); }
+    // TextReadingOwner
+    void StartBusyAnimation() override { StartUploadAnimation(); }
+    void StopBusyAnimation() override { StopUploadAnimation(); }
     // UploadProgress
     bool SetUploadInProgress(bool inProgress) override;
     void StartUploadAnimation() override;
@@ -91,6 +101,7 @@ private:
     Policies policies; // read once at start
     StoredChoices choices;
     std::unique_ptr<CaptureFlow> captureFlow;
+    std::unique_ptr<TextReading> textReading;
     std::unique_ptr<ServiceConnection> service;
     std::unique_ptr<Outbox> outbox; // %APPDATA%\Glimmet\Outbox
     std::unique_ptr<History> history;

@@ -25,6 +25,7 @@ void StoredChoices::Read(const Policies& policies) {
 
     clientAreaOnly_ = !SettingsStorage::GetNeedActiveWindowBoarder();
     captureDelay_ = TrayMenuModel::CaptureDelayOf(SettingsStorage::GetCaptureDelay());
+    textLanguage_ = RecognitionLanguageOf(static_cast<unsigned>(SettingsStorage::GetRecognitionLanguage()));
 }
 
 TrayMenuModel StoredChoices::Menu() const {
@@ -41,6 +42,7 @@ TrayMenuModel StoredChoices::Menu() const {
     menu.SetInstantShot(instantShot_);
     menu.clientAreaOnly = clientAreaOnly_;
     menu.captureDelay = captureDelay_;
+    menu.recognitionLanguage = static_cast<int>(textLanguage_);
     menu.destinationsEnabled = !DestinationForced();
     menu.uploadEnabled = !policies_.disableUpload;
     menu.updateEnabled = !policies_.disableUpdateCheck;
@@ -76,6 +78,9 @@ bool StoredChoices::RunCommand(WORD id, const std::function<std::wstring()>& pic
                id == CaptureDelayCommandBase + 10) {
         captureDelay_ = TrayMenuModel::CaptureDelayOf(id - CaptureDelayCommandBase);
         SettingsStorage::SetCaptureDelay(captureDelay_);
+    } else if (id >= RecognitionLanguageCommandBase && id < RecognitionLanguageCommandBase + 3) {
+        textLanguage_ = RecognitionLanguageOf(id - RecognitionLanguageCommandBase);
+        SettingsStorage::SetRecognitionLanguage(static_cast<int>(textLanguage_));
     } else {
         return RunToggle(id);
     }

@@ -7,6 +7,7 @@
 
 #include "app/TrayMenuModel.h"
 #include "capture/CaptureSettings.h"
+#include "recognition/RecognitionLanguage.h"
 #include "settings/PolicyNames.h"
 
 // The user's choices from the tray menu, mirrored from the program's key: read once at start and each change
@@ -23,6 +24,7 @@ public:
     bool InstantShot() const { return instantShot_; }
     bool ClientAreaOnly() const { return clientAreaOnly_; }
     int CaptureDelay() const { return captureDelay_; }
+    RecognitionLanguage TextLanguage() const { return textLanguage_; }
     bool UpdateCheckDisabled() const { return policies_.disableUpdateCheck; }
     bool UploadDisabled() const { return policies_.disableUpload; }
     // True once, at the first call after uploads turned off moved a stored internet destination to the desktop.
@@ -57,4 +59,6 @@ private:
     bool instantShot_ = false;
     bool clientAreaOnly_ = false;
     int captureDelay_ = 3; // seconds
+    // Unset reads as the default and stays unset until the user chooses.
+    RecognitionLanguage textLanguage_ = RecognitionLanguage::RussianAndEnglish;
 };

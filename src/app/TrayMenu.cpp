@@ -184,6 +184,13 @@ UniqueMenu TrayMenu::Build(const TrayMenuModel& model) const {
     delayItems.Radio(CaptureDelayCommandBase + 5, Delay5SecondsMenuString, model.captureDelay == 5);
     delayItems.Radio(CaptureDelayCommandBase + 10, Delay10SecondsMenuString, model.captureDelay == 10);
     optionItems.Submenu(delays, CaptureDelayMenuString, nullptr);
+    HMENU languages = CreatePopupMenu();
+    MenuBuilder languageItems(languages);
+    const std::wstring* const languageNames[] = {&RussianAndEnglishMenuString, &RussianMenuString, &EnglishMenuString};
+    for (int language = 0; language < 3; ++language)
+        languageItems.Radio(static_cast<WORD>(RecognitionLanguageCommandBase + language), *languageNames[language],
+                            model.recognitionLanguage == language);
+    optionItems.Submenu(languages, RecognitionLanguageMenuString, nullptr);
     // No item here has both a check mark and an image, so the two share one column. Wine draws every item's text
     // after the image column but counts that column only in the widths of the items that have an image: without
     // the shared column the longest check item, which has none, was cut at the menu's right edge.

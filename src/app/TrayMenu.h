@@ -25,12 +25,13 @@ enum TrayCommand : WORD {
     CloseCommand,
     DelayedShotCommand = 115, // numbered: tests send it from outside
     OpenOutboxCommand,
-    PinFromClipboardCommand = 117, // numbered: tests send it from outside
-    FormatCommandBase = 200,       // + format 0..2
-    DestinationCommandBase = 210,  // + destination 0..3
-    QualityCommandBase = 300,      // + percent 5..100
-    CompressionCommandBase = 420,  // + level 0..9
-    CaptureDelayCommandBase = 440, // + seconds 3, 5, 10
+    PinFromClipboardCommand = 117,        // numbered: tests send it from outside
+    FormatCommandBase = 200,              // + format 0..2
+    DestinationCommandBase = 210,         // + destination 0..3
+    QualityCommandBase = 300,             // + percent 5..100
+    CompressionCommandBase = 420,         // + level 0..9
+    CaptureDelayCommandBase = 440,        // + seconds 3, 5, 10
+    RecognitionLanguageCommandBase = 460, // + RecognitionLanguage 0..2
 };
 
 // The tray icon's popup menu, built afresh from the model each time it opens, with our 16x16 images.

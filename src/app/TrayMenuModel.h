@@ -46,7 +46,8 @@ struct TrayMenuModel {
     bool autoStart = false;
     bool instantShot = false;
     bool clientAreaOnly = false;
-    int captureDelay = 3; // seconds
+    int captureDelay = 3;        // seconds
+    int recognitionLanguage = 0; // RecognitionLanguage: Russian and English
 
     // Pictures waiting for a later upload; their item shows while there is one.
     std::size_t outboxCount = 0;

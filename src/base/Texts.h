@@ -30,6 +30,10 @@ extern const std::wstring CaptureDelayMenuString;
 extern const std::wstring Delay3SecondsMenuString;
 extern const std::wstring Delay5SecondsMenuString;
 extern const std::wstring Delay10SecondsMenuString;
+extern const std::wstring RecognitionLanguageMenuString;
+extern const std::wstring RussianAndEnglishMenuString;
+extern const std::wstring RussianMenuString;
+extern const std::wstring EnglishMenuString;
 extern const std::wstring HistoryMenuString;
 extern const std::wstring SaveFolderMenuString;
 extern const std::wstring SaveToMenuString;
@@ -83,6 +87,12 @@ extern const std::wstring PinFromClipboardMenuString;
 extern const std::wstring JpegFileTypeString;
 extern const std::wstring PngFileTypeString;
 extern const std::wstring BmpFileTypeString;
+extern const std::wstring ReadTextToolString;
+// The text from the screen: the balloons, and the box naming a model file that is missing or broken.
+extern const std::wstring TextCopiedString;
+extern const std::wstring TextNotFoundString;
+extern const std::wstring RecognitionModelProblemString;
+extern const std::wstring TextCopyFailedString;
 // Under the delayed shot's countdown
 extern const std::wstring CountdownCancelHintString;
 extern const std::wstring DialogCancelString;

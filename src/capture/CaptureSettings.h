@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "recognition/GreyImage.h"
+
 class Bitmap; // platform/Bitmap.h
 
 // Where a picture goes; the values are the stored "FileSaveLocation" numbers (a stored number outside them reads as
@@ -21,6 +23,7 @@ struct CaptureSettings {
     bool cameraSound = true;
     bool resizeNeeded = true; // the drawn region can be adjusted before it is confirmed
     bool aimingAids = true;   // the overlay shows the magnifier and the selection's size (off only to measure)
+    bool readingText = false; // a text from the screen is being read: the overlay ignores another O
 };
 
 struct CaptureResult {
@@ -34,4 +37,6 @@ struct CaptureResult {
     std::shared_ptr<Bitmap> pinned;
     int pinLeft = 0;
     int pinTop = 0;
+    // The user asked for the selection's text (TextFromScreen.h): its picture to read; nothing was stored.
+    GreyImage textPicture;
 };

@@ -16,8 +16,9 @@ constexpr DrawingTool kTools[] = {DrawingTool::Rectangle, DrawingTool::Arrow, Dr
                                   DrawingTool::Marker,    DrawingTool::Text,  DrawingTool::Pixelate};
 constexpr int kToolCount = 6;
 constexpr int kColourCell = kToolCount;
-constexpr int kPinCell = kColourCell + 1;
-constexpr int kCells = kPinCell + 1; // the colour, then the actions
+constexpr int kPinCell = kColourCell + 1; // the actions after the colour
+constexpr int kReadTextCell = kPinCell + 1;
+constexpr int kCells = kReadTextCell + 1;
 static_assert(kCells == DrawingToolBar::kCellCount, "a tooltip for every button");
 // The button under the pointer: a pale shade of the accent.
 constexpr COLORREF kHover = RGB(217, 237, 249);
@@ -120,6 +121,8 @@ DrawingToolBar::~DrawingToolBar() {
 const std::wstring& DrawingToolBar::TipOf(int cell) {
     if (cell == kPinCell)
         return PinToolString;
+    if (cell == kReadTextCell)
+        return ReadTextToolString;
     return cell >= 0 && cell < kToolCount ? NameOf(kTools[cell]) : ColourToolString;
 }
 
@@ -258,6 +261,9 @@ void DrawingToolBar::Paint(HDC dc) {
     const RECT pin = CellBox(kPinCell, dpi_);
     Fill(dc, pin, hovered_ == kPinCell ? kHover : look::kBackground);
     PaintPinIcon(dc, pin, look::kText);
+    const RECT readText = CellBox(kReadTextCell, dpi_);
+    Fill(dc, readText, hovered_ == kReadTextCell ? kHover : look::kBackground);
+    PaintReadTextIcon(dc, readText, look::kText);
 }
 
 // A push pin seen from the side: its round head, the collar, the needle below.
@@ -269,6 +275,26 @@ void DrawingToolBar::PaintPinIcon(HDC dc, const RECT& box, COLORREF ink) {
     Fill(dc, RECT{r.left + size / 4, r.top, r.right - size / 4, r.top + size * 2 / 5}, ink);
     Fill(dc, RECT{r.left, r.top + size * 2 / 5, r.right, r.top + size / 2}, ink);
     Fill(dc, RECT{midX - line, r.top + size / 2, midX + line, r.bottom}, ink);
+}
+
+// A page's lines of text inside corner brackets: the text taken off the screen.
+void DrawingToolBar::PaintReadTextIcon(HDC dc, const RECT& box, COLORREF ink) {
+    const int inset = Scale(5, dpi_), line = Scale(2, dpi_), arm = Scale(4, dpi_);
+    const RECT r{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    for (const POINT corner : {POINT{r.left, r.top}, POINT{r.right - arm, r.top}, POINT{r.left, r.bottom - line},
+                               POINT{r.right - arm, r.bottom - line}})
+        Fill(dc, RECT{corner.x, corner.y, corner.x + arm, corner.y + line}, ink);
+    for (const int x : {static_cast<int>(r.left), static_cast<int>(r.right - line)}) {
+        Fill(dc, RECT{x, r.top, x + line, r.top + arm}, ink);
+        Fill(dc, RECT{x, r.bottom - arm, x + line, r.bottom}, ink);
+    }
+    // Three lines of "words", the last one short.
+    const int left = r.left + width / 4, right = r.right - width / 4;
+    for (int row = 0; row < 3; ++row) {
+        const int y = r.top + height * (row + 1) / 4 - line / 2;
+        Fill(dc, RECT{left, y, row == 2 ? (left + right) / 2 : right, y + std::max(1, line / 2 + 1)}, ink);
+    }
 }
 
 void DrawingToolBar::PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink, COLORREF paper) {
@@ -356,6 +382,8 @@ LRESULT DrawingToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             command = kCycleColourCommand;
         else if (cell == kPinCell)
             command = kPinSelectionCommand;
+        else if (cell == kReadTextCell)
+            command = kReadTextCommand;
         if (command)
             SendMessageW(overlay_, WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(Handle()));
         return 0;

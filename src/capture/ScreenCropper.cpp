@@ -10,6 +10,7 @@
 #include "capture/ConfirmPanel.h"
 #include "capture/DrawingToolBar.h"
 #include "capture/OverlayWindow.h"
+#include "capture/TextFromScreen.h"
 #include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
@@ -63,6 +64,7 @@ void TScreenCroper::ResetOverlay() {
 CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool instant) {
     cancelled = false;
     pinRequested = false;
+    textAsked = false;
     ResetOverlay();
     if (showing) {
         // A second request while the overlay shows: the running capture stores the whole frozen desktop.
@@ -78,6 +80,7 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         return {};
     resizeNeeded = settings.resizeNeeded;
     aimingAids = settings.aimingAids;
+    readingText = settings.readingText;
     drawing.Reset();
     if (settings.cameraSound)
         PlayShutterSound();
@@ -89,7 +92,9 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         RunModal();
     }
     CaptureResult result;
-    if (!cancelled) {
+    if (!cancelled && textAsked) {
+        result.textPicture = SelectionForReading(frozen.Picture().View(), selection.Current());
+    } else if (!cancelled) {
         Act(drawing.Finish());
         if (pinRequested)
             result = PinnedSelection();
@@ -160,9 +165,22 @@ bool TScreenCroper::Act(const DrawingVerdict& verdict) {
     return verdict.mine;
 }
 
+bool TScreenCroper::AskForText() {
+    if (!showing || !selection.Finished() || readingText)
+        return false;
+    textAsked = true;
+    CloseOverlay();
+    HidePanels(confirmPannel.get(), drawing);
+    return true;
+}
+
 void TScreenCroper::OnCommand(int command) {
     if (command == kPinSelectionCommand) {
         PinSelection();
+        return;
+    }
+    if (command == kReadTextCommand) {
+        AskForText();
         return;
     }
     if (command != IDOK && command != IDCANCEL) {
@@ -284,6 +302,9 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == 'F' && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0)
         return PinSelection();
+    if (message.message == WM_KEYDOWN &&
+        IsReadTextKey(static_cast<unsigned>(message.wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0))
+        return AskForText();
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
         POINT cursorAt{};
         if (GetCursorPos(&cursorAt))

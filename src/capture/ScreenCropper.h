@@ -77,10 +77,14 @@ private:
     CaptureResult PinnedSelection();
     // Does what the drawing's verdict asks; true when the event was the drawing's.
     bool Act(const DrawingVerdict& verdict);
+    // O or its button: the overlay closes and hands the selection over for its text; false when it cannot now.
+    bool AskForText();
 
     // The running capture's settings, which the handlers follow.
     bool resizeNeeded = true;
     bool aimingAids = true;
+    bool readingText = false;
+    bool textAsked = false;
     PictureFolders folders;
     bool cancelled = false;
     bool pinRequested = false;

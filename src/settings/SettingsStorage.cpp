@@ -66,3 +66,9 @@ int SettingsStorage::GetCaptureDelay() {
 void SettingsStorage::SetCaptureDelay(int value) {
     WriteIntegerValue(L"CaptureDelay", value);
 }
+int SettingsStorage::GetRecognitionLanguage() {
+    return ReadIntegerValue(L"RecognitionLanguage", -1);
+}
+void SettingsStorage::SetRecognitionLanguage(int value) {
+    WriteIntegerValue(L"RecognitionLanguage", value);
+}

@@ -31,4 +31,7 @@ public:
     // The delayed shot's seconds as stored; the main window takes anything but 3, 5 or 10 as 3.
     static int GetCaptureDelay();
     static void SetCaptureDelay(int value);
+    // The text recognition's languages as stored (RecognitionLanguage.h); -1 while none was ever chosen.
+    static int GetRecognitionLanguage();
+    static void SetRecognitionLanguage(int value);
 };

@@ -20,7 +20,12 @@ constexpr DWORD kUninstallTimeoutMs = 60000;
 constexpr DWORD kWindowTimeoutMs = 15000;
 const std::wstring kVersion = L"" GLIMMET_RELEASE_VERSION;
 const std::wstring kOldVersion = L"" GLIMMET_RELEASE_OLD_VERSION;
-const std::vector<std::wstring> kInstalledFiles = {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe"};
+const std::vector<std::wstring> kInstalledFiles = {L"Glimmet.exe",
+                                                   L"HOOKPROC.DLL",
+                                                   L"Updater.exe",
+                                                   L"THIRD-PARTY-NOTICES.txt",
+                                                   L"tessdata\\rus.traineddata",
+                                                   L"tessdata\\eng.traineddata"};
 
 // The text of a wizard's Next/Install/Finish button without its access-key marks.
 std::wstring NextButtonText(HWND wizard) {
@@ -126,7 +131,9 @@ TEST_F(Installer, SilentInstallPlacesFilesShortcutAndUninstallEntryAndTheInstall
                       {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
                   });
     unsigned long long bytes = 0;
-    for (const wchar_t* name : {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe", L"Uninstall.exe"})
+    std::vector<std::wstring> everyFile = kInstalledFiles;
+    everyFile.push_back(L"Uninstall.exe");
+    for (const std::wstring& name : everyFile)
         bytes += FileBytes(InstallFolder() + L"\\" + name).value_or(std::string()).size();
     const std::optional<DWORD> size = ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize");
     ASSERT_TRUE(size.has_value());

@@ -25,7 +25,12 @@ const std::wstring kPackage = L"Glimmet.msi";
 const std::wstring kNewerPackage = L"Glimmet-newer.msi";
 const std::wstring kVersion = L"" GLIMMET_RELEASE_VERSION;
 const std::wstring kNewerVersion = L"" GLIMMET_RELEASE_NEWER_VERSION;
-const std::vector<std::wstring> kInstalledFiles = {L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe"};
+const std::vector<std::wstring> kInstalledFiles = {L"Glimmet.exe",
+                                                   L"HOOKPROC.DLL",
+                                                   L"Updater.exe",
+                                                   L"THIRD-PARTY-NOTICES.txt",
+                                                   L"tessdata\\rus.traineddata",
+                                                   L"tessdata\\eng.traineddata"};
 
 // The product codes of every installed Glimmet MSI.
 std::vector<std::wstring> InstalledProducts() {

@@ -31,8 +31,11 @@ TEST_F(Portable, ZipsFolderHoldsTheShippedFilesAndStartsTheProgram) {
     std::set<std::wstring> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.insert(entry.path().filename().wstring());
-    EXPECT_EQ(names, (std::set<std::wstring>{L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe", L"portable.ini"}));
+    EXPECT_EQ(names, (std::set<std::wstring>{L"Glimmet.exe", L"HOOKPROC.DLL", L"Updater.exe",
+                                             L"THIRD-PARTY-NOTICES.txt", L"tessdata", L"portable.ini"}));
     names.erase(L"portable.ini");
+    names.erase(L"tessdata");
+    names.insert({L"tessdata\\rus.traineddata", L"tessdata\\eng.traineddata"});
     for (const std::wstring& name : names)
         EXPECT_EQ(FileBytes(folder + L"\\" + name), FileBytes(testdriver::BesideThisExe(name)))
             << std::string(name.begin(), name.end());

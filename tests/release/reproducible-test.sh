@@ -10,12 +10,14 @@ export SOURCE_DATE_EPOCH=1766534400
 
 build() { # build NAME MTIME
     mkdir -p "$work/$1/bin"
-    cp "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe" "$work/$1/bin/"
-    touch -d "$2" "$work/$1/bin/"*
+    cp "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe" "$bin/THIRD-PARTY-NOTICES.txt" "$work/$1/bin/"
+    cp -r "$bin/tessdata" "$work/$1/bin/"
+    touch -d "$2" "$work/$1/bin/"* "$work/$1/bin/tessdata/"*
     bash "$tools/build-installer.sh" "$work/$1/bin" "$work/$1/Glimmet-setup.exe" 1.0.0 1.0.0.7
     bash "$tools/build-msi.sh" "$work/$1/bin" "$work/$1/Glimmet.msi" 1.0.0
     (cd "$work/$1/bin" && python3 "$tools/make-zip.py" "$work/$1/Glimmet-portable.zip" Glimmet Updater.exe Glimmet.exe \
-        HOOKPROC.DLL)
+        HOOKPROC.DLL THIRD-PARTY-NOTICES.txt tessdata/rus.traineddata=tessdata/rus.traineddata \
+        tessdata/eng.traineddata=tessdata/eng.traineddata)
 }
 build first "2001-02-03 04:05:06"
 build second "2030-12-31 23:59:58"
@@ -33,7 +35,8 @@ import sys, zipfile
 entries = zipfile.ZipFile(sys.argv[1]).infolist()
 names = [e.filename for e in entries]
 problems = []
-if names != ["Glimmet/Glimmet.exe", "Glimmet/HOOKPROC.DLL", "Glimmet/Updater.exe", "Glimmet/portable.ini"]:
+if names != ["Glimmet/Glimmet.exe", "Glimmet/HOOKPROC.DLL", "Glimmet/THIRD-PARTY-NOTICES.txt", "Glimmet/Updater.exe",
+             "Glimmet/portable.ini", "Glimmet/tessdata/eng.traineddata", "Glimmet/tessdata/rus.traineddata"]:
     problems.append(f"entries {names}")
 for e in entries:
     if e.date_time != (2025, 12, 24, 0, 0, 0) or e.extra or e.external_attr != 0x20:

@@ -34,7 +34,8 @@ cmp -s "$bin/Updater.exe" "$work/unstamped.exe" || fail "a refused signing chang
 export GLIMMET_SIGN_UNSTAMPED=1
 
 mkdir "$work/bin" "$work/again"
-cp "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe" "$work/bin/"
+cp "$bin/Glimmet.exe" "$bin/HOOKPROC.DLL" "$bin/Updater.exe" "$bin/THIRD-PARTY-NOTICES.txt" "$work/bin/"
+cp -r "$bin/tessdata" "$work/bin/"
 cp "$bin/Updater.exe" "$work/again/"
 {
     bash "$tools/sign.sh" "$work/bin/Glimmet.exe" "$work/bin/HOOKPROC.DLL" "$work/bin/Updater.exe" &&

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -110,15 +111,16 @@ TEST(DrawingToolBar, EveryButtonHasATooltipNamingItsToolAndKeyOverItsPlaceAtEver
     ToolBarOnAWindow window;
     HWND tooltip = window.Tooltip();
     ASSERT_NE(tooltip, nullptr);
-    const std::wstring texts[] = {
-        L"Прямоугольник (R)", L"Стрелка (A)",      L"Карандаш (P)", L"Маркер (M)",
-        L"Текст (T)",         L"Пикселизация (X)", L"Цвет (C)",     L"Закрепить на экране (F)"};
-    ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 8);
+    const std::wstring texts[] = {L"Прямоугольник (R)", L"Стрелка (A)",      L"Карандаш (P)",
+                                  L"Маркер (M)",        L"Текст (T)",        L"Пикселизация (X)",
+                                  L"Цвет (C)",          L"Закрепить на экране (F)", L"Текст с экрана (O)"};
+    static_assert(std::size(texts) == DrawingToolBar::kCellCount, "a text for every button");
+    ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), DrawingToolBar::kCellCount);
     for (UINT dpi : {96u, 144u, 192u}) {
         window.bar->ShowAt(POINT{10, 10}, dpi);
         const SIZE size = DrawingToolBar::SizeForDpi(dpi);
         int right = 0;
-        for (int cell = 0; cell < 8; ++cell) {
+        for (int cell = 0; cell < DrawingToolBar::kCellCount; ++cell) {
             wchar_t text[80] = {};
             TOOLINFOW tool{};
             tool.cbSize = sizeof tool;

@@ -189,6 +189,34 @@ TEST_F(TrayMenuTest, DelayItemsMarkTheStoredDelayAndStoreTheChosenOne) {
     }
 }
 
+// The recognition's languages: unset marks "Русский и английский" and stores nothing until the user chooses; a stored
+// number the program does not know marks the default too.
+TEST_F(TrayMenuTest, RecognitionLanguageItemsMarkTheStoredOneAndStoreOnlyAChoice) {
+    StartWith({});
+    UniqueMenu menu = Menu();
+    const int languages[] = {0, 1, 2};
+    const wchar_t* const captions[] = {L"Русский и английский", L"Русский", L"English"};
+    for (int language : languages) {
+        const ItemState state = StateOf(menu.get(), RecognitionLanguageCommandBase + language);
+        EXPECT_TRUE(state.present && state.radio) << language;
+        EXPECT_EQ(state.checked, language == 0) << language;
+        wchar_t caption[64] = {};
+        GetMenuStringW(menu.get(), RecognitionLanguageCommandBase + language, caption, 64, MF_BYCOMMAND);
+        EXPECT_EQ(std::wstring(caption), captions[language]);
+    }
+    EXPECT_EQ(SettingsStorage::GetRecognitionLanguage(), -1) << "nothing stored before a choice";
+    for (int language : {2, 1, 0}) {
+        form->OnCommand(static_cast<WORD>(RecognitionLanguageCommandBase + language));
+        menu = Menu();
+        for (int other : languages)
+            EXPECT_EQ(StateOf(menu.get(), RecognitionLanguageCommandBase + other).checked, other == language) << other;
+        EXPECT_EQ(SettingsStorage::GetRecognitionLanguage(), language);
+    }
+    form.reset();
+    StartWith({{L"RecognitionLanguage", 9}});
+    EXPECT_TRUE(StateOf(Menu().get(), RecognitionLanguageCommandBase).checked);
+}
+
 // A policy's choice shows checked and greyed; the others stay as the stored choices make them.
 TEST_F(TrayMenuTest, PolicySetChoicesShowCheckedAndGreyed) {
     const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Glimmet";

@@ -16,8 +16,9 @@ bin=$1 out=$2 version=$3 file_version=$4
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-for f in Glimmet.exe HOOKPROC.DLL Updater.exe; do
-    install -m 644 "$bin/$f" "$stage/$f"
+for f in Glimmet.exe HOOKPROC.DLL Updater.exe THIRD-PARTY-NOTICES.txt tessdata/rus.traineddata \
+    tessdata/eng.traineddata; do
+    install -D -m 644 "$bin/$f" "$stage/$f"
     touch -h -d "@$SOURCE_DATE_EPOCH" "$stage/$f"
 done
 mkdir -p "$(dirname "$out")"

@@ -24,8 +24,9 @@ bin=$1 out=$2 version=$3
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/bin"
-for f in Glimmet.exe HOOKPROC.DLL Updater.exe; do
-    install -m 644 "$bin/$f" "$stage/bin/$f"
+for f in Glimmet.exe HOOKPROC.DLL Updater.exe THIRD-PARTY-NOTICES.txt tessdata/rus.traineddata \
+    tessdata/eng.traineddata; do
+    install -D -m 644 "$bin/$f" "$stage/bin/$f"
 done
 install -m 644 "$root/resources/Glimmet.ico" "$stage/Glimmet.ico"
 # A plain DLL with the static runtime (Windows Installer loads it in a process of its own), exporting the undecorated
@@ -36,7 +37,7 @@ i686-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -Werror -ffile-prefix-ma
 if [[ -n ${GLIMMET_SIGN_PFX:-} ]]; then
     bash "$here/sign.sh" "$stage/EndRunningProgram.dll"
 fi
-touch -h -d "@$SOURCE_DATE_EPOCH" "$stage"/bin/* "$stage"/*.ico "$stage"/*.dll
+touch -h -d "@$SOURCE_DATE_EPOCH" "$stage"/bin/* "$stage"/bin/tessdata/* "$stage"/*.ico "$stage"/*.dll
 
 # A GUID that is always the same for the same text.
 guid() {
@@ -44,7 +45,7 @@ guid() {
         A57B8D93-236F-450F-9F53-81FD769D7A75 "$1"
 }
 product_code=$(guid "Glimmet $version")
-package_code=$(guid "$version $(cd "$stage" && sha256sum bin/* EndRunningProgram.dll Glimmet.ico | sha256sum)")
+package_code=$(guid "$version $(cd "$stage" && sha256sum bin/*.* bin/tessdata/* EndRunningProgram.dll Glimmet.ico | sha256sum)")
 
 mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")

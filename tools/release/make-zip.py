@@ -5,7 +5,8 @@ fields.
 
 Usage: make-zip.py OUT.zip FOLDER_IN_ZIP FILE...
 The files go into the zip as FOLDER_IN_ZIP/<their file name>, with a portable.ini beside them: a program that finds
-that file beside itself keeps its settings in the user's registry, never the machine's."""
+that file beside itself keeps its settings in the user's registry, never the machine's. A FILE given as NAME=PATH
+goes in as FOLDER_IN_ZIP/NAME (NAME may hold a subfolder: tessdata/eng.traineddata)."""
 import os
 import sys
 import time
@@ -32,7 +33,7 @@ def main(argv):
     stamp = stamp[:5] + (stamp[5] - stamp[5] % 2,)
     names = {}
     for path in files:
-        name = os.path.basename(path)
+        name, path = path.split("=", 1) if "=" in path else (os.path.basename(path), path)
         if name in names:
             sys.exit(f"make-zip.py: two files named {name}")
         names[name] = path
