@@ -26,6 +26,8 @@
 namespace {
 using e2e::kTimeoutMs;
 
+// The rounds set the run's length: each round's region request waits for the program's next one-second re-arm, so
+// the run takes at least kRounds seconds (about 160 s in all under Wine).
 constexpr int kRounds = 140;
 // Wine's cache of display DCs grows once in steps of a DC with its clip region and bitmap, seen anywhere in the first
 // 60 rounds (between rounds 10 and 20 without the history window, between 40 and 60 with it), and then stays.

@@ -279,7 +279,7 @@ TEST_F(Installer, UninstallWhoseUserDeclinesToKeepTheHistoryRemovesItAndKeepsThe
     ASSERT_TRUE(starter.Start(InstallFolder() + L"\\Uninstall.exe"));
     ASSERT_TRUE(starter.WaitForExit(kWindowTimeoutMs).has_value());
     // The uninstaller hands over to its copy in the temporary folder, which shows the pages.
-    std::vector<HANDLE> copies = ChildrenOf(starter.Pid());
+    std::vector<HANDLE> copies = ChildrenOf(starter.Handle());
     ASSERT_EQ(copies.size(), 1u);
     const DWORD copyPid = GetProcessId(copies[0]);
     auto endCopy = [&] {

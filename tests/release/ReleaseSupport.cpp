@@ -181,8 +181,29 @@ std::wstring ShortcutTarget(const std::wstring& link) {
     return target;
 }
 
-std::vector<HANDLE> ChildrenOf(DWORD pid) {
-    std::vector<HANDLE> children;
+namespace {
+// When the process was created, in FILETIME units; 0 when it cannot be read.
+ULONGLONG CreationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+struct Child {
+    HANDLE handle; // opened to be waited for and ended
+    PROCESSENTRY32W entry;
+};
+
+// The processes that name `parent` as theirs: those whose parent id is its id and that were created after it. A
+// process id is used again once its process is gone, so a process whose own parent ended long ago (the prefix's
+// service manager, started by the session's first program) names an id that a later process may hold.
+std::vector<Child> ChildrenWithEntries(HANDLE parent) {
+    std::vector<Child> children;
+    const DWORD pid = GetProcessId(parent);
+    const ULONGLONG parentCreated = CreationTime(parent);
+    if (pid == 0 || parentCreated == 0)
+        return children;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return children;
@@ -191,11 +212,24 @@ std::vector<HANDLE> ChildrenOf(DWORD pid) {
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
         if (entry.th32ParentProcessID != pid || entry.th32ProcessID == pid)
             continue;
-        if (HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                                       entry.th32ProcessID))
-            children.push_back(child);
+        HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                   entry.th32ProcessID);
+        if (!child)
+            continue;
+        if (CreationTime(child) >= parentCreated)
+            children.push_back({child, entry});
+        else
+            CloseHandle(child);
     }
     CloseHandle(snapshot);
+    return children;
+}
+} // namespace
+
+std::vector<HANDLE> ChildrenOf(HANDLE parent) {
+    std::vector<HANDLE> children;
+    for (const Child& child : ChildrenWithEntries(parent))
+        children.push_back(child.handle);
     return children;
 }
 
@@ -216,21 +250,19 @@ BOOL CALLBACK NoteWindowOf(HWND window, LPARAM wanted) {
 
 // What a process that did not end in time was doing: it and the processes it started, with their windows. Printed
 // into the test's output, for the next look at a hang.
-void DescribeStuck(DWORD pid, const wchar_t* what) {
-    std::fwprintf(stderr, L"%ls: process %lu did not end in time\n", what, pid);
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID != pid && entry.th32ParentProcessID != pid)
-            continue;
-        std::fwprintf(stderr, L"  %lu %ls (parent %lu, %lu threads)\n", entry.th32ProcessID, entry.szExeFile,
-                      entry.th32ParentProcessID, entry.cntThreads);
-        EnumWindows(&NoteWindowOf, static_cast<LPARAM>(entry.th32ProcessID));
+void DescribeStuck(HANDLE process, const wchar_t* what) {
+    const DWORD pid = GetProcessId(process);
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    QueryFullProcessImageNameW(process, 0, image, &length);
+    std::fwprintf(stderr, L"%ls: process %lu (%ls) did not end in time\n", what, pid, image);
+    EnumWindows(&NoteWindowOf, static_cast<LPARAM>(pid));
+    for (const Child& child : ChildrenWithEntries(process)) {
+        std::fwprintf(stderr, L"  %lu %ls (parent %lu, %lu threads)\n", child.entry.th32ProcessID,
+                      child.entry.szExeFile, child.entry.th32ParentProcessID, child.entry.cntThreads);
+        EnumWindows(&NoteWindowOf, static_cast<LPARAM>(child.entry.th32ProcessID));
+        CloseHandle(child.handle);
     }
-    CloseHandle(snapshot);
 }
 } // namespace
 
@@ -241,15 +273,15 @@ std::optional<DWORD> RunToEnd(const std::wstring& exe, const std::vector<std::ws
         return std::nullopt;
     const std::optional<DWORD> code = process.WaitForExit(timeoutMs);
     if (!code) {
-        DescribeStuck(process.Pid(), exe.c_str());
+        DescribeStuck(process.Handle(), exe.c_str());
         return std::nullopt;
     }
     bool allEnded = true;
-    for (HANDLE child : ChildrenOf(process.Pid())) {
+    for (HANDLE child : ChildrenOf(process.Handle())) {
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
         if (!testdriver::WaitForHandle(child, left)) {
-            DescribeStuck(GetProcessId(child), L"a process the run started");
+            DescribeStuck(child, L"a process the run started");
             TerminateProcess(child, 1);
             allEnded = false;
         }

@@ -51,8 +51,9 @@ std::wstring ShortcutTarget(const std::wstring& link);
 // from its folder hands the work to a copy of itself in the temporary folder and ends at once; so every process the
 // program started is waited for too.
 std::optional<DWORD> RunToEnd(const std::wstring& exe, const std::vector<std::wstring>& args, DWORD timeoutMs);
-// The processes whose parent is pid, opened to be waited for.
-std::vector<HANDLE> ChildrenOf(DWORD pid);
+// The processes that `parent` started, opened to be waited for: those naming its id as their parent's and created
+// after it (an id is used again once its process is gone, so an older process may name the same id).
+std::vector<HANDLE> ChildrenOf(HANDLE parent);
 
 // The uninstaller's own command line from the Uninstall key, split into program and arguments.
 std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine);

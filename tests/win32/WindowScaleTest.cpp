@@ -311,13 +311,17 @@ TEST_F(WindowScale, HistoryWindowAndItsEntries) {
     // The entries are 72 pixels high at 96 DPI: the same part of two neighbouring rows is one entry apart. The
     // entries measure their parts when they are first painted.
     RedrawWindow(history.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    testdriver::PumpMessages(50);
     HWND scroll = nullptr;
-    for (HWND child : Descendants(history.Handle()))
-        if (SendMessageW(child, HistoryScrollBox::kPartCentreMessage, 0,
-                         static_cast<LPARAM>(HistoryItemPart::CheckBox)) > 0)
-            scroll = child;
-    ASSERT_NE(scroll, nullptr);
+    testdriver::WaitFor(
+        [&] {
+            for (HWND child : Descendants(history.Handle()))
+                if (SendMessageW(child, HistoryScrollBox::kPartCentreMessage, 0,
+                                 static_cast<LPARAM>(HistoryItemPart::CheckBox)) > 0)
+                    scroll = child;
+            return scroll != nullptr;
+        },
+        5000);
+    ASSERT_NE(scroll, nullptr) << "no entry measured its parts";
     // What each entry paints fits its place in its font, whole or ended with "…" where the whole does not.
     int cut = 0;
     for (size_t row = 0; row < records.size(); ++row) {
