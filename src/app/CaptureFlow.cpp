@@ -8,6 +8,7 @@
 #include "base/Texts.h"
 #include "capture/CaptureCountdown.h"
 #include "capture/ScreenCropper.h"
+#include "capture/ScrollingCapture.h"
 #include "platform/Files.h"
 #include "platform/MessageBoxes.h"
 
@@ -22,11 +23,13 @@ struct CaptureOnTheStack {
 
 CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
     : window_(window), choices_(choices), owner_(owner), screenCroper_(std::make_unique<TScreenCroper>(dataFolder)),
-      countdown_(std::make_unique<CaptureCountdown>()) {}
+      countdown_(std::make_unique<CaptureCountdown>()), scrolling_(std::make_unique<ScrollingCapture>()) {}
 
 CaptureFlow::~CaptureFlow() = default;
 
 void CaptureFlow::TakeRegionShot() {
+    if (scrolling_->IsRunning())
+        return; // the screen belongs to the scrolling capture until it ends
     if (countdown_->IsRunning()) {
         // PrintScreen during the countdown calls the delayed shot off.
         countdown_->Cancel();
@@ -50,12 +53,43 @@ void CaptureFlow::TakeRegionShot() {
     // The settings as they stand now: the tray menu still works while the picture is written, and a change there
     // must not hand this picture to another destination than the one it was stored for.
     const CaptureSettings settings = choices_.Capture();
-    const CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+    CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+    if (result.kind == CaptureKind::ScrollingCapture) {
+        result = TakeScrollingShot(settings, result.area);
+        if (result.kind != CaptureKind::Stored)
+            return; // nothing was stored
+    }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
     if (settings.destination != CaptureDestination::Clipboard && result.path.empty())
         return;
     HandOff(result.path, settings.destination);
+}
+
+CaptureResult CaptureFlow::TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area) {
+    const ScrollingOutcome outcome = scrolling_->Run(RECT{area.left, area.top, area.right, area.bottom});
+    switch (outcome.end) {
+    case ScrollEnd::NothingMoved:
+        owner_.ShowTrayBalloon(ScrollNothingMovedString);
+        break;
+    case ScrollEnd::ContentChanged:
+        owner_.ShowTrayBalloon(ScrollContentChangedString);
+        break;
+    case ScrollEnd::LimitReached:
+        owner_.ShowTrayBalloon(ScrollLimitReachedString);
+        break;
+    case ScrollEnd::NoMemory:
+        owner_.ShowTrayBalloon(ScrollTooLargeString);
+        break;
+    default:
+        break;
+    }
+    if (!outcome.picture) {
+        CaptureResult nothing;
+        nothing.kind = CaptureKind::ScrollingCapture; // asked for, and nothing stored
+        return nothing;
+    }
+    return screenCroper_->StorePicture(outcome.picture, settings);
 }
 
 void CaptureFlow::TakeDelayedShot() {
@@ -90,6 +124,7 @@ void CaptureFlow::OnHotKeyAction(WPARAM action) {
         break;
     case CancelShotAction:
         countdown_->Cancel();
+        scrolling_->Stop();
         screenCroper_->CancelCaptureByKey();
         break;
     default:
@@ -126,10 +161,11 @@ void CaptureFlow::OpenSaveFolder() {
 }
 
 bool CaptureFlow::OverlayShowing() const {
-    return screenCroper_->IsShowing();
+    return screenCroper_->IsShowing() || scrolling_->IsRunning();
 }
 
 void CaptureFlow::CancelOverlay() {
+    scrolling_->Cancel();
     screenCroper_->CancelCapture();
 }
 

@@ -7,6 +7,7 @@
 #include "capture/CaptureSettings.h"
 
 class CaptureCountdown;
+class ScrollingCapture;
 class StoredChoices;
 class TScreenCroper;
 
@@ -45,14 +46,18 @@ public:
     // Cleared by every region capture that starts; the watchdog reads it once a second, then sets it again.
     bool Ready() const { return captureReady_; }
     void Rearm() { captureReady_ = true; }
+    // The overlay, or the scrolling capture it started.
     bool OverlayShowing() const;
-    // Ends the overlay's loop as its cancel does; the capture returns once its loop has seen it.
+    // Ends the overlay's loop as its cancel does, or a scrolling capture without storing; the capture returns once
+    // its loop has seen it.
     void CancelOverlay();
     // Captures and their hand-off on the stack (their boxes' loops included).
     int Running() const { return running_; }
     HWND OverlayWindow() const;
 
 private:
+    // The overlay asked for a scrolling capture of `area`: its stitched picture is stored as the overlay's would be.
+    CaptureResult TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area);
     // The picture stored for that destination goes on: opened, uploaded, or nothing more for the clipboard.
     void HandOff(const std::wstring& path, CaptureDestination storedTo);
 
@@ -61,6 +66,7 @@ private:
     CaptureFlowOwner& owner_;
     std::unique_ptr<TScreenCroper> screenCroper_;
     std::unique_ptr<CaptureCountdown> countdown_;
+    std::unique_ptr<ScrollingCapture> scrolling_;
     bool captureReady_ = true;
     int running_ = 0;
     int activeWindowShotsWaiting_ = 0; // asked for while a picture was being written

@@ -70,6 +70,15 @@ extern const std::wstring MarkerToolString;
 extern const std::wstring TextToolString;
 extern const std::wstring PixelateToolString;
 extern const std::wstring ColourToolString;
+extern const std::wstring ScrollCaptureToolString;
+// The scrolling capture's status window and its balloons
+extern const std::wstring ScrollStopHintString;
+extern const std::wstring ScrollHeightString; // followed by the height in pixels
+extern const std::wstring ScrollPixelsString;
+extern const std::wstring ScrollNothingMovedString;
+extern const std::wstring ScrollContentChangedString;
+extern const std::wstring ScrollLimitReachedString;
+extern const std::wstring ScrollTooLargeString;
 // Under the delayed shot's countdown
 extern const std::wstring CountdownCancelHintString;
 extern const std::wstring DialogCancelString;

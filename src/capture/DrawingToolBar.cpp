@@ -15,7 +15,9 @@ constexpr int kGap96 = 2;
 constexpr DrawingTool kTools[] = {DrawingTool::Rectangle, DrawingTool::Arrow, DrawingTool::Pen,
                                   DrawingTool::Marker,    DrawingTool::Text,  DrawingTool::Pixelate};
 constexpr int kToolCount = 6;
-constexpr int kCells = kToolCount + 1; // the colour last
+constexpr int kColourCell = kToolCount;
+constexpr int kScrollCell = kColourCell + 1;
+constexpr int kCells = kScrollCell + 1;
 static_assert(kCells == DrawingToolBar::kCellCount, "a tooltip for every button");
 // The button under the pointer: a pale shade of the accent.
 constexpr COLORREF kHover = RGB(217, 237, 249);
@@ -116,6 +118,8 @@ DrawingToolBar::~DrawingToolBar() {
 }
 
 const std::wstring& DrawingToolBar::TipOf(int cell) {
+    if (cell == kScrollCell)
+        return ScrollCaptureToolString;
     return cell >= 0 && cell < kToolCount ? NameOf(kTools[cell]) : ColourToolString;
 }
 
@@ -245,12 +249,34 @@ void DrawingToolBar::Paint(HDC dc) {
         PaintIcon(dc, cell, box, chosen ? look::kBackground : look::kText,
                   chosen ? look::kAccent : (cell == hovered_ ? kHover : look::kBackground));
     }
-    RECT swatch = CellBox(kToolCount, dpi_);
-    Fill(dc, swatch, hovered_ == kToolCount ? kHover : look::kBackground);
+    RECT swatch = CellBox(kColourCell, dpi_);
+    Fill(dc, swatch, hovered_ == kColourCell ? kHover : look::kBackground);
     const int inset = Scale(4, dpi_);
     InflateRect(&swatch, -inset, -inset);
     Fill(dc, swatch, RGB(colour_.r, colour_.g, colour_.b));
     FrameRect(dc, &swatch, border.get());
+    const RECT scroll = CellBox(kScrollCell, dpi_);
+    const COLORREF paper = hovered_ == kScrollCell ? kHover : look::kBackground;
+    Fill(dc, scroll, paper);
+    PaintScrollIcon(dc, scroll, look::kText);
+}
+
+void DrawingToolBar::PaintScrollIcon(HDC dc, const RECT& box, COLORREF ink) {
+    // A page taller than its frame: two edges of a frame, and an arrow pointing down out of it.
+    const int inset = Scale(6, dpi_), line = Scale(2, dpi_);
+    const RECT r{box.left + inset, box.top + inset - Scale(2, dpi_), box.right - inset, box.bottom - inset};
+    const int midX = (r.left + r.right) / 2, size = r.right - r.left;
+    Fill(dc, RECT{r.left, r.top, r.right, r.top + line}, ink);
+    Fill(dc, RECT{r.left, r.top, r.left + line, r.top + size / 2}, ink);
+    Fill(dc, RECT{r.right - line, r.top, r.right, r.top + size / 2}, ink);
+    Fill(dc, RECT{midX - line / 2, r.top + line * 2, midX - line / 2 + line, r.bottom - size / 4}, ink);
+    UniqueGdi<HBRUSH> brush(CreateSolidBrush(ink));
+    UniqueGdi<HPEN> edge(CreatePen(PS_SOLID, 1, ink));
+    ScopedSelect selectBrush(dc, brush.get());
+    ScopedSelect selectPen(dc, edge.get());
+    const POINT head[] = {
+        {midX - size / 3, r.bottom - size / 3}, {midX + size / 3, r.bottom - size / 3}, {midX, r.bottom + 1}};
+    Polygon(dc, head, 3);
 }
 
 void DrawingToolBar::PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink, COLORREF paper) {
@@ -334,8 +360,10 @@ LRESULT DrawingToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         int command = 0;
         if (cell >= 0 && cell < kToolCount)
             command = kChooseToolCommand + static_cast<int>(kTools[cell]);
-        else if (cell == kToolCount)
+        else if (cell == kColourCell)
             command = kCycleColourCommand;
+        else if (cell == kScrollCell)
+            command = kScrollCaptureCommand;
         if (command)
             SendMessageW(overlay_, WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(Handle()));
         return 0;

@@ -8,13 +8,15 @@
 #include "platform/Form.h"
 #include "platform/Unique.h"
 
-// The row of drawing tools beside the confirm panel: rectangle, arrow, pen, marker, text, pixelate, and the colour.
+// The row of drawing tools beside the confirm panel: rectangle, arrow, pen, marker, text, pixelate, the colour, and
+// after it the overlay's actions (the scrolling capture).
 // A click on a tool chooses it or puts it down, as its key does; a click on the colour takes the next one. It never
 // takes the keyboard focus, which stays on the panel's "ОК". Its window text names the chosen tool; each button's
 // tooltip names its tool and key, and the button under the pointer lights up. A click is sent to the overlay as
 // WM_COMMAND with one of these commands.
 constexpr int kChooseToolCommand = 0x100; // plus the tool's value
 constexpr int kCycleColourCommand = 0x1FF;
+constexpr int kScrollCaptureCommand = 0x1FE;
 
 class DrawingToolBar : public Form {
 public:
@@ -22,9 +24,9 @@ public:
     ~DrawingToolBar() override;
 
     static SIZE SizeForDpi(UINT dpi);
-    // The button's tooltip: the tool's name and key; the colour's last.
+    // The button's tooltip: the tool's name and key; the colour's, then the actions'.
     static const std::wstring& TipOf(int cell);
-    static constexpr int kCellCount = 7;
+    static constexpr int kCellCount = 8;
     void ShowAt(POINT topLeft, UINT dpi);
     void Hide();
     bool IsVisible() const { return IsShowing(); }
@@ -37,6 +39,7 @@ protected:
 private:
     void Paint(HDC dc);
     void PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink, COLORREF paper);
+    void PaintScrollIcon(HDC dc, const RECT& box, COLORREF ink);
     int CellAt(int x, int y) const;
     void OnMouseMove(int x, int y);
     void HoverCell(int cell);

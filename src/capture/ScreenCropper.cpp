@@ -8,6 +8,7 @@
 
 #include "base/Texts.h"
 #include "capture/ConfirmPanel.h"
+#include "capture/DrawingToolBar.h"
 #include "capture/OverlayWindow.h"
 #include "capture/VisibleWindows.h"
 #include "platform/Foreground.h"
@@ -61,6 +62,7 @@ void TScreenCroper::ResetOverlay() {
 
 CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool instant) {
     cancelled = false;
+    scrollRequested = false;
     ResetOverlay();
     if (showing) {
         // A second request while the overlay shows: the running capture stores the whole frozen desktop.
@@ -87,7 +89,13 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
         RunModal();
     }
     CaptureResult result;
-    if (!cancelled) {
+    if (!cancelled && scrollRequested) {
+        const Selection& chosen = selection.Current();
+        const RECT& desktop = frozen.Area();
+        result.kind = CaptureKind::ScrollingCapture;
+        result.area = ScreenArea{desktop.left + chosen.left, desktop.top + chosen.top,
+                                 desktop.left + chosen.left + chosen.width, desktop.top + chosen.top + chosen.height};
+    } else if (!cancelled) {
         Act(drawing.Finish());
         result = SaveSelection(frozen.Picture(), frozen.PictureDc(), selection.Current(), drawing.Shapes(), settings,
                                folders, storing);
@@ -155,7 +163,20 @@ bool TScreenCroper::Act(const DrawingVerdict& verdict) {
     return verdict.mine;
 }
 
+void TScreenCroper::RequestScrollingCapture() {
+    if (!showing || !selection.Finished())
+        return;
+    scrollRequested = true;
+    cancelled = false;
+    CloseOverlay();
+    HidePanels(confirmPannel.get(), drawing);
+}
+
 void TScreenCroper::OnCommand(int command) {
+    if (command == kScrollCaptureCommand) {
+        RequestScrollingCapture();
+        return;
+    }
     if (command != IDOK && command != IDCANCEL) {
         Act(drawing.OnToolBarCommand(command));
         return;
@@ -250,6 +271,12 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
         return false;
     if (Act(drawing.OnKey(message, selection.Current(), showing && selection.Finished())))
         return true;
+    if (message.message == WM_KEYDOWN && message.wParam == 'S' && !(message.lParam & (1 << 30)) &&
+        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0 && showing &&
+        selection.Finished()) {
+        RequestScrollingCapture();
+        return true;
+    }
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
         POINT cursorAt{};
         if (GetCursorPos(&cursorAt))
@@ -339,7 +366,11 @@ CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings
     Bitmap picture = CopyScreenRect(region);
     if (!picture)
         return {};
-    return StorePicture(picture, settings, folders, storing);
+    return ::StorePicture(picture, settings, folders, storing);
+}
+
+CaptureResult TScreenCroper::StorePicture(const Bitmap& picture, const CaptureSettings& settings) {
+    return ::StorePicture(picture, settings, folders, storing);
 }
 
 CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings) {

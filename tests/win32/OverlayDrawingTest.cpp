@@ -110,14 +110,15 @@ TEST(DrawingToolBar, EveryButtonHasATooltipNamingItsToolAndKeyOverItsPlaceAtEver
     ToolBarOnAWindow window;
     HWND tooltip = window.Tooltip();
     ASSERT_NE(tooltip, nullptr);
-    const std::wstring texts[] = {L"Прямоугольник (R)", L"Стрелка (A)",      L"Карандаш (P)", L"Маркер (M)",
-                                  L"Текст (T)",         L"Пикселизация (X)", L"Цвет (C)"};
-    ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 7);
+    const std::wstring texts[] = {
+        L"Прямоугольник (R)", L"Стрелка (A)",      L"Карандаш (P)", L"Маркер (M)",
+        L"Текст (T)",         L"Пикселизация (X)", L"Цвет (C)",     L"Снимок с прокруткой (S)"};
+    ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 8);
     for (UINT dpi : {96u, 144u, 192u}) {
         window.bar->ShowAt(POINT{10, 10}, dpi);
         const SIZE size = DrawingToolBar::SizeForDpi(dpi);
         int right = 0;
-        for (int cell = 0; cell < 7; ++cell) {
+        for (int cell = 0; cell < 8; ++cell) {
             wchar_t text[80] = {};
             TOOLINFOW tool{};
             tool.cbSize = sizeof tool;
