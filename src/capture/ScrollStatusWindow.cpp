@@ -75,6 +75,7 @@ void ScrollStatusWindow::ShowHeight(int height) {
     if (height == height_ || !Handle())
         return;
     height_ = height;
+    SetWindowTextW(Handle(), HeightText(height).c_str()); // what a screen reader (and a test) reads
     InvalidateRect(Handle(), nullptr, FALSE);
     UpdateWindow(Handle());
 }
