@@ -24,9 +24,29 @@ bool SameRow(const void* a, const void* b, int width) {
 }
 } // namespace
 
+// A grab's row hashes, each made when it is first asked for: a step asks for the rows it compares and appends,
+// and a row hashed just before it is compared or copied is still in the cache.
+class GrabRowHashes {
+public:
+    explicit GrabRowHashes(const PixelView& grab)
+        : grab_(grab), hashes_(static_cast<size_t>(grab.height)), known_(static_cast<size_t>(grab.height), 0) {}
+    std::uint64_t operator()(int y) {
+        const size_t at = static_cast<size_t>(y);
+        if (!known_[at]) {
+            hashes_[at] = HashRow(reinterpret_cast<const std::uint32_t*>(RowOf(grab_, y)), grab_.width);
+            known_[at] = 1;
+        }
+        return hashes_[at];
+    }
+
+private:
+    const PixelView& grab_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint8_t> known_;
+};
+
 std::uint64_t HashRow(const std::uint32_t* row, int width) {
-    // Four independent lanes over pairs of pixels keep the multiplications from waiting on each other, which
-    // keeps hashing a row about as fast as copying it.
+    // Four independent lanes over pairs of pixels keep the multiplications from waiting on each other.
     constexpr std::uint64_t kPrime = 0x100000001B3ull;
     std::uint64_t lanes[4] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull, 0x9E3779B97F4A7C15ull,
                               0xC2B2AE3D27D4EB4Full};
@@ -72,23 +92,23 @@ const std::uint32_t* ScrollStitcher::BodyRow(int index) const {
            static_cast<size_t>(index % kBlockRows) * static_cast<size_t>(width_);
 }
 
-void ScrollStitcher::AppendBodyRow(const std::uint32_t* row) {
+void ScrollStitcher::AppendBodyRow(const std::uint32_t* row, std::uint64_t hash) {
     if (bodyRows_ % kBlockRows == 0) {
         bodyBlocks_.emplace_back();
         bodyBlocks_.back().reserve(static_cast<size_t>(kBlockRows) * static_cast<size_t>(width_));
     }
     Row& block = bodyBlocks_.back();
     block.insert(block.end(), row, row + width_);
-    bodyHashes_.push_back(HashRow(row, width_));
+    bodyHashes_.push_back(hash);
     ++bodyRows_;
 }
 
-void ScrollStitcher::SplitFirstGrab(const PixelView& grab, const std::vector<std::uint64_t>& hashes) {
+void ScrollStitcher::SplitFirstGrab(const PixelView& grab, GrabRowHashes& hashes) {
     // The rows the first two grabs share at the same place at the top and at the bottom stood still while the
     // content moved: the header and the footer.
     const int height = grab.height;
     auto same = [&](int y) {
-        return hashes[static_cast<size_t>(y)] == firstHashes_[static_cast<size_t>(y)] &&
+        return hashes(y) == firstHashes_[static_cast<size_t>(y)] &&
                SameRow(RowOf(grab, y), first_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_), width_);
     };
     header_ = 0;
@@ -100,26 +120,26 @@ void ScrollStitcher::SplitFirstGrab(const PixelView& grab, const std::vector<std
     const size_t rowSize = static_cast<size_t>(width_);
     headerPixels_.assign(first_.begin(), first_.begin() + static_cast<std::ptrdiff_t>(header_ * rowSize));
     for (int y = header_; y < height - footer_; ++y)
-        AppendBodyRow(first_.data() + static_cast<size_t>(y) * rowSize);
+        AppendBodyRow(first_.data() + static_cast<size_t>(y) * rowSize, firstHashes_[static_cast<size_t>(y)]);
     footerPixels_.assign(first_.end() - static_cast<std::ptrdiff_t>(footer_ * rowSize), first_.end());
     std::vector<std::uint32_t>().swap(first_);
     std::vector<std::uint64_t>().swap(firstHashes_);
     split_ = true;
 }
 
-bool ScrollStitcher::BodyMatchesAt(const PixelView& grab, const std::vector<std::uint64_t>& hashes, int place) const {
+bool ScrollStitcher::BodyMatchesAt(const PixelView& grab, GrabRowHashes& hashes, int place) const {
+    // Row by row, the hash first and then the pixels, while the row is in the cache; a wrong place mostly fails
+    // on its first row's hash.
     const int bodyRows = grab.height - header_ - footer_;
     const int overlap = std::min(bodyRows_ - place, bodyRows);
     for (int i = 0; i < overlap; ++i)
-        if (hashes[static_cast<size_t>(header_ + i)] != bodyHashes_[static_cast<size_t>(place + i)])
-            return false;
-    for (int i = 0; i < overlap; ++i)
-        if (!SameRow(RowOf(grab, header_ + i), BodyRow(place + i), width_))
+        if (hashes(header_ + i) != bodyHashes_[static_cast<size_t>(place + i)] ||
+            !SameRow(RowOf(grab, header_ + i), BodyRow(place + i), width_))
             return false;
     return true;
 }
 
-int ScrollStitcher::FindPlace(const PixelView& grab, const std::vector<std::uint64_t>& hashes, int bodyRows) const {
+int ScrollStitcher::FindPlace(const PixelView& grab, GrabRowHashes& hashes, int bodyRows) const {
     // The whole overlap must match, not just a row or two: content with repeated rows (blank lines, stripes) has
     // many places where a few rows agree. Where several places match all of it, the last step's move wins, as a
     // window scrolls by the same amount each time; otherwise the smallest move, which matches the most rows.
@@ -137,12 +157,12 @@ int ScrollStitcher::FindPlace(const PixelView& grab, const std::vector<std::uint
 StitchStep ScrollStitcher::Add(const PixelView& grab) {
     if (width_ == 0 || grab.width != width_ || grab.height != grabHeight_)
         return StitchStep::NoMatch;
-    const std::vector<std::uint64_t> hashes = HashRows(grab);
+    GrabRowHashes hashes(grab);
     if (!split_) {
         bool unchanged = true;
         for (int y = 0; y < grab.height && unchanged; ++y)
             unchanged =
-                hashes[static_cast<size_t>(y)] == firstHashes_[static_cast<size_t>(y)] &&
+                hashes(y) == firstHashes_[static_cast<size_t>(y)] &&
                 SameRow(RowOf(grab, y), first_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_), width_);
         if (unchanged)
             return StitchStep::NoMove;
@@ -160,7 +180,8 @@ StitchStep ScrollStitcher::Add(const PixelView& grab) {
     const int room = std::max(0, heightLimit_ - Height());
     const int appended = std::min(fresh, room);
     for (int i = 0; i < appended; ++i)
-        AppendBodyRow(reinterpret_cast<const std::uint32_t*>(RowOf(grab, header_ + shared + i)));
+        AppendBodyRow(reinterpret_cast<const std::uint32_t*>(RowOf(grab, header_ + shared + i)),
+                      hashes(header_ + shared + i));
     for (int y = 0; y < footer_; ++y)
         std::memcpy(footerPixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_),
                     RowOf(grab, grab.height - footer_ + y), static_cast<size_t>(width_) * 4);

@@ -8,6 +8,8 @@
 
 #include "base/ImageCodecs.h"
 
+class GrabRowHashes;
+
 // The tallest picture a scrolling capture makes, header and footer included.
 constexpr int kScrollHeightLimit = 30000;
 
@@ -42,11 +44,11 @@ public:
 private:
     using Row = std::vector<std::uint32_t>;
     const std::uint32_t* BodyRow(int index) const;
-    void AppendBodyRow(const std::uint32_t* row);
-    void SplitFirstGrab(const PixelView& grab, const std::vector<std::uint64_t>& hashes);
+    void AppendBodyRow(const std::uint32_t* row, std::uint64_t hash);
+    void SplitFirstGrab(const PixelView& grab, GrabRowHashes& hashes);
     // Where the new body's first row lies in the body so far; -1 when nowhere.
-    int FindPlace(const PixelView& grab, const std::vector<std::uint64_t>& hashes, int bodyRows) const;
-    bool BodyMatchesAt(const PixelView& grab, const std::vector<std::uint64_t>& hashes, int place) const;
+    int FindPlace(const PixelView& grab, GrabRowHashes& hashes, int bodyRows) const;
+    bool BodyMatchesAt(const PixelView& grab, GrabRowHashes& hashes, int place) const;
 
     int heightLimit_;
     int width_ = 0;
