@@ -62,6 +62,7 @@ ScrollingOutcome ScrollingCapture::Run(const RECT& area) {
     ScrollingOutcome outcome;
     running_ = true;
     stopRequested_ = cancelRequested_ = buttonWasUp_ = false;
+    grabs_ = 0;
     status_->ShowBeside(area);
     // The pointer stays out of the grabs, and out of the content's way: what lies under it may change as it
     // scrolls past (a link's underline, a row's highlight), which no later grab would show again.
@@ -124,6 +125,7 @@ ScrollingOutcome ScrollingCapture::Run(const RECT& area) {
         SetCursorPos(pointer.x, pointer.y);
     status_->Hide();
     running_ = false;
+    outcome.grabs = grabs_;
     if (cancelRequested_ || stitcher.Width() == 0) {
         outcome.end = cancelRequested_ ? ScrollEnd::Cancelled : end;
         return outcome;
@@ -140,6 +142,7 @@ ScrollingOutcome ScrollingCapture::Run(const RECT& area) {
 
 Bitmap ScrollingCapture::SettledGrab(const RECT& area) {
     Bitmap last = CopyScreenRect(area);
+    ++grabs_;
     const ULONGLONG deadline = GetTickCount64() + kSettleLimitMs;
     while (last) {
         if (!PumpMessagesFor(kSettleGapMs)) {
@@ -148,6 +151,7 @@ Bitmap ScrollingCapture::SettledGrab(const RECT& area) {
         }
         (void)Clicked();
         Bitmap next = CopyScreenRect(area);
+        ++grabs_;
         if (!next || SameBitmap(last, next) || GetTickCount64() >= deadline)
             return next;
         last = std::move(next);

@@ -20,6 +20,7 @@ enum class ScrollEnd {
 struct ScrollingOutcome {
     Bitmap picture; // empty when cancelled or out of memory
     ScrollEnd end = ScrollEnd::Cancelled;
+    int grabs = 0; // the screen copies it took, the settling ones included
 };
 
 // Scrolls the window under a screen rectangle down step by step and stitches what the rectangle shows into one
@@ -56,4 +57,5 @@ private:
     bool stopRequested_ = false;
     bool cancelRequested_ = false;
     bool buttonWasUp_ = false;
+    int grabs_ = 0;
 };
