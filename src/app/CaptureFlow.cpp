@@ -172,3 +172,7 @@ void CaptureFlow::CancelOverlay() {
 HWND CaptureFlow::OverlayWindow() const {
     return screenCroper_->Handle();
 }
+
+HWND CaptureFlow::ScrollStatusWindow() const {
+    return scrolling_->StatusWindow();
+}

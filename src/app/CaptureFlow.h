@@ -54,6 +54,7 @@ public:
     // Captures and their hand-off on the stack (their boxes' loops included).
     int Running() const { return running_; }
     HWND OverlayWindow() const;
+    HWND ScrollStatusWindow() const;
 
 private:
     // The overlay asked for a scrolling capture of `area`: its stitched picture is stored as the overlay's would be.

@@ -41,6 +41,7 @@ public:
     // Ends without a picture.
     void Cancel() { cancelRequested_ = true; }
     bool IsRunning() const { return running_; }
+    HWND StatusWindow() const { return status_->Handle(); }
 
 private:
     enum class Method { Wheel, LineDown };

@@ -2,6 +2,7 @@
 // 800-row view, scroll-page.exe from the end-to-end tests) scrolled by the wheel and stitched, against the sum of
 // the screen copies it took. Most of the time is the settling: each step waits for two equal grabs 30 ms apart.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -74,9 +75,15 @@ int wmain() {
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
 
     ScrollingCapture capture;
+    PROCESS_MEMORY_COUNTERS before{};
+    before.cb = sizeof before;
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
     const double start = bench::NowMs();
     const ScrollingOutcome outcome = capture.Run(area);
     const double captureMs = bench::NowMs() - start;
+    PROCESS_MEMORY_COUNTERS after{};
+    after.cb = sizeof after;
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
     pageProcess.Terminate(0);
     if (!outcome.picture) {
         std::printf("no picture\n");
@@ -95,5 +102,12 @@ int wmain() {
                 kHeader + kView + kFooter, copyMs);
     bench::Line("scrolling capture of a 1280x20000 page, 900-row view (Wine)", captureMs, "ms",
                 "sum of its grabs' copies", copyMs * outcome.grabs, "-");
+    const double pictureMb = static_cast<double>(outcome.picture.Stride()) * outcome.picture.Height() / 1048576.0;
+    bench::Line("working set the capture adds at its peak, 1280x20000 (Wine)",
+                static_cast<double>(after.PeakWorkingSetSize - before.WorkingSetSize) / 1048576.0, "MB",
+                "the stitched picture", pictureMb, "-");
+    bench::Line("commit the capture adds at its peak, 1280x20000 (Wine)",
+                static_cast<double>(after.PeakPagefileUsage - before.PagefileUsage) / 1048576.0, "MB",
+                "the stitched picture", pictureMb, "-");
     return 0;
 }
