@@ -33,6 +33,22 @@ HWND ScrollBarWindowAt(POINT at) {
     return nullptr;
 }
 
+// The rectangle without the vertical scroll bar of the window being scrolled where the bar lies at its right: the
+// bar's thumb moves with every step, and a stitched picture has no use for it. The bar lies right of the window's
+// client area (the window's own scroll information cannot be read from another process under every system).
+RECT WithoutScrollBar(const RECT& area, HWND scrolled) {
+    if (!scrolled || (GetWindowLongW(scrolled, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR))
+        return area;
+    RECT client{};
+    if (!GetClientRect(scrolled, &client))
+        return area;
+    MapWindowPoints(scrolled, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT trimmed = area;
+    if (client.right > area.left && client.right < area.right)
+        trimmed.right = client.right;
+    return trimmed;
+}
+
 bool Inside(const RECT& area, POINT at) {
     return at.x >= area.left && at.x < area.right && at.y >= area.top && at.y < area.bottom;
 }
@@ -58,8 +74,11 @@ ScrollingCapture::ScrollingCapture() : status_(std::make_unique<ScrollStatusWind
 
 ScrollingCapture::~ScrollingCapture() = default;
 
-ScrollingOutcome ScrollingCapture::Run(const RECT& area) {
+ScrollingOutcome ScrollingCapture::Run(const RECT& selected) {
     ScrollingOutcome outcome;
+    const POINT centre{selected.left + (selected.right - selected.left) / 2,
+                       selected.top + (selected.bottom - selected.top) / 2};
+    const RECT area = WithoutScrollBar(selected, ScrollBarWindowAt(centre));
     running_ = true;
     stopRequested_ = cancelRequested_ = buttonWasUp_ = false;
     grabs_ = 0;
@@ -83,7 +102,6 @@ ScrollingOutcome ScrollingCapture::Run(const RECT& area) {
         grab.Release();
         status_->ShowHeight(stitcher.Height());
     }
-    const POINT centre{area.left + (area.right - area.left) / 2, area.top + (area.bottom - area.top) / 2};
     Method method = Method::Wheel;
     int units = 1; // wheel notches or line-downs per step
     bool movedOnce = false;

@@ -26,8 +26,9 @@ struct ScrollingOutcome {
 // Scrolls the window under a screen rectangle down step by step and stitches what the rectangle shows into one
 // picture (ScrollStitcher.h). A step is mouse-wheel input at the rectangle's centre, or, for a window that ignores
 // the wheel, line-downs to the window with a vertical scroll bar there; the rectangle is grabbed again once the
-// screen stands still. The pointer is kept out of the rectangle meanwhile, and the status window beside it. This
-// thread's messages are handled while it runs.
+// screen stands still. The pointer is kept out of the rectangle meanwhile, and the status window beside it. A scroll
+// bar of the scrolled window at the rectangle's right is left out of the grabs. This thread's messages are handled
+// while it runs.
 class ScrollingCapture {
 public:
     ScrollingCapture();
@@ -35,7 +36,7 @@ public:
     ScrollingCapture(const ScrollingCapture&) = delete;
     ScrollingCapture& operator=(const ScrollingCapture&) = delete;
 
-    ScrollingOutcome Run(const RECT& area);
+    ScrollingOutcome Run(const RECT& selected);
     // Esc: ends after the step under way, with what was stitched.
     void Stop() { stopRequested_ = true; }
     // Ends without a picture.

@@ -42,7 +42,7 @@ class Scrolling : public Capture {
 protected:
     // The page on the screen, the program started with PNG into the user folder, and the page's client area
     // selected on the overlay with S pressed.
-    void StartOnPage(const Layout& layout) {
+    void StartOnPage(const Layout& layout, bool wholeWindow = false) {
         page = layout;
         StoreDword(L"FileSaveLocation", 2);
         StoreDword(L"FileSaveExtension", 1);
@@ -67,7 +67,11 @@ protected:
         StartWithPattern();
         HWND overlay = OpenOverlay();
         ASSERT_NE(overlay, nullptr);
-        ASSERT_TRUE(Drag(client.left, client.top, client.right, client.bottom));
+        RECT selected = client;
+        if (wholeWindow) {
+            ASSERT_TRUE(GetWindowRect(pageWindow, &selected));
+        }
+        ASSERT_TRUE(Drag(selected.left, selected.top, selected.right, selected.bottom));
         ASSERT_TRUE(WaitForConfirmPanel(overlay));
         ASSERT_TRUE(testdriver::KeyPress('S'));
     }
@@ -142,6 +146,34 @@ TEST_F(Scrolling, WheelPageIsStoredWholeWithItsHeaderAndFooterOnce) {
 TEST_F(Scrolling, PageOfLineDownsOnlyIsStoredWholeWithItsHeaderOnce) {
     ASSERT_NO_FATAL_FAILURE(StartOnPage(PageOf(Input::Lines, 240, 36, 280, 0, 1200, 16)));
     ExpectTheWholePage();
+    ExitWhenIdle();
+}
+
+TEST_F(Scrolling, ScrollBarInsideTheSelectionIsLeftOutOfThePicture) {
+    // The whole window selected, its scroll bar at the right with it: the bar's thumb moves with every step.
+    ASSERT_NO_FATAL_FAILURE(StartOnPage(PageOf(Input::Lines, 240, 36, 280, 20, 900, 16), true));
+    ExpectTheWholePage();
+    ExitWhenIdle();
+}
+
+TEST_F(Scrolling, AClickStopsAndStoresWhatWasStitched) {
+    ASSERT_NO_FATAL_FAILURE(StartOnPage(PageOf(Input::Wheel, 240, 40, 300, 0, 40000, 40)));
+    ASSERT_TRUE(testdriver::WaitFor([&] { return StatusHeight() > page.Height() + 200; }, kTimeoutMs));
+    // The button held down on the status window until the picture is stored, so that the capture sees it down.
+    RECT status{};
+    for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
+        if (w.className == L"GlimmetScrollStatus" && w.visible)
+            GetWindowRect(w.hwnd, &status);
+    ASSERT_GT(status.right, status.left);
+    const int x = (status.left + status.right) / 2, y = (status.top + status.bottom) / 2;
+    ASSERT_TRUE(testdriver::MouseMove(x, y));
+    ASSERT_TRUE(testdriver::MouseDownAt(x, y));
+    std::optional<Picture> picture = Stored();
+    ASSERT_TRUE(testdriver::MouseUpAt(x, y));
+    ASSERT_TRUE(picture);
+    EXPECT_GT(picture->height, page.Height() + 200);
+    EXPECT_LT(picture->height, 20000);
+    EXPECT_EQ(WrongRows(*picture, [&](int x, int y) { return scroll_page::WholeAt(page, x, y); }), 0);
     ExitWhenIdle();
 }
 
