@@ -28,12 +28,13 @@ bool SameRow(const void* a, const void* b, int width) {
 // and a row hashed just before it is compared or copied is still in the cache.
 class GrabRowHashes {
 public:
-    explicit GrabRowHashes(const PixelView& grab)
-        : grab_(grab), hashes_(static_cast<size_t>(grab.height)), known_(static_cast<size_t>(grab.height), 0) {}
+    GrabRowHashes(const PixelView& grab, int width)
+        : grab_(grab), width_(width), hashes_(static_cast<size_t>(grab.height)),
+          known_(static_cast<size_t>(grab.height), 0) {}
     std::uint64_t operator()(int y) {
         const size_t at = static_cast<size_t>(y);
         if (!known_[at]) {
-            hashes_[at] = HashRow(reinterpret_cast<const std::uint32_t*>(RowOf(grab_, y)), grab_.width);
+            hashes_[at] = HashRow(reinterpret_cast<const std::uint32_t*>(RowOf(grab_, y)), width_);
             known_[at] = 1;
         }
         return hashes_[at];
@@ -41,6 +42,7 @@ public:
 
 private:
     const PixelView& grab_;
+    int width_;
     std::vector<std::uint64_t> hashes_;
     std::vector<std::uint8_t> known_;
 };
@@ -74,7 +76,7 @@ ScrollStitcher::ScrollStitcher(int heightLimit) : heightLimit_(heightLimit) {}
 
 void ScrollStitcher::Begin(const PixelView& grab) {
     *this = ScrollStitcher(heightLimit_);
-    width_ = grab.width;
+    width_ = matchWidth_ = grab.width;
     grabHeight_ = grab.height;
     first_.resize(static_cast<size_t>(grab.width) * static_cast<size_t>(grab.height));
     for (int y = 0; y < grab.height; ++y)
@@ -134,7 +136,7 @@ bool ScrollStitcher::BodyMatchesAt(const PixelView& grab, GrabRowHashes& hashes,
     const int overlap = std::min(bodyRows_ - place, bodyRows);
     for (int i = 0; i < overlap; ++i)
         if (hashes(header_ + i) != bodyHashes_[static_cast<size_t>(place + i)] ||
-            !SameRow(RowOf(grab, header_ + i), BodyRow(place + i), width_))
+            !SameRow(RowOf(grab, header_ + i), BodyRow(place + i), matchWidth_))
             return false;
     return true;
 }
@@ -154,10 +156,31 @@ int ScrollStitcher::FindPlace(const PixelView& grab, GrabRowHashes& hashes, int 
     return -1;
 }
 
+void ScrollStitcher::HashBodyAgain() {
+    for (int i = 0; i < bodyRows_; ++i)
+        bodyHashes_[static_cast<size_t>(i)] = HashRow(BodyRow(i), matchWidth_);
+}
+
+int ScrollStitcher::PlaceWithoutEdgeStrip(const PixelView& grab, int bodyRows) {
+    // Only the first grab's moving part is stitched yet, so hashing it again for each width is cheap.
+    const int widest = std::min(64, width_ / 3);
+    for (int strip = 1; strip <= widest; ++strip) {
+        matchWidth_ = width_ - strip;
+        HashBodyAgain();
+        GrabRowHashes hashes(grab, matchWidth_);
+        const int place = FindPlace(grab, hashes, bodyRows);
+        if (place >= 0)
+            return place;
+    }
+    matchWidth_ = width_;
+    HashBodyAgain();
+    return -1;
+}
+
 StitchStep ScrollStitcher::Add(const PixelView& grab) {
     if (width_ == 0 || grab.width != width_ || grab.height != grabHeight_)
         return StitchStep::NoMatch;
-    GrabRowHashes hashes(grab);
+    GrabRowHashes hashes(grab, matchWidth_);
     if (!split_) {
         bool unchanged = true;
         for (int y = 0; y < grab.height && unchanged; ++y)
@@ -171,9 +194,14 @@ StitchStep ScrollStitcher::Add(const PixelView& grab) {
     const int bodyRows = grab.height - header_ - footer_;
     if (BodyMatchesAt(grab, hashes, bodyRows_ - bodyRows))
         return StitchStep::NoMove;
-    const int place = FindPlace(grab, hashes, bodyRows);
+    const int hashedWidth = matchWidth_;
+    int place = FindPlace(grab, hashes, bodyRows);
+    if (place < 0 && !stepped_)
+        place = PlaceWithoutEdgeStrip(grab, bodyRows);
     if (place < 0)
         return StitchStep::NoMatch;
+    stepped_ = true;
+    GrabRowHashes narrowed(grab, matchWidth_); // hashed only when this step found the strip
     lastMove_ = place - (bodyRows_ - bodyRows);
     const int shared = bodyRows_ - place;
     const int fresh = bodyRows - shared;
@@ -181,7 +209,7 @@ StitchStep ScrollStitcher::Add(const PixelView& grab) {
     const int appended = std::min(fresh, room);
     for (int i = 0; i < appended; ++i)
         AppendBodyRow(reinterpret_cast<const std::uint32_t*>(RowOf(grab, header_ + shared + i)),
-                      hashes(header_ + shared + i));
+                      matchWidth_ == hashedWidth ? hashes(header_ + shared + i) : narrowed(header_ + shared + i));
     for (int y = 0; y < footer_; ++y)
         std::memcpy(footerPixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_),
                     RowOf(grab, grab.height - footer_ + y), static_cast<size_t>(width_) * 4);
@@ -189,7 +217,7 @@ StitchStep ScrollStitcher::Add(const PixelView& grab) {
 }
 
 void ScrollStitcher::MoveInto(std::uint8_t* destination, int stride) {
-    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    const size_t rowBytes = static_cast<size_t>(matchWidth_) * 4;
     int y = 0;
     auto put = [&](const std::uint32_t* row) {
         std::memcpy(destination + static_cast<size_t>(y++) * static_cast<size_t>(stride), row, rowBytes);

@@ -2,7 +2,9 @@
 // Stitching the grabs of a scrolling window into one tall picture. Each grab is matched against the picture so far
 // by the rows they share: row hashes first, then the pixels of the whole overlap. Rows that stay the same at the
 // grab's top and bottom are the window's fixed header and footer, kept once at their place; the moving part between
-// them is appended once. Only the stitched picture is kept: a grab is done with once `Add` returns.
+// them is appended once. A strip at the right edge that changes with every step without scrolling (a scroll bar the
+// program draws inside its content) is found at the first step and left out of the picture. Only the stitched
+// picture is kept: a grab is done with once `Add` returns.
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +31,8 @@ public:
     void Begin(const PixelView& grab);
     StitchStep Add(const PixelView& grab);
 
-    int Width() const { return width_; }
+    // The picture's width: the grabs', less a changing strip at their right edge.
+    int Width() const { return matchWidth_; }
     // The picture's height so far: header, moving part and footer.
     int Height() const;
     int HeaderRows() const { return header_; }
@@ -48,10 +51,16 @@ private:
     void SplitFirstGrab(const PixelView& grab, GrabRowHashes& hashes);
     // Where the new body's first row lies in the body so far; -1 when nowhere.
     int FindPlace(const PixelView& grab, GrabRowHashes& hashes, int bodyRows) const;
+    // At the first step, when no place matches the whole width: the narrowest strip at the right whose leaving out
+    // lets the grab match; -1 when none does (the width stays).
+    int PlaceWithoutEdgeStrip(const PixelView& grab, int bodyRows);
+    void HashBodyAgain();
     bool BodyMatchesAt(const PixelView& grab, GrabRowHashes& hashes, int place) const;
 
     int heightLimit_;
     int width_ = 0;
+    int matchWidth_ = 0;   // the columns compared and kept
+    bool stepped_ = false; // a step has moved the content
     int grabHeight_ = 0;
     bool split_ = false; // the header and footer are known (from the first two grabs)
     int header_ = 0;

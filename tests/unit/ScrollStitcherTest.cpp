@@ -194,6 +194,41 @@ TEST(ScrollStitcher, TheHeightLimitCutsThePictureWithItsFooterAtTheBottom) {
     EXPECT_EQ(Picture(stitcher), expected);
 }
 
+TEST(ScrollStitcher, AStripAtTheRightThatChangesWithEveryStepIsLeftOut) {
+    // A scroll bar drawn inside the content: its two columns show a thumb that moves down as the content moves up.
+    constexpr int kStrip = 2;
+    Window window{DistinctRows(8, 1), ContentWithRepeatedRows(300), DistinctRows(6, 50), 60};
+    auto grab = [&](int offset) {
+        std::vector<std::uint32_t> pixels = window.Grab(offset);
+        const int thumb = window.header.size() + std::min(offset, 240) * window.view / 300;
+        for (int y = static_cast<int>(window.header.size()); y < window.Height() - 6; ++y)
+            for (int x = kWidth - kStrip; x < kWidth; ++x)
+                pixels[static_cast<size_t>(y * kWidth + x)] = y >= thumb && y < thumb + 12 ? 0x00404040 : 0x00E0E0E0;
+        return pixels;
+    };
+    ScrollStitcher stitcher;
+    std::vector<std::uint32_t> pixels = grab(0);
+    stitcher.Begin(window.View(pixels));
+    StitchStep step = StitchStep::Appended;
+    for (int offset = 15; step == StitchStep::Appended; offset += 15) {
+        pixels = grab(offset);
+        step = stitcher.Add(window.View(pixels));
+    }
+    EXPECT_EQ(step, StitchStep::NoMove);
+    ASSERT_EQ(stitcher.Width(), kWidth - kStrip);
+    const int height = stitcher.Height();
+    std::vector<std::uint32_t> picture(static_cast<size_t>(stitcher.Width()) * height);
+    stitcher.MoveInto(reinterpret_cast<std::uint8_t*>(picture.data()), (kWidth - kStrip) * 4);
+    const Rows whole = window.Whole();
+    ASSERT_EQ(height, static_cast<int>(whole.size()));
+    for (int y = 0; y < height; ++y)
+        ASSERT_EQ(std::vector<std::uint32_t>(picture.begin() + y * (kWidth - kStrip),
+                                             picture.begin() + (y + 1) * (kWidth - kStrip)),
+                  std::vector<std::uint32_t>(whole[static_cast<size_t>(y)].begin(),
+                                             whole[static_cast<size_t>(y)].end() - kStrip))
+            << "row " << y;
+}
+
 TEST(ScrollStitcher, RowsDifferingInOnePixelHashApart) {
     std::vector<std::uint32_t> row(1920, 0x00336699);
     const std::uint64_t plain = HashRow(row.data(), 1920);
