@@ -55,9 +55,10 @@ void CaptureFlow::TakeRegionShot() {
     const CaptureSettings settings = choices_.Capture();
     CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
     if (result.kind == CaptureKind::ScrollingCapture) {
-        result = TakeScrollingShot(settings, result.area);
-        if (result.kind != CaptureKind::Stored)
-            return; // nothing was stored
+        const std::optional<CaptureResult> stitched = TakeScrollingShot(settings, result.area);
+        if (!stitched)
+            return;
+        result = *stitched;
     }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
@@ -66,7 +67,7 @@ void CaptureFlow::TakeRegionShot() {
     HandOff(result.path, settings.destination);
 }
 
-CaptureResult CaptureFlow::TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area) {
+std::optional<CaptureResult> CaptureFlow::TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area) {
     const ScrollingOutcome outcome = scrolling_->Run(RECT{area.left, area.top, area.right, area.bottom});
     switch (outcome.end) {
     case ScrollEnd::NothingMoved:
@@ -84,11 +85,8 @@ CaptureResult CaptureFlow::TakeScrollingShot(const CaptureSettings& settings, co
     default:
         break;
     }
-    if (!outcome.picture) {
-        CaptureResult nothing;
-        nothing.kind = CaptureKind::ScrollingCapture; // asked for, and nothing stored
-        return nothing;
-    }
+    if (!outcome.picture)
+        return std::nullopt;
     return screenCroper_->StorePicture(outcome.picture, settings);
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/CaptureSettings.h"
@@ -58,7 +59,8 @@ public:
 
 private:
     // The overlay asked for a scrolling capture of `area`: its stitched picture is stored as the overlay's would be.
-    CaptureResult TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area);
+    // Nothing when no picture was stored (cancelled, out of memory).
+    std::optional<CaptureResult> TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area);
     // The picture stored for that destination goes on: opened, uploaded, or nothing more for the clipboard.
     void HandOff(const std::wstring& path, CaptureDestination storedTo);
 

@@ -271,7 +271,8 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
         return false;
     if (Act(drawing.OnKey(message, selection.Current(), showing && selection.Finished())))
         return true;
-    if (message.message == WM_KEYDOWN && message.wParam == 'S' && !(message.lParam & (1 << 30)) &&
+    // S, not auto-repeated (bit 30: the key was down before), without modifiers.
+    if (message.message == WM_KEYDOWN && message.wParam == 'S' && !(message.lParam & (LPARAM{1} << 30)) &&
         GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0 && showing &&
         selection.Finished()) {
         RequestScrollingCapture();

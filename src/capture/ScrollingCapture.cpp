@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "capture/FrozenDesktop.h"
-#include "capture/ScrollStitcher.h"
 #include "platform/MessagePump.h"
 
 namespace {
@@ -75,87 +74,83 @@ ScrollingCapture::ScrollingCapture() : status_(std::make_unique<ScrollStatusWind
 ScrollingCapture::~ScrollingCapture() = default;
 
 ScrollingOutcome ScrollingCapture::Run(const RECT& selected) {
-    ScrollingOutcome outcome;
-    const POINT centre{selected.left + (selected.right - selected.left) / 2,
-                       selected.top + (selected.bottom - selected.top) / 2};
-    const RECT area = WithoutScrollBar(selected, ScrollBarWindowAt(centre));
     running_ = true;
     stopRequested_ = cancelRequested_ = buttonWasUp_ = false;
     grabs_ = 0;
-    status_->ShowBeside(area);
+    const POINT centre{selected.left + (selected.right - selected.left) / 2,
+                       selected.top + (selected.bottom - selected.top) / 2};
+    const RECT area = WithoutScrollBar(selected, ScrollBarWindowAt(centre));
+    status_->ShowBeside(selected);
     // The pointer stays out of the grabs, and out of the content's way: what lies under it may change as it
     // scrolls past (a link's underline, a row's highlight), which no later grab would show again.
     POINT pointer{};
-    const bool parked = GetCursorPos(&pointer) && Inside(area, pointer);
+    const bool parked = GetCursorPos(&pointer) && Inside(selected, pointer);
     if (parked) {
-        const POINT away = OutsideOf(area, status_->Handle());
+        const POINT away = OutsideOf(selected, status_->Handle());
         SetCursorPos(away.x, away.y);
     }
-
     ScrollStitcher stitcher;
-    Bitmap grab = SettledGrab(area);
-    ScrollEnd end = ScrollEnd::TheEnd;
-    if (!grab) {
-        end = ScrollEnd::NoMemory;
-    } else {
-        stitcher.Begin(grab.View());
-        grab.Release();
-        status_->ShowHeight(stitcher.Height());
-    }
-    Method method = Method::Wheel;
-    int units = 1; // wheel notches or line-downs per step
-    bool movedOnce = false;
-    while (stitcher.Width() > 0) {
-        if (Halted() || Clicked()) {
-            end = ScrollEnd::Stopped;
-            break;
-        }
-        const bool stepped = Step(centre, method, units);
-        Bitmap next = stepped ? SettledGrab(area) : Bitmap{};
-        if (stepped && !next) {
-            end = Halted() ? ScrollEnd::Stopped : ScrollEnd::NoMemory;
-            break;
-        }
-        const StitchStep result = stepped ? stitcher.Add(next.View()) : StitchStep::NoMove;
-        next.Release();
-        if (result == StitchStep::NoMove) {
-            if (!movedOnce && method == Method::Wheel) {
-                method = Method::LineDown; // the window ignores the wheel
-                continue;
-            }
-            end = movedOnce ? ScrollEnd::TheEnd : ScrollEnd::NothingMoved;
-            break;
-        }
-        if (result == StitchStep::NoMatch) {
-            end = ScrollEnd::ContentChanged;
-            break;
-        }
-        status_->ShowHeight(stitcher.Height());
-        if (result == StitchStep::LimitReached) {
-            end = ScrollEnd::LimitReached;
-            break;
-        }
-        if (!movedOnce && stitcher.LastMove() > 0)
-            units = std::clamp(stitcher.MovingRows() / kStepShare / stitcher.LastMove(), 1, kMostUnitsPerStep);
-        movedOnce = true;
-    }
+    const ScrollEnd end = StitchUntilTheEnd(stitcher, area, centre);
     if (parked)
         SetCursorPos(pointer.x, pointer.y);
     status_->Hide();
     running_ = false;
+
+    ScrollingOutcome outcome;
     outcome.grabs = grabs_;
-    if (cancelRequested_ || stitcher.Width() == 0) {
-        outcome.end = cancelRequested_ ? ScrollEnd::Cancelled : end;
+    outcome.end = cancelRequested_ ? ScrollEnd::Cancelled : end;
+    if (cancelRequested_ || stitcher.Width() == 0)
         return outcome;
-    }
     outcome.picture = Bitmap::Create(stitcher.Width(), stitcher.Height());
     if (!outcome.picture) {
         outcome.end = ScrollEnd::NoMemory;
         return outcome;
     }
     stitcher.MoveInto(outcome.picture.Bits(), outcome.picture.Stride());
-    outcome.end = end;
     return outcome;
+}
+
+ScrollEnd ScrollingCapture::StitchUntilTheEnd(ScrollStitcher& stitcher, const RECT& area, POINT at) {
+    Bitmap first = SettledGrab(area);
+    if (!first)
+        return Halted() ? ScrollEnd::Stopped : ScrollEnd::NoMemory;
+    stitcher.Begin(first.View());
+    first.Release();
+    status_->ShowHeight(stitcher.Height());
+    Method method = Method::Wheel;
+    int units = 1; // wheel notches or line-downs per step
+    bool movedOnce = false;
+    for (;;) {
+        if (Halted() || Clicked())
+            return ScrollEnd::Stopped;
+        const bool stepped = Step(at, method, units);
+        Bitmap next = stepped ? SettledGrab(area) : Bitmap{};
+        if (stepped && !next)
+            return Halted() ? ScrollEnd::Stopped : ScrollEnd::NoMemory;
+        const StitchStep result = stepped ? stitcher.Add(next.View()) : StitchStep::NoMove;
+        next.Release();
+        switch (result) {
+        case StitchStep::NoMove:
+            if (movedOnce)
+                return ScrollEnd::TheEnd;
+            if (method == Method::LineDown)
+                return ScrollEnd::NothingMoved;
+            method = Method::LineDown; // the window ignores the wheel
+            continue;
+        case StitchStep::NoMatch:
+            return ScrollEnd::ContentChanged;
+        case StitchStep::LimitReached:
+            status_->ShowHeight(stitcher.Height());
+            return ScrollEnd::LimitReached;
+        case StitchStep::Appended:
+            break;
+        }
+        status_->ShowHeight(stitcher.Height());
+        // The first move tells how far one unit goes: later steps move about a third of the moving rows.
+        if (!movedOnce && stitcher.LastMove() > 0)
+            units = std::clamp(stitcher.MovingRows() / kStepShare / stitcher.LastMove(), 1, kMostUnitsPerStep);
+        movedOnce = true;
+    }
 }
 
 Bitmap ScrollingCapture::SettledGrab(const RECT& area) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "capture/ScrollStatusWindow.h"
+#include "capture/ScrollStitcher.h"
 #include "platform/Bitmap.h"
 
 // How a scrolling capture ended.
@@ -46,6 +47,8 @@ public:
 
 private:
     enum class Method { Wheel, LineDown };
+    // Grabs, steps and stitches until a step moves nothing, the limit, a grab that matches nothing, or Esc.
+    ScrollEnd StitchUntilTheEnd(ScrollStitcher& stitcher, const RECT& area, POINT at);
     // Grabs until two grabs 30 ms apart are the same, for at most 500 ms; empty when the program ends or memory is
     // short.
     Bitmap SettledGrab(const RECT& area);
