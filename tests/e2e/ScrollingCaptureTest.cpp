@@ -42,7 +42,8 @@ class Scrolling : public Capture {
 protected:
     // The page on the screen, the program started with PNG into the user folder, and the page's client area
     // selected on the overlay with S pressed.
-    void StartOnPage(const Layout& layout, bool wholeWindow = false) {
+    enum class Start { Key, ToolBarButton };
+    void StartOnPage(const Layout& layout, bool wholeWindow = false, Start start = Start::Key) {
         page = layout;
         StoreDword(L"FileSaveLocation", 2);
         StoreDword(L"FileSaveExtension", 1);
@@ -73,7 +74,16 @@ protected:
         }
         ASSERT_TRUE(Drag(selected.left, selected.top, selected.right, selected.bottom));
         ASSERT_TRUE(WaitForConfirmPanel(overlay));
-        ASSERT_TRUE(testdriver::KeyPress('S'));
+        if (start == Start::Key) {
+            ASSERT_TRUE(testdriver::KeyPress('S'));
+            return;
+        }
+        // The tool bar's last button, after the six tools and the colour: 24-pixel buttons 2 apart at 96 DPI. It
+        // acts on the press, so the button is still down when the capture begins.
+        HWND bar = FindWindowExW(overlay, nullptr, L"GlimmetDrawingToolBar", nullptr);
+        RECT place{};
+        ASSERT_TRUE(bar && GetWindowRect(bar, &place));
+        ASSERT_TRUE(testdriver::Click(place.left + 2 + 7 * 26 + 12, place.top + 14));
     }
 
     std::optional<Picture> Stored() {
@@ -145,6 +155,12 @@ TEST_F(Scrolling, WheelPageIsStoredWholeWithItsHeaderAndFooterOnce) {
 
 TEST_F(Scrolling, PageOfLineDownsOnlyIsStoredWholeWithItsHeaderOnce) {
     ASSERT_NO_FATAL_FAILURE(StartOnPage(PageOf(Input::Lines, 240, 36, 280, 0, 1200, 16)));
+    ExpectTheWholePage();
+    ExitWhenIdle();
+}
+
+TEST_F(Scrolling, TheToolBarsButtonStartsItAsSDoes) {
+    ASSERT_NO_FATAL_FAILURE(StartOnPage(PageOf(Input::Wheel, 240, 40, 300, 30, 900, 40), false, Start::ToolBarButton));
     ExpectTheWholePage();
     ExitWhenIdle();
 }
