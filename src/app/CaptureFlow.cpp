@@ -9,6 +9,7 @@
 #include "base/Texts.h"
 #include "capture/CaptureCountdown.h"
 #include "capture/ScreenCropper.h"
+#include "capture/ScrollingCapture.h"
 #include "platform/Files.h"
 #include "platform/Functions.h"
 #include "platform/MessageBoxes.h"
@@ -24,7 +25,7 @@ struct CaptureOnTheStack {
 
 CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
     : window_(window), choices_(choices), owner_(owner), screenCroper_(std::make_unique<TScreenCroper>(dataFolder)),
-      countdown_(std::make_unique<CaptureCountdown>()) {
+      countdown_(std::make_unique<CaptureCountdown>()), scrolling_(std::make_unique<ScrollingCapture>()) {
     pins_ = std::make_unique<PinBoard>(static_cast<PinHandOff&>(*this),
                                        PictureFolders{dataFolder, GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY)});
 }
@@ -32,6 +33,8 @@ CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoi
 CaptureFlow::~CaptureFlow() = default;
 
 void CaptureFlow::TakeRegionShot() {
+    if (scrolling_->IsRunning())
+        return; // the screen belongs to the scrolling capture until it ends
     if (countdown_->IsRunning()) {
         // PrintScreen during the countdown calls the delayed shot off.
         countdown_->Cancel();
@@ -65,11 +68,40 @@ void CaptureFlow::TakeRegionShot() {
         owner_.ReadText(std::move(result.textPicture)); // nothing was stored
         return;
     }
+    if (result.kind == CaptureKind::ScrollingCapture) {
+        const std::optional<CaptureResult> stitched = TakeScrollingShot(settings, result.area);
+        if (!stitched)
+            return;
+        result = *stitched;
+    }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
     if (settings.destination != CaptureDestination::Clipboard && result.path.empty())
         return;
     HandOff(result.path, settings.destination);
+}
+
+std::optional<CaptureResult> CaptureFlow::TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area) {
+    const ScrollingOutcome outcome = scrolling_->Run(RECT{area.left, area.top, area.right, area.bottom});
+    switch (outcome.end) {
+    case ScrollEnd::NothingMoved:
+        owner_.ShowTrayBalloon(ScrollNothingMovedString);
+        break;
+    case ScrollEnd::ContentChanged:
+        owner_.ShowTrayBalloon(ScrollContentChangedString);
+        break;
+    case ScrollEnd::LimitReached:
+        owner_.ShowTrayBalloon(ScrollLimitReachedString);
+        break;
+    case ScrollEnd::NoMemory:
+        owner_.ShowTrayBalloon(ScrollTooLargeString);
+        break;
+    default:
+        break;
+    }
+    if (!outcome.picture)
+        return std::nullopt;
+    return screenCroper_->StorePicture(outcome.picture, settings);
 }
 
 void CaptureFlow::TakeDelayedShot() {
@@ -104,6 +136,7 @@ void CaptureFlow::OnHotKeyAction(WPARAM action) {
         break;
     case CancelShotAction:
         countdown_->Cancel();
+        scrolling_->Stop();
         screenCroper_->CancelCaptureByKey();
         break;
     case PinFromClipboardAction:
@@ -180,13 +213,18 @@ bool CaptureFlow::PinUploadAllowed() const {
 }
 
 bool CaptureFlow::OverlayShowing() const {
-    return screenCroper_->IsShowing();
+    return screenCroper_->IsShowing() || scrolling_->IsRunning();
 }
 
 void CaptureFlow::CancelOverlay() {
+    scrolling_->Cancel();
     screenCroper_->CancelCapture();
 }
 
 HWND CaptureFlow::OverlayWindow() const {
     return screenCroper_->Handle();
+}
+
+HWND CaptureFlow::ScrollStatusWindow() const {
+    return scrolling_->StatusWindow();
 }

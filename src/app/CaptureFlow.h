@@ -2,12 +2,14 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/CaptureSettings.h"
 #include "capture/PinBoard.h"
 
 class CaptureCountdown;
+class ScrollingCapture;
 class StoredChoices;
 class TScreenCroper;
 
@@ -51,8 +53,10 @@ public:
     // Cleared by every region capture that starts; the watchdog reads it once a second, then sets it again.
     bool Ready() const { return captureReady_; }
     void Rearm() { captureReady_ = true; }
+    // The overlay, or the scrolling capture it started.
     bool OverlayShowing() const;
-    // Ends the overlay's loop as its cancel does; the capture returns once its loop has seen it.
+    // Ends the overlay's loop as its cancel does, or a scrolling capture without storing; the capture returns once
+    // its loop has seen it.
     void CancelOverlay();
     // Captures and their hand-off on the stack (their boxes' loops included), and the pins' menus, saves and
     // uploads.
@@ -61,6 +65,7 @@ public:
     void EndPinWork();
     std::size_t PinCount() const { return pins_ ? pins_->Count() : 0; }
     HWND OverlayWindow() const;
+    HWND ScrollStatusWindow() const;
 
 private:
     // PinHandOff
@@ -68,6 +73,9 @@ private:
     CaptureSettings PinSaveSettings() const override;
     bool PinUploadAllowed() const override;
 
+    // The overlay asked for a scrolling capture of `area`: its stitched picture is stored as the overlay's would be.
+    // Nothing when no picture was stored (cancelled, out of memory).
+    std::optional<CaptureResult> TakeScrollingShot(const CaptureSettings& settings, const ScreenArea& area);
     // The picture stored for that destination goes on: opened, uploaded, or nothing more for the clipboard.
     void HandOff(const std::wstring& path, CaptureDestination storedTo);
 
@@ -77,6 +85,7 @@ private:
     std::unique_ptr<TScreenCroper> screenCroper_;
     std::unique_ptr<CaptureCountdown> countdown_;
     std::unique_ptr<PinBoard> pins_;
+    std::unique_ptr<ScrollingCapture> scrolling_;
     bool captureReady_ = true;
     int running_ = 0;
     int activeWindowShotsWaiting_ = 0; // asked for while a picture was being written

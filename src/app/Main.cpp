@@ -88,6 +88,7 @@ void TMainForm::OnCreate() {
         [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
     hotKeyManager->SetOverlayWindow(captureFlow->OverlayWindow());
+    hotKeyManager->SetCaptureStatusWindow(captureFlow->ScrollStatusWindow());
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
         ShowMessageBox(nullptr, HotKeyInitFailedString, HotKeyInitErrorCaptionString,

@@ -99,6 +99,14 @@ const std::wstring TextNotFoundString = L"Текст не найден";
 const std::wstring TextCopyFailedString = L"Не удалось скопировать текст в буфер обмена.";
 const std::wstring RecognitionModelProblemString =
     L"Файл модели распознавания текста отсутствует или повреждён. Переустановите программу.\n\n";
+const std::wstring ScrollCaptureToolString = L"Снимок с прокруткой (S)";
+const std::wstring ScrollStopHintString = L"Esc — остановить";
+const std::wstring ScrollHeightString = L"Высота: ";
+const std::wstring ScrollPixelsString = L" пикс.";
+const std::wstring ScrollNothingMovedString = L"Окно не прокручивается: сохранён один снимок";
+const std::wstring ScrollContentChangedString = L"Содержимое окна изменилось само: сохранено то, что успело склеиться";
+const std::wstring ScrollLimitReachedString = L"Достигнута предельная высота снимка: 30 000 пикселей";
+const std::wstring ScrollTooLargeString = L"Не хватило памяти для склеенного снимка";
 const std::wstring CountdownCancelHintString = L"Esc — отмена";
 const std::wstring DialogCancelString = L"Отмена";
 const std::wstring UploadInProgressString =

@@ -93,6 +93,15 @@ extern const std::wstring TextCopiedString;
 extern const std::wstring TextNotFoundString;
 extern const std::wstring RecognitionModelProblemString;
 extern const std::wstring TextCopyFailedString;
+extern const std::wstring ScrollCaptureToolString;
+// The scrolling capture's status window and its balloons
+extern const std::wstring ScrollStopHintString;
+extern const std::wstring ScrollHeightString; // followed by the height in pixels
+extern const std::wstring ScrollPixelsString;
+extern const std::wstring ScrollNothingMovedString;
+extern const std::wstring ScrollContentChangedString;
+extern const std::wstring ScrollLimitReachedString;
+extern const std::wstring ScrollTooLargeString;
 // Under the delayed shot's countdown
 extern const std::wstring CountdownCancelHintString;
 extern const std::wstring DialogCancelString;

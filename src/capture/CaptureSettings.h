@@ -26,7 +26,20 @@ struct CaptureSettings {
     bool readingText = false; // a text from the screen is being read: the overlay ignores another O
 };
 
+// What the overlay ended with: a picture it stored (or nothing), or a request the capture flow carries out.
+enum class CaptureKind {
+    Stored,
+    ScrollingCapture, // scroll the window under `area` and store the stitched picture
+};
+
+// A rectangle on the virtual screen, right and bottom exclusive.
+struct ScreenArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct CaptureResult {
+    CaptureKind kind = CaptureKind::Stored;
+    ScreenArea area; // for ScrollingCapture
     // The stored file; empty when nothing was written to a file (the clipboard, a cancel, a failure).
     std::wstring path;
     // The destination's folder was missing, so the picture went to the desktop: the caller makes that the

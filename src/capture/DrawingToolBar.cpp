@@ -18,7 +18,8 @@ constexpr int kToolCount = 6;
 constexpr int kColourCell = kToolCount;
 constexpr int kPinCell = kColourCell + 1; // the actions after the colour
 constexpr int kReadTextCell = kPinCell + 1;
-constexpr int kCells = kReadTextCell + 1;
+constexpr int kScrollCell = kReadTextCell + 1;
+constexpr int kCells = kScrollCell + 1;
 static_assert(kCells == DrawingToolBar::kCellCount, "a tooltip for every button");
 // The button under the pointer: a pale shade of the accent.
 constexpr COLORREF kHover = RGB(217, 237, 249);
@@ -123,6 +124,8 @@ const std::wstring& DrawingToolBar::TipOf(int cell) {
         return PinToolString;
     if (cell == kReadTextCell)
         return ReadTextToolString;
+    if (cell == kScrollCell)
+        return ScrollCaptureToolString;
     return cell >= 0 && cell < kToolCount ? NameOf(kTools[cell]) : ColourToolString;
 }
 
@@ -264,6 +267,10 @@ void DrawingToolBar::Paint(HDC dc) {
     const RECT readText = CellBox(kReadTextCell, dpi_);
     Fill(dc, readText, hovered_ == kReadTextCell ? kHover : look::kBackground);
     PaintReadTextIcon(dc, readText, look::kText);
+    const RECT scroll = CellBox(kScrollCell, dpi_);
+    const COLORREF paper = hovered_ == kScrollCell ? kHover : look::kBackground;
+    Fill(dc, scroll, paper);
+    PaintScrollIcon(dc, scroll, look::kText);
 }
 
 // A push pin seen from the side: its round head, the collar, the needle below.
@@ -295,6 +302,24 @@ void DrawingToolBar::PaintReadTextIcon(HDC dc, const RECT& box, COLORREF ink) {
         const int y = r.top + height * (row + 1) / 4 - line / 2;
         Fill(dc, RECT{left, y, row == 2 ? (left + right) / 2 : right, y + std::max(1, line / 2 + 1)}, ink);
     }
+}
+
+void DrawingToolBar::PaintScrollIcon(HDC dc, const RECT& box, COLORREF ink) {
+    // A page taller than its frame: two edges of a frame, and an arrow pointing down out of it.
+    const int inset = Scale(6, dpi_), line = Scale(2, dpi_);
+    const RECT r{box.left + inset, box.top + inset - Scale(2, dpi_), box.right - inset, box.bottom - inset};
+    const int midX = (r.left + r.right) / 2, size = r.right - r.left;
+    Fill(dc, RECT{r.left, r.top, r.right, r.top + line}, ink);
+    Fill(dc, RECT{r.left, r.top, r.left + line, r.top + size / 2}, ink);
+    Fill(dc, RECT{r.right - line, r.top, r.right, r.top + size / 2}, ink);
+    Fill(dc, RECT{midX - line / 2, r.top + line * 2, midX - line / 2 + line, r.bottom - size / 4}, ink);
+    UniqueGdi<HBRUSH> brush(CreateSolidBrush(ink));
+    UniqueGdi<HPEN> edge(CreatePen(PS_SOLID, 1, ink));
+    ScopedSelect selectBrush(dc, brush.get());
+    ScopedSelect selectPen(dc, edge.get());
+    const POINT head[] = {
+        {midX - size / 3, r.bottom - size / 3}, {midX + size / 3, r.bottom - size / 3}, {midX, r.bottom + 1}};
+    Polygon(dc, head, 3);
 }
 
 void DrawingToolBar::PaintIcon(HDC dc, int cell, const RECT& box, COLORREF ink, COLORREF paper) {
@@ -384,6 +409,8 @@ LRESULT DrawingToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             command = kPinSelectionCommand;
         else if (cell == kReadTextCell)
             command = kReadTextCommand;
+        else if (cell == kScrollCell)
+            command = kScrollCaptureCommand;
         if (command)
             SendMessageW(overlay_, WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(Handle()));
         return 0;

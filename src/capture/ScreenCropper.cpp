@@ -65,6 +65,7 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     cancelled = false;
     pinRequested = false;
     textAsked = false;
+    scrollRequested = false;
     ResetOverlay();
     if (showing) {
         // A second request while the overlay shows: the running capture stores the whole frozen desktop.
@@ -94,6 +95,12 @@ CaptureResult TScreenCroper::CaptureRegion(const CaptureSettings& settings, bool
     CaptureResult result;
     if (!cancelled && textAsked) {
         result.textPicture = SelectionForReading(frozen.Picture().View(), selection.Current());
+    } else if (!cancelled && scrollRequested) {
+        const Selection& chosen = selection.Current();
+        const RECT& desktop = frozen.Area();
+        result.kind = CaptureKind::ScrollingCapture;
+        result.area = ScreenArea{desktop.left + chosen.left, desktop.top + chosen.top,
+                                 desktop.left + chosen.left + chosen.width, desktop.top + chosen.top + chosen.height};
     } else if (!cancelled) {
         Act(drawing.Finish());
         if (pinRequested)
@@ -174,6 +181,15 @@ bool TScreenCroper::AskForText() {
     return true;
 }
 
+void TScreenCroper::RequestScrollingCapture() {
+    if (!showing || !selection.Finished())
+        return;
+    scrollRequested = true;
+    cancelled = false;
+    CloseOverlay();
+    HidePanels(confirmPannel.get(), drawing);
+}
+
 void TScreenCroper::OnCommand(int command) {
     if (command == kPinSelectionCommand) {
         PinSelection();
@@ -181,6 +197,10 @@ void TScreenCroper::OnCommand(int command) {
     }
     if (command == kReadTextCommand) {
         AskForText();
+        return;
+    }
+    if (command == kScrollCaptureCommand) {
+        RequestScrollingCapture();
         return;
     }
     if (command != IDOK && command != IDCANCEL) {
@@ -305,6 +325,13 @@ bool TScreenCroper::PreviewOverlayKey(const MSG& message) {
     if (message.message == WM_KEYDOWN &&
         IsReadTextKey(static_cast<unsigned>(message.wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0))
         return AskForText();
+    // S, not auto-repeated (bit 30: the key was down before), without modifiers.
+    if (message.message == WM_KEYDOWN && message.wParam == 'S' && !(message.lParam & (LPARAM{1} << 30)) &&
+        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0 && showing &&
+        selection.Finished()) {
+        RequestScrollingCapture();
+        return true;
+    }
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && message.wParam == VK_CONTROL) {
         POINT cursorAt{};
         if (GetCursorPos(&cursorAt))
@@ -394,7 +421,11 @@ CaptureResult TScreenCroper::CaptureActiveWindow(const CaptureSettings& settings
     Bitmap picture = CopyScreenRect(region);
     if (!picture)
         return {};
-    return StorePicture(picture, settings, folders, storing);
+    return ::StorePicture(picture, settings, folders, storing);
+}
+
+CaptureResult TScreenCroper::StorePicture(const Bitmap& picture, const CaptureSettings& settings) {
+    return ::StorePicture(picture, settings, folders, storing);
 }
 
 CaptureResult TScreenCroper::SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings) {

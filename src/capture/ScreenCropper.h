@@ -49,6 +49,8 @@ public:
     bool IsStoring() const { return storing; }
     // Into the destination's folder, or the desktop's when that folder is missing.
     CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& settings);
+    // To the destination, as a capture stores its picture.
+    CaptureResult StorePicture(const Bitmap& picture, const CaptureSettings& settings);
     // The destination's folder with a trailing "\"; empty for the clipboard.
     std::wstring GetSaveFolder(const CaptureSettings& settings) const;
 
@@ -70,6 +72,8 @@ private:
     void OnCaptureChanged(HWND gainer);
     bool OnSetCursor(WPARAM wParam, LPARAM lParam);
     bool OnKeyDown(WPARAM wParam, LPARAM lParam);
+    // S or the tool bar's scroll button: the overlay closes and asks for a scrolling capture of the selection.
+    void RequestScrollingCapture();
     void OnCommand(int command);
     // F or the tool bar's pin: the overlay closes without storing, and the capture hands the selection back to be
     // pinned. False without a finished selection.
@@ -88,6 +92,7 @@ private:
     PictureFolders folders;
     bool cancelled = false;
     bool pinRequested = false;
+    bool scrollRequested = false;
     bool showing = false;
     bool storing = false;
     bool closeRequested = false;

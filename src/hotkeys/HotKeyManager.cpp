@@ -119,8 +119,9 @@ void HotKeyManager::OnKeyCaptured(const KBDHK& keys) {
 bool HotKeyManager::OnKeyEvent(void* clientData, const HookEventRecord& record, std::uint32_t virtualKey,
                                const KBDHK& snapshot) {
     auto* self = static_cast<HotKeyManager*>(clientData);
-    const bool overlayShowing =
-        IsHotKeyPress(record.hookCode, record.message) && self->overlayWindow && IsWindowVisible(self->overlayWindow);
+    const bool overlayShowing = IsHotKeyPress(record.hookCode, record.message) &&
+                                ((self->overlayWindow && IsWindowVisible(self->overlayWindow)) ||
+                                 (self->captureStatusWindow && IsWindowVisible(self->captureStatusWindow)));
     KeyEventVerdict verdict;
     {
         ScopedSrwLock reading(self->hookHotKeysLock, ScopedSrwLock::Shared);

@@ -31,6 +31,9 @@ public:
     // The region overlay: while it shows, the cancel key is ours too and never reaches the window under it. Set
     // before InitHandler.
     void SetOverlayWindow(HWND overlay) { overlayWindow = overlay; }
+    // Another window of a capture in progress that takes the cancel key the same way while it shows (the scrolling
+    // capture's status: Esc stops it and must not reach the window being scrolled, which a dialog takes as Cancel).
+    void SetCaptureStatusWindow(HWND status) { captureStatusWindow = status; }
     // Starts the hook thread and creates the hook-handler window there; Hook and Unhook fail until this has succeeded.
     // The window answers messages only once a hook has been installed.
     [[nodiscard]] bool InitHandler();
@@ -78,6 +81,7 @@ private:
     HWND mainWindow;
     HWND editorWindow = nullptr;
     HWND overlayWindow = nullptr;
+    HWND captureStatusWindow = nullptr;
     HotKeySet hotKeys; // the three combinations and the left/right flag, on the main window's thread
     bool gaveUp = false;
     bool capturing = false; // from before the editor shows until what it leaves behind is in place

@@ -183,9 +183,10 @@ TEST_F(Drawing, TypedTextTakesEveryLetterUntilEnterAndIsStoredWhereItWasTyped) {
     ASSERT_TRUE(testdriver::KeyPress('T'));
     ASSERT_TRUE(ToolShown(overlay, L"Текст (T)"));
     ASSERT_TRUE(testdriver::Click(kLeft + 40, kTop + 60));
-    // Letters that are tool keys elsewhere, and one no key names, all go into the text.
+    // Letters that are tool and action keys elsewhere, and one no key names, all go into the text.
     ASSERT_TRUE(testdriver::KeyPress('R'));
     ASSERT_TRUE(testdriver::KeyPress('X'));
+    ASSERT_TRUE(testdriver::KeyPress('S')); // the scrolling capture's key, too
     ASSERT_TRUE(testdriver::TypeText(L"Щ"));
     ASSERT_TRUE(testdriver::KeyPress(VK_RETURN)); // ends the text; the overlay stays
     ASSERT_TRUE(testdriver::KeyPress('R'));       // and the keys choose tools again
