@@ -18,6 +18,18 @@ struct CaptureOnTheStack {
     OnTheStack counted;
     WatchedBoxes boxes;
 };
+
+// A capture being taken, for the keyboard hook's thread: from the freeze to the written picture.
+class CaptureUnderWay {
+public:
+    explicit CaptureUnderWay(ShotReadiness& readiness) : readiness_(readiness) { readiness_.BeginCapture(); }
+    ~CaptureUnderWay() { readiness_.EndCapture(); }
+    CaptureUnderWay(const CaptureUnderWay&) = delete;
+    CaptureUnderWay& operator=(const CaptureUnderWay&) = delete;
+
+private:
+    ShotReadiness& readiness_;
+};
 } // namespace
 
 CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
@@ -26,7 +38,7 @@ CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoi
 
 CaptureFlow::~CaptureFlow() = default;
 
-void CaptureFlow::TakeRegionShot() {
+void CaptureFlow::TakeRegionShot(bool rearmTaken) {
     if (countdown_->IsRunning()) {
         // PrintScreen during the countdown calls the delayed shot off.
         countdown_->Cancel();
@@ -39,18 +51,24 @@ void CaptureFlow::TakeRegionShot() {
         (void)screenCroper_->CaptureRegion(choices_.Capture(), choices_.InstantShot());
         return;
     }
-    if (!captureReady_)
+    if (!rearmTaken && !readiness_.Armed())
         return;
     if (owner_.UploadInProgress()) {
         owner_.ShowTrayBalloon(UploadInProgressString);
         return;
     }
-    captureReady_ = false;
+    // The keyboard hook's thread may take the re-arm at the same moment: one of the two requests starts.
+    if (!rearmTaken && !readiness_.Disarm())
+        return;
     CaptureOnTheStack running(running_);
     // The settings as they stand now: the tray menu still works while the picture is written, and a change there
     // must not hand this picture to another destination than the one it was stored for.
     const CaptureSettings settings = choices_.Capture();
-    const CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+    CaptureResult result;
+    {
+        CaptureUnderWay underWay(readiness_);
+        result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+    }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
     if (settings.destination != CaptureDestination::Clipboard && result.path.empty())
@@ -72,7 +90,11 @@ void CaptureFlow::TakeActiveWindowShot() {
     }
     CaptureOnTheStack running(running_);
     const CaptureSettings settings = choices_.Capture(); // as for a region
-    const CaptureResult result = screenCroper_->CaptureActiveWindow(settings, !choices_.ClientAreaOnly());
+    CaptureResult result;
+    {
+        CaptureUnderWay underWay(readiness_);
+        result = screenCroper_->CaptureActiveWindow(settings, !choices_.ClientAreaOnly());
+    }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
     if (result.path.empty())
@@ -80,10 +102,10 @@ void CaptureFlow::TakeActiveWindowShot() {
     HandOff(result.path, settings.destination);
 }
 
-void CaptureFlow::OnHotKeyAction(WPARAM action) {
+void CaptureFlow::OnHotKeyAction(WPARAM action, LPARAM detail) {
     switch (action) {
     case RegionShotAction:
-        TakeRegionShot();
+        TakeRegionShot(detail == RegionShotRearmTaken);
         break;
     case ActiveWindowShotAction:
         TakeActiveWindowShot();
@@ -135,4 +157,8 @@ void CaptureFlow::CancelOverlay() {
 
 HWND CaptureFlow::OverlayWindow() const {
     return screenCroper_->Handle();
+}
+
+HWND CaptureFlow::CountdownWindow() const {
+    return countdown_->Handle();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "capture/CaptureSettings.h"
+#include "hotkeys/ShotReadiness.h"
 
 class CaptureCountdown;
 class StoredChoices;
@@ -34,17 +35,21 @@ public:
     CaptureFlow(const CaptureFlow&) = delete;
     CaptureFlow& operator=(const CaptureFlow&) = delete;
 
-    void TakeRegionShot();
+    // rearmTaken: the keyboard hook took the once-a-second re-arm for this request already.
+    void TakeRegionShot(bool rearmTaken = false);
     // The tray's delayed shot: a countdown, then the region capture as its hotkey starts it.
     void TakeDelayedShot();
     void TakeActiveWindowShot();
     // A hotkey's action (HotKeyActionMessage), then an active-window shot that waited for a picture being written.
-    void OnHotKeyAction(WPARAM action);
+    void OnHotKeyAction(WPARAM action, LPARAM detail = 0);
     void OpenSaveFolder();
 
     // Cleared by every region capture that starts; the watchdog reads it once a second, then sets it again.
-    bool Ready() const { return captureReady_; }
-    void Rearm() { captureReady_ = true; }
+    bool Ready() const { return readiness_.Armed(); }
+    void Rearm() { readiness_.Rearm(); }
+    // The flow's state as the keyboard hook's thread reads it, and the countdown's window.
+    ShotReadiness& Readiness() { return readiness_; }
+    HWND CountdownWindow() const;
     bool OverlayShowing() const;
     // Ends the overlay's loop as its cancel does; the capture returns once its loop has seen it.
     void CancelOverlay();
@@ -61,7 +66,7 @@ private:
     CaptureFlowOwner& owner_;
     std::unique_ptr<TScreenCroper> screenCroper_;
     std::unique_ptr<CaptureCountdown> countdown_;
-    bool captureReady_ = true;
+    ShotReadiness readiness_; // captureReady, and what else the hook must know of a region shot
     int running_ = 0;
     int activeWindowShotsWaiting_ = 0; // asked for while a picture was being written
 };

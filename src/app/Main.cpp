@@ -85,8 +85,9 @@ void TMainForm::OnCreate() {
         [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
     hotKeyManager->SetOverlayWindow(captureFlow->OverlayWindow());
+    hotKeyManager->SetShotReadiness(&captureFlow->Readiness(), captureFlow->CountdownWindow());
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
-    if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
+    if (!hotKeyManager->InitHandlerAndHook())
         ShowMessageBox(nullptr, HotKeyInitFailedString, HotKeyInitErrorCaptionString,
                        MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     OfferToFreePrintScreen(nullptr);
@@ -127,6 +128,8 @@ void TMainForm::UploadPicture(const std::wstring& path) {
 bool TMainForm::SetUploadInProgress(bool inProgress) {
     const bool previous = uploadInProgress;
     uploadInProgress = inProgress;
+    if (captureFlow)
+        captureFlow->Readiness().SetUploading(inProgress);
     return previous;
 }
 
@@ -162,7 +165,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnExitRequestMessage();
         return 0;
     case HotKeyActionMessage:
-        OnHotKeyActionMessage(wParam);
+        OnHotKeyActionMessage(wParam, lParam);
         return 0;
     case LinkCopiedMessage:
         OnLinkCopiedMessage();
@@ -271,11 +274,11 @@ bool TMainForm::DeferExitWhileBusy(UINT retryMessage) {
     return true;
 }
 
-void TMainForm::OnHotKeyActionMessage(WPARAM action) {
+void TMainForm::OnHotKeyActionMessage(WPARAM action, LPARAM detail) {
     if (action != WatchdogTickAction && viewerForm && viewerForm->IsShowing())
         viewerForm->Close();
     if (captureFlow)
-        captureFlow->OnHotKeyAction(action);
+        captureFlow->OnHotKeyAction(action, detail);
 }
 
 void TMainForm::OnLinkCopiedMessage() {

@@ -59,7 +59,7 @@ private:
     // The one way out for WM_CLOSE, "Закрыть" and ExitRequestMessage: while a modal loop is on the stack, it is asked
     // to end and `retryMessage` comes again once it may have (Shutdown.h); true while the end waits so.
     bool DeferExitWhileBusy(UINT retryMessage);
-    void OnHotKeyActionMessage(WPARAM action);
+    void OnHotKeyActionMessage(WPARAM action, LPARAM detail);
     void OnLinkCopiedMessage();
     void TimerTimer();
     // The tray icon's click and the menu's history item.

@@ -27,6 +27,9 @@ public:
     KeyEventVerdict OnEvent(std::int32_t hookCode, std::uint32_t message, std::uint32_t virtualKey,
                             const KBDHK& snapshot, const HotKeySet& hotKeys, bool overlayShowing, bool capturing,
                             std::uint32_t nowMs);
+    // The press just decided goes on down the chain after all (the program does nothing with it now): so do its
+    // repeats and its release.
+    void PassOn(std::uint32_t virtualKey) { withheld_[virtualKey & 0xFF] = false; }
 
 private:
     std::bitset<256> down_;

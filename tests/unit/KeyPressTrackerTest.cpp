@@ -111,25 +111,24 @@ TEST(KeyPressTracker, EventsWithAHookCodeOtherThanActionAreLeftAlone) {
               MakeScreenShot);
 }
 
-TEST(HookAliveCheck, DroppedOnlyWhenInputCameWellAfterAnythingTheHookSawAndThePointerStayed) {
+TEST(HookAliveCheck, DroppedOnlyWhenKeyboardInputCameWellAfterAnythingTheHookSaw) {
     struct Case {
         const char* what;
-        std::uint32_t lastInput, lastHookEvent, hookedAt;
-        bool pointerMoved, dropped;
+        std::uint32_t lastKeyboardInput, lastHookEvent, hookedAt;
+        bool dropped;
     } cases[] = {
-        {"the hook saw the last input", 10'000, 10'000, 1'000, false, false},
-        {"the hook saw it a moment later", 10'000, 10'020, 1'000, false, false},
-        {"input within the slack after the last event", 10'400, 10'000, 1'000, false, false},
-        {"input well after the last event", 12'000, 10'000, 1'000, false, true},
-        {"no event since the hook was installed, input after it", 5'000, 0, 1'000, false, true},
-        {"an older event counts from the installation", 1'200, 500, 1'000, false, false},
-        {"the pointer moved: maybe the mouse's input", 12'000, 10'000, 1'000, true, false},
-        {"across the tick counter's wrap", 0x00000400u, 0xFFFFFF00u, 0xFFFF0000u, false, true},
-        {"across the wrap, seen", 0x00000010u, 0x00000020u, 0xFFFF0000u, false, false},
+        {"the hook saw the last key", 10'000, 10'000, 1'000, false},
+        {"the hook saw it a moment later", 10'000, 10'020, 1'000, false},
+        {"a key within the slack after the last event", 10'400, 10'000, 1'000, false},
+        {"a key well after the last event", 12'000, 10'000, 1'000, true},
+        {"no event since the hook was installed, a key after it", 5'000, 0, 1'000, true},
+        {"an older event counts from the installation", 1'200, 500, 1'000, false},
+        {"across the tick counter's wrap", 0x00000400u, 0xFFFFFF00u, 0xFFFF0000u, true},
+        {"across the wrap, seen", 0x00000010u, 0x00000020u, 0xFFFF0000u, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(HookSeemsDropped(c.lastInput, c.lastHookEvent, c.hookedAt, c.pointerMoved), c.dropped);
+        EXPECT_EQ(HookSeemsDropped(c.lastKeyboardInput, c.lastHookEvent, c.hookedAt), c.dropped);
     }
 }
 

@@ -268,3 +268,21 @@ TEST_F(HotkeyHookTest, HookTakenAwayIsNoticedFromTheUsersInputWithinSecondsWitho
     EXPECT_EQ(ActionSink::actions().front(), 0u);
     EXPECT_TRUE(manager.Unhook());
 }
+
+TEST_F(HotkeyHookTest, HookThreadAnswersWithoutAHookAndRunsAboveNormalPriority) {
+    ActionSink sink;
+    HotKeyManager manager(sink.hwnd);
+    // No hook installed, as after a first install that failed: a broadcast or the end of the session must not wait
+    // on the handler window.
+    ASSERT_TRUE(manager.InitHandler());
+    HWND handler = manager.Hooker().HandlerWindow();
+    ASSERT_NE(handler, nullptr);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(handler, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0);
+
+    const DWORD threadId = GetWindowThreadProcessId(handler, nullptr);
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_ABOVE_NORMAL);
+    CloseHandle(thread);
+}
