@@ -136,7 +136,7 @@ bool HotKeyManager::OnKeyEvent(void* clientData, const HookEventRecord& record, 
     {
         ScopedSrwLock reading(self->hookHotKeysLock, ScopedSrwLock::Shared);
         verdict = self->tracker.OnEvent(record.hookCode, record.message, virtualKey, snapshot, self->hookHotKeys,
-                                        overlayShowing, self->hookCapturing, GetTickCount());
+                                        overlayShowing, self->hookCapturing, GetTickCount(), &self->systemKeys);
     }
     if (verdict.capture) {
         const std::uint64_t packed = snapshot.PackedKeys();

@@ -102,6 +102,7 @@ private:
     bool hookCapturing = false;
     // The hook thread's own state.
     KeyPressTracker tracker;
+    AsyncKeyState systemKeys;
     DWORD hookedAt = 0;
     DWORD lastInputChecked = 0;
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "HookFixture.h"
@@ -20,6 +21,40 @@ INPUT Key(WORD vk, bool up) {
     in.ki.wVk = vk;
     in.ki.dwFlags = KEYEVENTF_EXTENDEDKEY | (up ? KEYEVENTF_KEYUP : 0);
     return in;
+}
+
+// Real X key events, as a user's keyboard sends them (SendInput does not lose a release; X can): xdotool, a Linux
+// program, started through Wine, which hands back no process to wait for, so its shell leaves a mark when done.
+// False when it could not run (no xdotool), or did not finish in time.
+bool XKeys(const std::string& keys) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    wchar_t folder[MAX_PATH] = {};
+    if (!toUnix || !GetTempPathW(MAX_PATH, folder))
+        return false;
+    const std::wstring mark = std::wstring(folder) + L"glimmet-xkeys-" + std::to_wstring(GetCurrentProcessId());
+    DeleteFileW(mark.c_str());
+    char* unixMark = toUnix(mark.c_str());
+    if (!unixMark)
+        return false;
+    const std::string script = "xdotool " + keys + " && touch '" + unixMark + "'";
+    HeapFree(GetProcessHeap(), 0, unixMark);
+    std::wstring command = L"/bin/sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
+        return false;
+    if (started.hProcess)
+        CloseHandle(started.hProcess);
+    if (started.hThread)
+        CloseHandle(started.hThread);
+    const bool done =
+        testdriver::WaitFor([&] { return GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES; }, kTimeoutMs);
+    DeleteFileW(mark.c_str());
+    return done;
 }
 
 std::vector<ChainObserver::Event> SeenOf(DWORD vk) {
@@ -79,4 +114,22 @@ TEST_F(HookChain, ClicksAndTheWheelWithoutMovingNeverReinstallTheHook) {
     ASSERT_TRUE(testdriver::KeyPress(VK_F10));
     ASSERT_TRUE(testdriver::WaitFor([] { return ChainObserver::Saw(VK_F10, true); }, kTimeoutMs));
     EXPECT_TRUE(ChainObserver::Saw(VK_SNAPSHOT, false)) << "the program's hook was installed again";
+}
+
+TEST_F(HookChain, PrintScreenAfterAnEscThatClosedTheOverlayOpensItAgainWithRealKeys) {
+    // X sends keys to the window under the pointer: the test's own pattern window, or the overlay once it shows.
+    ASSERT_TRUE(testdriver::MouseMove(e2e::kPatternLeft + 200, e2e::kPatternTop + 150));
+    StartHooked();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A request within the second after the last capture began is ignored: the key is pressed again until the
+        // overlay shows, as a user would, and a hotkey that stays dead fails at the deadline.
+        ASSERT_TRUE(testdriver::WaitFor([&] { return XKeys("key Print") && WaitOverlay(true, 300); }, kTimeoutMs));
+        // Esc held as a user holds it, longer than the overlay takes to close: its release comes after the
+        // pointer's window has taken the keyboard again.
+        ASSERT_TRUE(XKeys("keydown Escape"));
+        ASSERT_TRUE(WaitOverlay(false));
+        ASSERT_TRUE(XKeys("keyup Escape"));
+    }
+    ExitAndExpectNoPicture();
 }

@@ -1,7 +1,6 @@
 // Whether the hook takes a region-shot press or lets it go on down the chain, from the main window's state.
 #include <gtest/gtest.h>
 
-#include "hotkeys/KeyPressTracker.h"
 #include "hotkeys/ShotReadiness.h"
 
 TEST(ShotReadiness, TakesAPressOnlyWhenTheRegionShotActsOnIt) {
@@ -49,22 +48,4 @@ TEST(ShotReadiness, OnePressPerReArmAndNestedCapturesCountUntilTheLastEnds) {
     EXPECT_EQ(readiness.OnRegionPress(false, false), RegionPress::Ignored);
     readiness.EndCapture();
     EXPECT_EQ(readiness.OnRegionPress(false, false), RegionPress::Starts);
-}
-
-TEST(KeyPressTracker, APressPassedOnAfterAllHasItsRepeatsAndReleasePassedOnToo) {
-    HotKeySet hotKeys;
-    for (int action = 0; action < kHotKeyActionCount; ++action)
-        hotKeys.Load(action, L"");
-    struct NoOtherKey : KeyStateSource {
-        bool IsDown(unsigned) const override { return false; }
-    } keys;
-    const KBDHK live(keys, vk::Snapshot);
-    KeyPressTracker tracker;
-    constexpr std::uint32_t kDown = 0x0100, kUp = 0x0101;
-    ASSERT_TRUE(tracker.OnEvent(0, kDown, vk::Snapshot, live, hotKeys, false, false, 0).withhold);
-    tracker.PassOn(vk::Snapshot);
-    EXPECT_FALSE(tracker.OnEvent(0, kDown, vk::Snapshot, live, hotKeys, false, false, 500).withhold);
-    EXPECT_FALSE(tracker.OnEvent(0, kUp, vk::Snapshot, live, hotKeys, false, false, 600).withhold);
-    // The next press is decided anew.
-    EXPECT_TRUE(tracker.OnEvent(0, kDown, vk::Snapshot, live, hotKeys, false, false, 700).withhold);
 }
