@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "app/AfterMenuCloses.h"
 #include "app/StoredChoices.h"
 #include "base/Messages.h"
 #include "base/OnTheStack.h"
@@ -34,7 +35,7 @@ private:
 
 CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
     : window_(window), choices_(choices), owner_(owner), screenCroper_(std::make_unique<TScreenCroper>(dataFolder)),
-      countdown_(std::make_unique<CaptureCountdown>()) {}
+      countdown_(std::make_unique<CaptureCountdown>()), afterMenu_(std::make_unique<AfterMenuCloses>()) {}
 
 CaptureFlow::~CaptureFlow() = default;
 
@@ -74,6 +75,10 @@ void CaptureFlow::TakeRegionShot(bool rearmTaken) {
     if (settings.destination != CaptureDestination::Clipboard && result.path.empty())
         return;
     HandOff(result.path, settings.destination);
+}
+
+void CaptureFlow::TakeRegionShotAfterMenu() {
+    afterMenu_->Run([this] { TakeRegionShot(); });
 }
 
 void CaptureFlow::TakeDelayedShot() {

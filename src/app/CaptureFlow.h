@@ -7,6 +7,7 @@
 #include "capture/CaptureSettings.h"
 #include "hotkeys/ShotReadiness.h"
 
+class AfterMenuCloses;
 class CaptureCountdown;
 class StoredChoices;
 class TScreenCroper;
@@ -37,6 +38,8 @@ public:
 
     // rearmTaken: the keyboard hook took the once-a-second re-arm for this request already.
     void TakeRegionShot(bool rearmTaken = false);
+    // The tray menu's shot: the region capture once the menu has gone from the screen.
+    void TakeRegionShotAfterMenu();
     // The tray's delayed shot: a countdown, then the region capture as its hotkey starts it.
     void TakeDelayedShot();
     void TakeActiveWindowShot();
@@ -66,6 +69,7 @@ private:
     CaptureFlowOwner& owner_;
     std::unique_ptr<TScreenCroper> screenCroper_;
     std::unique_ptr<CaptureCountdown> countdown_;
+    std::unique_ptr<AfterMenuCloses> afterMenu_;
     ShotReadiness readiness_; // captureReady, and what else the hook must know of a region shot
     int running_ = 0;
     int activeWindowShotsWaiting_ = 0; // asked for while a picture was being written

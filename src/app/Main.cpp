@@ -329,7 +329,7 @@ LRESULT TMainForm::OnCommand(WORD id) {
     switch (id) {
     case TakeScreenShotCommand:
         if (captureFlow)
-            captureFlow->TakeRegionShot();
+            captureFlow->TakeRegionShotAfterMenu();
         break;
     case DelayedShotCommand:
         if (captureFlow)
