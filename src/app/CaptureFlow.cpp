@@ -33,9 +33,11 @@ private:
 };
 } // namespace
 
-CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
-    : window_(window), choices_(choices), owner_(owner), screenCroper_(std::make_unique<TScreenCroper>(dataFolder)),
-      countdown_(std::make_unique<CaptureCountdown>()), afterMenu_(std::make_unique<AfterMenuCloses>()) {}
+CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner,
+                         ShotReadiness& readiness)
+    : window_(window), choices_(choices), owner_(owner), readiness_(readiness),
+      screenCroper_(std::make_unique<TScreenCroper>(dataFolder)), countdown_(std::make_unique<CaptureCountdown>()),
+      afterMenu_(std::make_unique<AfterMenuCloses>()) {}
 
 CaptureFlow::~CaptureFlow() = default;
 

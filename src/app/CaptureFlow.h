@@ -30,8 +30,10 @@ protected:
 // is recorded (MessageBoxes.h), so that an end of the program can answer it for the user.
 class CaptureFlow {
 public:
-    // Pictures for the upload are written into `dataFolder`; the countdown and the hand-off act for `window`.
-    CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner);
+    // Pictures for the upload are written into `dataFolder`; the countdown and the hand-off act for `window`. The
+    // readiness is the main window's, which the keyboard hook's thread reads for as long as it runs.
+    CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner,
+                ShotReadiness& readiness);
     ~CaptureFlow();
     CaptureFlow(const CaptureFlow&) = delete;
     CaptureFlow& operator=(const CaptureFlow&) = delete;
@@ -50,8 +52,7 @@ public:
     // Cleared by every region capture that starts; the watchdog reads it once a second, then sets it again.
     bool Ready() const { return readiness_.Armed(); }
     void Rearm() { readiness_.Rearm(); }
-    // The flow's state as the keyboard hook's thread reads it, and the countdown's window.
-    ShotReadiness& Readiness() { return readiness_; }
+    // The delayed shot's countdown, which the keyboard hook's thread looks at.
     HWND CountdownWindow() const;
     bool OverlayShowing() const;
     // Ends the overlay's loop as its cancel does; the capture returns once its loop has seen it.
@@ -67,10 +68,10 @@ private:
     HWND window_;
     StoredChoices& choices_;
     CaptureFlowOwner& owner_;
+    ShotReadiness& readiness_; // captureReady, and what else the hook must know of a region shot
     std::unique_ptr<TScreenCroper> screenCroper_;
     std::unique_ptr<CaptureCountdown> countdown_;
     std::unique_ptr<AfterMenuCloses> afterMenu_;
-    ShotReadiness readiness_; // captureReady, and what else the hook must know of a region shot
     int running_ = 0;
     int activeWindowShotsWaiting_ = 0; // asked for while a picture was being written
 };

@@ -69,7 +69,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::OnCreate() {
-    captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this));
+    captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this),
+                                                shotReadiness);
     service = std::make_unique<ServiceConnection>(serviceUrl);
     outbox = std::make_unique<Outbox>(appDataPath + L"\\Outbox");
     history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), *service);
@@ -85,7 +86,7 @@ void TMainForm::OnCreate() {
         [this](const std::wstring& imageId) { return history ? history->RequestEditLink(imageId) : RequestResult{}; });
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
     hotKeyManager->SetOverlayWindow(captureFlow->OverlayWindow());
-    hotKeyManager->SetShotReadiness(&captureFlow->Readiness(), captureFlow->CountdownWindow());
+    hotKeyManager->SetShotReadiness(&shotReadiness, captureFlow->CountdownWindow());
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
     if (!hotKeyManager->InitHandlerAndHook())
         ShowMessageBox(nullptr, HotKeyInitFailedString, HotKeyInitErrorCaptionString,
@@ -128,8 +129,7 @@ void TMainForm::UploadPicture(const std::wstring& path) {
 bool TMainForm::SetUploadInProgress(bool inProgress) {
     const bool previous = uploadInProgress;
     uploadInProgress = inProgress;
-    if (captureFlow)
-        captureFlow->Readiness().SetUploading(inProgress);
+    shotReadiness.SetUploading(inProgress);
     return previous;
 }
 

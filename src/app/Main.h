@@ -88,6 +88,8 @@ private:
 
     Policies policies; // read once at start
     StoredChoices choices;
+    // Kept here, not in the capture flow: the keyboard hook's thread reads it until the hotkey manager has gone.
+    ShotReadiness shotReadiness;
     std::unique_ptr<CaptureFlow> captureFlow;
     std::unique_ptr<ServiceConnection> service;
     std::unique_ptr<Outbox> outbox; // %APPDATA%\Glimmet\Outbox
