@@ -16,7 +16,6 @@ public:
     // A request while one waits replaces nothing: the first runs, the second is dropped, as two presses of the
     // region-shot key within its second are.
     void Run(std::function<void()> request);
-    bool Waiting() const { return static_cast<bool>(request_); }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

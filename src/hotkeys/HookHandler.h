@@ -26,9 +26,9 @@ public:
     THookHandlerForm(const std::wstring& title, RecordHandler handler, void* handlerData);
     ~THookHandlerForm() override;
 
-    // Whether the keyboard's raw input reaches this window (the registration succeeded).
-    bool HearsKeyboard() const { return hearsKeyboard_; }
-    // GetTickCount when the last raw keyboard input arrived, 0 before the first. Read on the window's thread.
+    // GetTickCount when the last raw keyboard input arrived, 0 before the first and for good when the system would
+    // not register this window for it (then only the main window's half-minute check replaces a dropped hook).
+    // Read on the window's thread.
     DWORD LastKeyboardInputTick() const { return lastKeyboardInput_; }
 
 protected:
