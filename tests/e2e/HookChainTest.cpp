@@ -92,6 +92,9 @@ TEST_F(HookChain, PrintScreenTheProgramIgnoresRightAfterACaptureGoesOnDownTheCha
 TEST_F(HookChain, ClicksAndTheWheelWithoutMovingNeverReinstallTheHook) {
     ASSERT_TRUE(testdriver::MouseMove(e2e::kPatternLeft + 200, e2e::kPatternTop + 150));
     StartHooked();
+    // A window in the foreground, as on a user's desktop: without one Wine gives no program any raw input.
+    SetForegroundWindow(pattern->hwnd);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return GetForegroundWindow() == pattern->hwnd; }, kTimeoutMs));
     // Installed after the program's hook, this one is called first: it sees PrintScreen, which the program withholds,
     // for as long as the program does not install its hook again (which would put it in front once more).
     ChainObserver observer;
