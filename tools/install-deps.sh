@@ -10,7 +10,7 @@ native_pkgs=(
     libgtest-dev googletest
     libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql nginx systemd
     clang libclang-rt-dev
-    xvfb x11-xserver-utils x11-utils imagemagick xserver-xorg-core xserver-xorg-video-dummy
+    xvfb x11-xserver-utils x11-utils imagemagick xserver-xorg-core xserver-xorg-video-dummy xdotool
     wine wine64
     nsis osslsigncode openssl python3 wixl msitools faketime
     chromium

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "app/AfterMenuCloses.h"
 #include "app/StoredChoices.h"
 #include "base/Messages.h"
 #include "base/OnTheStack.h"
@@ -21,18 +22,32 @@ struct CaptureOnTheStack {
     OnTheStack counted;
     WatchedBoxes boxes;
 };
+
+// A capture being taken, for the keyboard hook's thread: from the freeze to the written picture.
+class CaptureUnderWay {
+public:
+    explicit CaptureUnderWay(ShotReadiness& readiness) : readiness_(readiness) { readiness_.BeginCapture(); }
+    ~CaptureUnderWay() { readiness_.EndCapture(); }
+    CaptureUnderWay(const CaptureUnderWay&) = delete;
+    CaptureUnderWay& operator=(const CaptureUnderWay&) = delete;
+
+private:
+    ShotReadiness& readiness_;
+};
 } // namespace
 
-CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner)
-    : window_(window), choices_(choices), owner_(owner), screenCroper_(std::make_unique<TScreenCroper>(dataFolder)),
-      countdown_(std::make_unique<CaptureCountdown>()), scrolling_(std::make_unique<ScrollingCapture>()) {
+CaptureFlow::CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner,
+                         ShotReadiness& readiness)
+    : window_(window), choices_(choices), owner_(owner), readiness_(readiness),
+      screenCroper_(std::make_unique<TScreenCroper>(dataFolder)), countdown_(std::make_unique<CaptureCountdown>()),
+      afterMenu_(std::make_unique<AfterMenuCloses>()), scrolling_(std::make_unique<ScrollingCapture>()) {
     pins_ = std::make_unique<PinBoard>(static_cast<PinHandOff&>(*this),
                                        PictureFolders{dataFolder, GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY)});
 }
 
 CaptureFlow::~CaptureFlow() = default;
 
-void CaptureFlow::TakeRegionShot() {
+void CaptureFlow::TakeRegionShot(bool rearmTaken) {
     if (scrolling_->IsRunning())
         return; // the screen belongs to the scrolling capture until it ends
     if (countdown_->IsRunning()) {
@@ -47,19 +62,33 @@ void CaptureFlow::TakeRegionShot() {
         (void)screenCroper_->CaptureRegion(choices_.Capture(), choices_.InstantShot());
         return;
     }
-    if (!captureReady_)
+    if (!rearmTaken && !readiness_.Armed())
         return;
     if (owner_.UploadInProgress()) {
         owner_.ShowTrayBalloon(UploadInProgressString);
         return;
     }
-    captureReady_ = false;
+    // The keyboard hook's thread may take the re-arm at the same moment: one of the two requests starts.
+    if (!rearmTaken && !readiness_.Disarm())
+        return;
     CaptureOnTheStack running(running_);
     // The settings as they stand now: the tray menu still works while the picture is written, and a change there
     // must not hand this picture to another destination than the one it was stored for.
     CaptureSettings settings = choices_.Capture();
     settings.readingText = owner_.ReadingText();
-    CaptureResult result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+    CaptureResult result;
+    {
+        CaptureUnderWay underWay(readiness_);
+        result = screenCroper_->CaptureRegion(settings, choices_.InstantShot());
+        // The scrolling capture the overlay started belongs to this capture: a press meanwhile goes on down the
+        // chain, as one while the picture is written does.
+        if (result.kind == CaptureKind::ScrollingCapture) {
+            const std::optional<CaptureResult> stitched = TakeScrollingShot(settings, result.area);
+            if (!stitched)
+                return;
+            result = *stitched;
+        }
+    }
     if (result.pinned) {
         pins_->Pin(result.pinned, Point{result.pinLeft, result.pinTop});
         return;
@@ -67,12 +96,6 @@ void CaptureFlow::TakeRegionShot() {
     if (!result.textPicture.Empty()) {
         owner_.ReadText(std::move(result.textPicture)); // nothing was stored
         return;
-    }
-    if (result.kind == CaptureKind::ScrollingCapture) {
-        const std::optional<CaptureResult> stitched = TakeScrollingShot(settings, result.area);
-        if (!stitched)
-            return;
-        result = *stitched;
     }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
@@ -104,6 +127,10 @@ std::optional<CaptureResult> CaptureFlow::TakeScrollingShot(const CaptureSetting
     return screenCroper_->StorePicture(outcome.picture, settings);
 }
 
+void CaptureFlow::TakeRegionShotAfterMenu() {
+    afterMenu_->Run([this] { TakeRegionShot(); });
+}
+
 void CaptureFlow::TakeDelayedShot() {
     if (screenCroper_->IsShowing())
         return;
@@ -118,7 +145,11 @@ void CaptureFlow::TakeActiveWindowShot() {
     }
     CaptureOnTheStack running(running_);
     const CaptureSettings settings = choices_.Capture(); // as for a region
-    const CaptureResult result = screenCroper_->CaptureActiveWindow(settings, !choices_.ClientAreaOnly());
+    CaptureResult result;
+    {
+        CaptureUnderWay underWay(readiness_);
+        result = screenCroper_->CaptureActiveWindow(settings, !choices_.ClientAreaOnly());
+    }
     if (result.desktopInsteadOfMissingFolder)
         choices_.ChooseDesktop();
     if (result.path.empty())
@@ -126,10 +157,10 @@ void CaptureFlow::TakeActiveWindowShot() {
     HandOff(result.path, settings.destination);
 }
 
-void CaptureFlow::OnHotKeyAction(WPARAM action) {
+void CaptureFlow::OnHotKeyAction(WPARAM action, LPARAM detail) {
     switch (action) {
     case RegionShotAction:
-        TakeRegionShot();
+        TakeRegionShot(detail == RegionShotRearmTaken);
         break;
     case ActiveWindowShotAction:
         TakeActiveWindowShot();
@@ -227,4 +258,8 @@ HWND CaptureFlow::OverlayWindow() const {
 
 HWND CaptureFlow::ScrollStatusWindow() const {
     return scrolling_->StatusWindow();
+}
+
+HWND CaptureFlow::CountdownWindow() const {
+    return countdown_->Handle();
 }

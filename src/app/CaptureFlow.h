@@ -7,7 +7,9 @@
 
 #include "capture/CaptureSettings.h"
 #include "capture/PinBoard.h"
+#include "hotkeys/ShotReadiness.h"
 
+class AfterMenuCloses;
 class CaptureCountdown;
 class ScrollingCapture;
 class StoredChoices;
@@ -34,25 +36,32 @@ protected:
 // is recorded (MessageBoxes.h), so that an end of the program can answer it for the user.
 class CaptureFlow : private PinHandOff {
 public:
-    // Pictures for the upload are written into `dataFolder`; the countdown and the hand-off act for `window`.
-    CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner);
+    // Pictures for the upload are written into `dataFolder`; the countdown and the hand-off act for `window`. The
+    // readiness is the main window's, which the keyboard hook's thread reads for as long as it runs.
+    CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner,
+                ShotReadiness& readiness);
     ~CaptureFlow();
     CaptureFlow(const CaptureFlow&) = delete;
     CaptureFlow& operator=(const CaptureFlow&) = delete;
 
-    void TakeRegionShot();
+    // rearmTaken: the keyboard hook took the once-a-second re-arm for this request already.
+    void TakeRegionShot(bool rearmTaken = false);
+    // The tray menu's shot: the region capture once the menu has gone from the screen.
+    void TakeRegionShotAfterMenu();
     // The tray's delayed shot: a countdown, then the region capture as its hotkey starts it.
     void TakeDelayedShot();
     void TakeActiveWindowShot();
     // A hotkey's action (HotKeyActionMessage), then an active-window shot that waited for a picture being written.
-    void OnHotKeyAction(WPARAM action);
+    void OnHotKeyAction(WPARAM action, LPARAM detail = 0);
     void OpenSaveFolder();
     // The tray's "Закрепить из буфера обмена" and its hotkey: the clipboard's picture pinned at the pointer.
     void PinFromClipboard();
 
     // Cleared by every region capture that starts; the watchdog reads it once a second, then sets it again.
-    bool Ready() const { return captureReady_; }
-    void Rearm() { captureReady_ = true; }
+    bool Ready() const { return readiness_.Armed(); }
+    void Rearm() { readiness_.Rearm(); }
+    // The delayed shot's countdown, which the keyboard hook's thread looks at.
+    HWND CountdownWindow() const;
     // The overlay, or the scrolling capture it started.
     bool OverlayShowing() const;
     // Ends the overlay's loop as its cancel does, or a scrolling capture without storing; the capture returns once
@@ -82,11 +91,12 @@ private:
     HWND window_;
     StoredChoices& choices_;
     CaptureFlowOwner& owner_;
+    ShotReadiness& readiness_; // captureReady, and what else the hook must know of a region shot
     std::unique_ptr<TScreenCroper> screenCroper_;
     std::unique_ptr<CaptureCountdown> countdown_;
+    std::unique_ptr<AfterMenuCloses> afterMenu_;
     std::unique_ptr<PinBoard> pins_;
     std::unique_ptr<ScrollingCapture> scrolling_;
-    bool captureReady_ = true;
     int running_ = 0;
     int activeWindowShotsWaiting_ = 0; // asked for while a picture was being written
 };

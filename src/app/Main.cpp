@@ -70,7 +70,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::OnCreate() {
-    captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this));
+    captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this),
+                                                shotReadiness);
     textReading =
         std::make_unique<TextReading>(Handle(), ModelFolderBesideProgram(), static_cast<TextReadingOwner&>(*this));
     service = std::make_unique<ServiceConnection>(serviceUrl);
@@ -89,8 +90,9 @@ void TMainForm::OnCreate() {
     hotKeyManager = std::make_unique<HotKeyManager>(Handle());
     hotKeyManager->SetOverlayWindow(captureFlow->OverlayWindow());
     hotKeyManager->SetCaptureStatusWindow(captureFlow->ScrollStatusWindow());
+    hotKeyManager->SetShotReadiness(&shotReadiness, captureFlow->CountdownWindow());
     // Without hotkeys the program still runs from its tray menu; the watchdog's first check restarts it.
-    if (!hotKeyManager->InitHandler() || !hotKeyManager->Hook())
+    if (!hotKeyManager->InitHandlerAndHook())
         ShowMessageBox(nullptr, HotKeyInitFailedString, HotKeyInitErrorCaptionString,
                        MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     OfferToFreePrintScreen(nullptr);
@@ -137,6 +139,7 @@ void TMainForm::ReadText(GreyImage picture) {
 bool TMainForm::SetUploadInProgress(bool inProgress) {
     const bool previous = uploadInProgress;
     uploadInProgress = inProgress;
+    shotReadiness.SetUploading(inProgress);
     return previous;
 }
 
@@ -172,7 +175,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnExitRequestMessage();
         return 0;
     case HotKeyActionMessage:
-        OnHotKeyActionMessage(wParam);
+        OnHotKeyActionMessage(wParam, lParam);
         return 0;
     case LinkCopiedMessage:
         OnLinkCopiedMessage();
@@ -287,11 +290,11 @@ bool TMainForm::DeferExitWhileBusy(UINT retryMessage) {
     return true;
 }
 
-void TMainForm::OnHotKeyActionMessage(WPARAM action) {
+void TMainForm::OnHotKeyActionMessage(WPARAM action, LPARAM detail) {
     if (action != WatchdogTickAction && viewerForm && viewerForm->IsShowing())
         viewerForm->Close();
     if (captureFlow)
-        captureFlow->OnHotKeyAction(action);
+        captureFlow->OnHotKeyAction(action, detail);
 }
 
 void TMainForm::OnLinkCopiedMessage() {
@@ -342,7 +345,7 @@ LRESULT TMainForm::OnCommand(WORD id) {
     switch (id) {
     case TakeScreenShotCommand:
         if (captureFlow)
-            captureFlow->TakeRegionShot();
+            captureFlow->TakeRegionShotAfterMenu();
         break;
     case DelayedShotCommand:
         if (captureFlow)

@@ -64,7 +64,7 @@ private:
     // The one way out for WM_CLOSE, "Закрыть" and ExitRequestMessage: while a modal loop is on the stack, it is asked
     // to end and `retryMessage` comes again once it may have (Shutdown.h); true while the end waits so.
     bool DeferExitWhileBusy(UINT retryMessage);
-    void OnHotKeyActionMessage(WPARAM action);
+    void OnHotKeyActionMessage(WPARAM action, LPARAM detail);
     void OnLinkCopiedMessage();
     void TimerTimer();
     // The tray icon's click and the menu's history item.
@@ -100,6 +100,8 @@ private:
 
     Policies policies; // read once at start
     StoredChoices choices;
+    // Kept here, not in the capture flow: the keyboard hook's thread reads it until the hotkey manager has gone.
+    ShotReadiness shotReadiness;
     std::unique_ptr<CaptureFlow> captureFlow;
     std::unique_ptr<TextReading> textReading;
     std::unique_ptr<ServiceConnection> service;

@@ -15,3 +15,5 @@ constexpr unsigned ActiveWindowShotAction = 1;
 constexpr unsigned CancelShotAction = 2;
 constexpr unsigned PinFromClipboardAction = 3;
 constexpr unsigned WatchdogTickAction = 666;
+// lParam of a RegionShotAction from the keyboard hook that took the once-a-second re-arm for it already; 0 otherwise.
+constexpr long RegionShotRearmTaken = 1;

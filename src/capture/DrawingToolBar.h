@@ -27,7 +27,7 @@ public:
 
     static SIZE SizeForDpi(UINT dpi);
     // The button's tooltip: the tool's name and key; then the colour's and the actions'.
-    static const std::wstring\& TipOf(int cell);
+    static const std::wstring& TipOf(int cell);
     static constexpr int kCellCount = 10;
     void ShowAt(POINT topLeft, UINT dpi);
     void Hide();

@@ -9,10 +9,7 @@ std::int32_t Later(std::uint32_t a, std::uint32_t b) {
 }
 } // namespace
 
-bool HookSeemsDropped(std::uint32_t lastInputMs, std::uint32_t lastHookEventMs, std::uint32_t hookedAtMs,
-                      bool pointerMoved) {
-    if (pointerMoved)
-        return false;
+bool HookSeemsDropped(std::uint32_t lastKeyboardInputMs, std::uint32_t lastHookEventMs, std::uint32_t hookedAtMs) {
     const std::uint32_t seen = Later(lastHookEventMs, hookedAtMs) > 0 ? lastHookEventMs : hookedAtMs;
-    return Later(lastInputMs, seen) > kSlackMs;
+    return Later(lastKeyboardInputMs, seen) > kSlackMs;
 }

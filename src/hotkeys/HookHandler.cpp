@@ -27,16 +27,40 @@ THookHandlerForm::THookHandlerForm(const std::wstring& title, RecordHandler hand
     // A top-level window, so that FindWindow sees it (a message-only window it would not).
     if (!Create(L"THookHandlerForm", title, WS_POPUP, WS_EX_TOOLWINDOW, nullptr))
         return;
+    RAWINPUTDEVICE keyboard{};
+    keyboard.usUsagePage = 0x01; // generic desktop controls
+    keyboard.usUsage = 0x06;     // keyboard
+    keyboard.dwFlags = RIDEV_INPUTSINK;
+    keyboard.hwndTarget = Handle();
+    hearsKeyboard_ = RegisterRawInputDevices(&keyboard, 1, sizeof keyboard) != FALSE;
 }
 
 THookHandlerForm::~THookHandlerForm() {
+    if (hearsKeyboard_) {
+        // One registration per process and device kind: the next handler window may make its own.
+        RAWINPUTDEVICE keyboard{};
+        keyboard.usUsagePage = 0x01;
+        keyboard.usUsage = 0x06;
+        keyboard.dwFlags = RIDEV_REMOVE;
+        RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+    }
     Destroy();
 }
 
 LRESULT THookHandlerForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA)
         return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? kHookRecordWithhold : 0;
+    if (message == WM_INPUT)
+        OnRawInput(reinterpret_cast<HRAWINPUT>(lParam)); // the default handling below frees the input
     return Window::HandleMessage(message, wParam, lParam);
+}
+
+void THookHandlerForm::OnRawInput(HRAWINPUT input) {
+    RAWINPUTHEADER header{};
+    UINT size = sizeof header;
+    if (GetRawInputData(input, RID_HEADER, &header, &size, sizeof(RAWINPUTHEADER)) == sizeof header &&
+        header.dwType == RIM_TYPEKEYBOARD)
+        lastKeyboardInput_ = GetTickCount();
 }
 
 bool THookHandlerForm::OnCopyData(const COPYDATASTRUCT* data) {

@@ -52,6 +52,7 @@ void HookThread::Loop() {
     // The message queue exists before anyone waits on it.
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
     setUpResult_ = setUp_ && setUp_();
     SetEvent(ready_.get());
     if (!setUpResult_)
@@ -63,11 +64,8 @@ void HookThread::Loop() {
             const auto left = static_cast<std::int32_t>(nextTick - GetTickCount());
             timeout = left > 0 ? static_cast<DWORD>(left) : 0;
         }
-        if (pumping_)
-            MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
-        else
-            SleepEx(timeout, TRUE);
-        while (pumping_ && !stopping_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+        while (!stopping_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 stopping_ = true;
                 break;

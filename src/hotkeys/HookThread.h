@@ -8,7 +8,8 @@
 // A thread of its own for the low-level keyboard hook and its handler window. The system calls such a hook by
 // sending to the thread that installed it and silently removes it when that thread does not answer in time, so this
 // thread does nothing else: it waits for messages (the hook calls among them), runs the tasks other threads hand it
-// between two messages, and a periodic check.
+// between two messages, and a periodic check. It runs above normal priority, so that a busy desktop does not keep it
+// from answering a hook call in time. Its windows answer messages from the end of setUp on, whatever setUp did.
 class HookThread {
 public:
     HookThread() = default;
@@ -24,9 +25,6 @@ public:
     bool Call(const std::function<bool()>& task);
     // Ends the thread after its tearDown; nothing when none runs.
     void Stop();
-    // On the hook thread, once its hook is in place: only from then on does it handle messages, so that a window of
-    // the thread that answers tells that the hook exists. Before, it waits for calls and ticks alone.
-    void StartPumping() { pumping_ = true; }
     bool Running() const { return thread_.get() != nullptr; }
 
 private:
@@ -42,5 +40,4 @@ private:
     bool setUpResult_ = false;
     UniqueHandle ready_;
     bool stopping_ = false; // written and read on the hook thread only
-    bool pumping_ = false;  // likewise
 };

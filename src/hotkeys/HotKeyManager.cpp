@@ -27,23 +27,39 @@ HotKeyManager::~HotKeyManager() {
 }
 
 bool HotKeyManager::InitHandler() {
+    return handlerReady || StartHookThread(false);
+}
+
+bool HotKeyManager::InitHandlerAndHook() {
     if (handlerReady)
-        return true;
-    const bool started = hookThread.Start([this] { return hooker->Start(&HotKeyManager::OnKeyEvent, this); },
-                                          [this] { hooker->Stop(); }, [this] { CheckHookAlive(); }, kHookAliveCheckMs);
-    if (started)
-        handlerReady = true;
+        return Hook();
+    // The ready event of the thread's start orders its setUp before this read.
+    return StartHookThread(true) && hooker->IsHooked();
+}
+
+bool HotKeyManager::StartHookThread(bool hookAtOnce) {
+    const bool started = hookThread.Start(
+        [this, hookAtOnce] {
+            if (!hooker->Start(&HotKeyManager::OnKeyEvent, this))
+                return false;
+            if (hookAtOnce)
+                (void)InstallHook(); // a failure leaves the thread running: the watchdog tries again
+            return true;
+        },
+        [this] { hooker->Stop(); }, [this] { CheckHookAlive(); }, kHookAliveCheckMs);
+    handlerReady = started;
     return started;
 }
 
+bool HotKeyManager::InstallHook() {
+    if (!hooker->Hook())
+        return false;
+    hookedAt = GetTickCount();
+    return true;
+}
+
 bool HotKeyManager::Hook() {
-    return handlerReady && hookThread.Call([this] {
-        if (!hooker->Hook())
-            return false;
-        hookedAt = GetTickCount();
-        hookThread.StartPumping();
-        return true;
-    });
+    return handlerReady && hookThread.Call([this] { return InstallHook(); });
 }
 
 bool HotKeyManager::Unhook() {
@@ -119,23 +135,43 @@ void HotKeyManager::OnKeyCaptured(const KBDHK& keys) {
 bool HotKeyManager::OnKeyEvent(void* clientData, const HookEventRecord& record, std::uint32_t virtualKey,
                                const KBDHK& snapshot) {
     auto* self = static_cast<HotKeyManager*>(clientData);
-    const bool overlayShowing = IsHotKeyPress(record.hookCode, record.message) &&
-                                ((self->overlayWindow && IsWindowVisible(self->overlayWindow)) ||
-                                 (self->captureStatusWindow && IsWindowVisible(self->captureStatusWindow)));
+    const bool press = IsHotKeyPress(record.hookCode, record.message);
+    const bool overlayUp = press && self->overlayWindow && IsWindowVisible(self->overlayWindow);
+    // The scrolling capture's status window takes the cancel key as the overlay does; a region-shot press meanwhile
+    // is one the program ignores, so it goes on down the chain.
+    const bool overlayShowing =
+        overlayUp || (press && self->captureStatusWindow && IsWindowVisible(self->captureStatusWindow));
     KeyEventVerdict verdict;
     {
         ScopedSrwLock reading(self->hookHotKeysLock, ScopedSrwLock::Shared);
         verdict = self->tracker.OnEvent(record.hookCode, record.message, virtualKey, snapshot, self->hookHotKeys,
-                                        overlayShowing, self->hookCapturing, GetTickCount());
+                                        overlayShowing, self->hookCapturing, GetTickCount(), &self->systemKeys);
     }
     if (verdict.capture) {
         const std::uint64_t packed = snapshot.PackedKeys();
         PostMessageW(self->editorWindow, THotKeyEditForm::kKeyCapturedMessage,
                      static_cast<WPARAM>(static_cast<std::uint32_t>(packed)),
                      static_cast<LPARAM>(static_cast<std::uint32_t>(packed >> 32)));
-    } else if (verdict.action != kNoHotKeyAction) {
-        PostMessageW(self->mainWindow, HotKeyActionMessage, static_cast<WPARAM>(verdict.action), 0);
+        return verdict.withhold;
     }
+    if (verdict.action == kNoHotKeyAction)
+        return verdict.withhold;
+    LPARAM detail = 0;
+    if (verdict.action == MakeScreenShot && self->shotReadiness) {
+        // Decided here, not when the main window gets to it: a press withheld is one the program acts on.
+        const bool countdownShowing = self->countdownWindow && IsWindowVisible(self->countdownWindow);
+        switch (self->shotReadiness->OnRegionPress(countdownShowing, overlayUp)) {
+        case RegionPress::Ignored:
+            self->tracker.PassOn(virtualKey);
+            return false;
+        case RegionPress::Starts:
+            detail = RegionShotRearmTaken;
+            break;
+        case RegionPress::Acts:
+            break;
+        }
+    }
+    PostMessageW(self->mainWindow, HotKeyActionMessage, static_cast<WPARAM>(verdict.action), detail);
     return verdict.withhold;
 }
 
@@ -160,23 +196,18 @@ bool HotKeyManager::MayRestartForHook() {
 }
 
 void HotKeyManager::CheckHookAlive() {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    const bool pointerMoved = cursor.x != lastCursor.x || cursor.y != lastCursor.y;
-    lastCursor = cursor;
-    LASTINPUTINFO input{};
-    input.cbSize = sizeof input;
-    // Only while the user is active: an idle desktop tells nothing about the hook.
-    if (!GetLastInputInfo(&input) || input.dwTime == lastInputChecked)
+    // Only after the user typed: an idle keyboard, or a busy mouse, tells nothing about the hook.
+    const DWORD keyboardInput = hooker->LastKeyboardInputTick();
+    if (keyboardInput == 0 || keyboardInput == lastInputChecked)
         return;
-    lastInputChecked = input.dwTime;
-    if (!hooker->IsHooked() || !HookSeemsDropped(input.dwTime, hooker->LastEventTick(), hookedAt, pointerMoved))
+    lastInputChecked = keyboardInput;
+    if (!hooker->IsHooked() || !HookSeemsDropped(keyboardInput, hooker->LastEventTick(), hookedAt))
         return;
     // The input may be an event whose hook call waits for this thread, which was busy with this check when it came:
     // the calls waiting are let through first, and a live hook has seen it then.
     MSG pending;
     PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    if (!HookSeemsDropped(input.dwTime, hooker->LastEventTick(), hookedAt, pointerMoved))
+    if (!HookSeemsDropped(keyboardInput, hooker->LastEventTick(), hookedAt))
         return;
     // On this thread Unhook and Hook run directly. When this fails the main window's watchdog tries again.
     (void)ReinstallHook(*this);

@@ -10,6 +10,7 @@
 #include "hotkeys/HotKeySet.h"
 #include "hotkeys/KeyPressTracker.h"
 #include "hotkeys/KeyboardHooker.h"
+#include "hotkeys/ShotReadiness.h"
 
 // Connects the keyboard hook with the main window: matches every key press against the three hotkeys and posts
 // HotKeyActionMessage (wParam = the action) to the main window, runs the hotkey editor and stores what the user
@@ -34,9 +35,17 @@ public:
     // Another window of a capture in progress that takes the cancel key the same way while it shows (the scrolling
     // capture's status: Esc stops it and must not reach the window being scrolled, which a dialog takes as Cancel).
     void SetCaptureStatusWindow(HWND status) { captureStatusWindow = status; }
+    // What decides whether a region-shot press is taken or goes on down the chain, and the delayed shot's countdown
+    // window, which any such press calls off. Without it every press of a hotkey is taken. Set before InitHandler.
+    void SetShotReadiness(ShotReadiness* readiness, HWND countdown) {
+        shotReadiness = readiness;
+        countdownWindow = countdown;
+    }
     // Starts the hook thread and creates the hook-handler window there; Hook and Unhook fail until this has succeeded.
-    // The window answers messages only once a hook has been installed.
     [[nodiscard]] bool InitHandler();
+    // InitHandler and the first Hook as one step of the hook thread: once the handler window answers a message, the
+    // hook is in place or could not be installed. True when both succeeded; the window answers either way.
+    [[nodiscard]] bool InitHandlerAndHook();
     // True only when this call installed a new hook. Runs on the hook thread; callable from any thread.
     bool Hook() override;
     // True when no hook remains afterwards. Runs on the hook thread; callable from any thread.
@@ -64,10 +73,13 @@ public:
     bool MayRestartForHook();
     bool GaveUp() const { return gaveUp; }
 
-    // How often the hook thread compares the system's last input with the hook's last event.
+    // How often the hook thread compares the keyboard's last raw input with the hook's last event.
     static constexpr DWORD kHookAliveCheckMs = 2000;
 
 private:
+    bool StartHookThread(bool hookAtOnce);
+    // On the hook thread.
+    bool InstallHook();
     void OnKeyCaptured(const KBDHK& keys);
     // Hands the current combinations, the left/right flag and the capture mode to the hook thread.
     void PublishHotKeys();
@@ -82,6 +94,8 @@ private:
     HWND editorWindow = nullptr;
     HWND overlayWindow = nullptr;
     HWND captureStatusWindow = nullptr;
+    HWND countdownWindow = nullptr;
+    ShotReadiness* shotReadiness = nullptr; // the main window's; read and claimed on the hook thread
     HotKeySet hotKeys; // the three combinations and the left/right flag, on the main window's thread
     bool gaveUp = false;
     bool capturing = false; // from before the editor shows until what it leaves behind is in place
@@ -92,9 +106,9 @@ private:
     bool hookCapturing = false;
     // The hook thread's own state.
     KeyPressTracker tracker;
+    AsyncKeyState systemKeys;
     DWORD hookedAt = 0;
     DWORD lastInputChecked = 0;
-    POINT lastCursor{};
 
     HookThread hookThread;
 };

@@ -46,6 +46,9 @@ public:
     const std::string& WindowName() const { return windowName_; }
     // GetTickCount of the last record with a readable event, 0 before the first; read on the hook's thread.
     DWORD LastEventTick() const { return lastEventTick_; }
+    // GetTickCount of the last keyboard input the system produced, whether or not the hook saw it; 0 before the
+    // first, and always when the handler window cannot hear the keyboard. Read on the hook's thread.
+    DWORD LastKeyboardInputTick() const { return handlerForm_ ? handlerForm_->LastKeyboardInputTick() : 0; }
 
 private:
     static bool OnRecord(void* self, const HookEventRecord& record);

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "CaptureFixture.h"
+#include "HookFixture.h"
 #include "TestDriver.h"
 
 namespace {
@@ -105,34 +105,8 @@ std::vector<EditorRow> RowsOf(HWND editor) {
     return rows;
 }
 
-class Hotkeys : public e2e::Capture {
+class Hotkeys : public e2e::Hooked {
 protected:
-    void SetUp() override {
-        e2e::Capture::SetUp();
-        e2e::StoreDword(L"FileSaveLocation", 1); // pictures go to the desktop
-        e2e::StoreDword(L"FileSaveExtension", 1);
-    }
-
-    // Starts the program and waits until its hook is in place: the hook is installed right after the handler
-    // window is made, with no message handled in between, so an answer from that window means it is.
-    void StartHooked() {
-        StartWithPattern();
-        handler = testdriver::FindTopLevelWindow(L"THookHandlerForm", L"KeyboardHookHandlerForm_Glimmet", kTimeoutMs,
-                                                 program->Pid());
-        ASSERT_NE(handler, nullptr);
-        ASSERT_TRUE(testdriver::Send(handler, WM_NULL).has_value());
-    }
-
-    bool OverlayShowing() const {
-        for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(program->Pid()))
-            if (w.className == L"TScreenCroper" && w.visible)
-                return true;
-        return false;
-    }
-    bool WaitOverlay(bool showing, DWORD timeoutMs = kTimeoutMs) {
-        return testdriver::WaitFor([&] { return OverlayShowing() == showing; }, timeoutMs);
-    }
-
     HWND OpenEditor() {
         testdriver::Post(window, WM_COMMAND, kSetHotKeyCommand);
         HWND editor = nullptr;
@@ -153,8 +127,6 @@ protected:
         ASSERT_NE(apply, nullptr);
         testdriver::Post(apply, BM_CLICK);
     }
-
-    HWND handler = nullptr;
 };
 } // namespace
 
@@ -484,72 +456,7 @@ TEST_F(Hotkeys, KeyWithACodeAbove127IsCapturedStoredAndFires) {
     ASSERT_TRUE(WaitOverlay(false));
 }
 
-namespace {
-// A low-level keyboard hook of this process on a thread of its own, installed before the program starts: the
-// program's hook is then called first, and this one sees only what the program passes on down the chain.
-class ChainObserver {
-public:
-    struct Event {
-        DWORD vk;
-        bool up;
-    };
-    ChainObserver() {
-        count_ = 0;
-        thread_ = std::thread([this] {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-            threadId_ = GetCurrentThreadId();
-            hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &ChainObserver::Procedure, GetModuleHandleW(nullptr), 0);
-            ready_ = true;
-            while (GetMessageW(&message, nullptr, 0, 0) > 0)
-                DispatchMessageW(&message);
-            if (hook_)
-                UnhookWindowsHookEx(hook_);
-        });
-        testdriver::WaitFor([this] { return ready_.load(); }, kTimeoutMs);
-    }
-    ~ChainObserver() {
-        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    bool Installed() const { return hook_ != nullptr; }
-    static std::vector<Event> Seen() {
-        std::vector<Event> seen(events_, events_ + std::min<int>(count_, kCapacity));
-        return seen;
-    }
-    static bool Saw(DWORD vk, bool up) {
-        for (const Event& e : Seen())
-            if (e.vk == vk && e.up == up)
-                return true;
-        return false;
-    }
-    static void Clear() { count_ = 0; }
-    // Every event that came by, also those past the capacity.
-    static int Total() { return total_; }
-
-private:
-    static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HC_ACTION) {
-            const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-            const int slot = count_.load();
-            if (slot < kCapacity) {
-                events_[slot] = {event->vkCode, wParam == WM_KEYUP || wParam == WM_SYSKEYUP};
-                count_ = slot + 1;
-            }
-            ++total_;
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static constexpr int kCapacity = 256;
-    static inline Event events_[kCapacity];
-    static inline std::atomic<int> count_{0};
-    static inline std::atomic<int> total_{0};
-    std::atomic<bool> ready_{false};
-    HHOOK hook_ = nullptr;
-    DWORD threadId_ = 0;
-    std::thread thread_;
-};
-} // namespace
+using e2e::ChainObserver;
 
 TEST_F(Hotkeys, HotKeyPressesAreWithheldFromTheRestOfTheChainAndEveryOtherKeyGoesOn) {
     ChainObserver observer;

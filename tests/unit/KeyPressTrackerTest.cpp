@@ -111,25 +111,94 @@ TEST(KeyPressTracker, EventsWithAHookCodeOtherThanActionAreLeftAlone) {
               MakeScreenShot);
 }
 
-TEST(HookAliveCheck, DroppedOnlyWhenInputCameWellAfterAnythingTheHookSawAndThePointerStayed) {
+TEST(KeyPressTracker, APressPassedOnAfterAllHasItsRepeatsAndReleasePassedOnToo) {
+    HotKeySet hotKeys;
+    for (int action = 0; action < kHotKeyActionCount; ++action)
+        hotKeys.Load(action, L"");
+    HeldKeys none;
+    const KBDHK live(none, vk::Snapshot);
+    KeyPressTracker tracker;
+    ASSERT_TRUE(tracker.OnEvent(0, kDown, vk::Snapshot, live, hotKeys, false, false, 0).withhold);
+    tracker.PassOn(vk::Snapshot);
+    EXPECT_FALSE(tracker.OnEvent(0, kDown, vk::Snapshot, live, hotKeys, false, false, 500).withhold);
+    EXPECT_FALSE(tracker.OnEvent(0, kUp, vk::Snapshot, live, hotKeys, false, false, 600).withhold);
+    // The next press is decided anew.
+    EXPECT_TRUE(tracker.OnEvent(0, kDown, vk::Snapshot, live, hotKeys, false, false, 700).withhold);
+}
+
+TEST(KeyPressTracker, AReleaseLostOrWithheldNeverDisablesAHotKey) {
     struct Case {
         const char* what;
-        std::uint32_t lastInput, lastHookEvent, hookedAt;
-        bool pointerMoved, dropped;
+        bool escReleaseSeen;       // the hook saw Esc's release (and withheld it: the overlay showed)
+        std::set<unsigned> system; // what the system reports held when PrintScreen comes
+        int action;
     } cases[] = {
-        {"the hook saw the last input", 10'000, 10'000, 1'000, false, false},
-        {"the hook saw it a moment later", 10'000, 10'020, 1'000, false, false},
-        {"input within the slack after the last event", 10'400, 10'000, 1'000, false, false},
-        {"input well after the last event", 12'000, 10'000, 1'000, false, true},
-        {"no event since the hook was installed, input after it", 5'000, 0, 1'000, false, true},
-        {"an older event counts from the installation", 1'200, 500, 1'000, false, false},
-        {"the pointer moved: maybe the mouse's input", 12'000, 10'000, 1'000, true, false},
-        {"across the tick counter's wrap", 0x00000400u, 0xFFFFFF00u, 0xFFFF0000u, false, true},
-        {"across the wrap, seen", 0x00000010u, 0x00000020u, 0xFFFF0000u, false, false},
+        {"the release was withheld, the system still holds Esc", true, {vk::Escape}, MakeScreenShot},
+        {"the release was withheld, the system agrees it is up", true, {}, MakeScreenShot},
+        {"the release never reached the hook, the system says up", false, {}, MakeScreenShot},
+        {"Esc really held: Esc+PrintScreen is no hotkey", false, {vk::Escape}, kNoHotKeyAction},
+    };
+    HotKeySet hotKeys;
+    for (int action = 0; action < kHotKeyActionCount; ++action)
+        hotKeys.Load(action, L"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyPressTracker tracker;
+        HeldKeys none;
+        EXPECT_TRUE(
+            tracker.OnEvent(0, kDown, vk::Escape, KBDHK(none, vk::Escape), hotKeys, true, false, 0, &none).withhold);
+        if (c.escReleaseSeen) {
+            EXPECT_TRUE(tracker.OnEvent(0, kUp, vk::Escape, KBDHK(none, vk::Escape), hotKeys, false, false, 50, &none)
+                            .withhold);
+        }
+        HeldKeys system;
+        system.down = c.system;
+        const KeyEventVerdict press =
+            tracker.OnEvent(0, kDown, vk::Snapshot, KBDHK(system, vk::Snapshot), hotKeys, false, false, 100, &system);
+        EXPECT_EQ(press.action, c.action);
+    }
+}
+
+TEST(KeyPressTracker, AKeyTheSystemReportsUpIsPressedAnewNotRepeated) {
+    HotKeySet hotKeys;
+    for (int action = 0; action < kHotKeyActionCount; ++action)
+        hotKeys.Load(action, L"");
+    KeyPressTracker tracker;
+    HeldKeys none;
+    ASSERT_EQ(
+        tracker.OnEvent(0, kDown, vk::Snapshot, KBDHK(none, vk::Snapshot), hotKeys, false, false, 0, &none).action,
+        MakeScreenShot);
+    // Its release went elsewhere; another key's press shows the system has it up.
+    tracker.OnEvent(0, kDown, 'A', KBDHK(none, 'A'), hotKeys, false, false, 100, &none);
+    EXPECT_EQ(
+        tracker.OnEvent(0, kDown, vk::Snapshot, KBDHK(none, vk::Snapshot), hotKeys, false, false, 200, &none).action,
+        MakeScreenShot);
+    // Without the system's word the same press is a repeat.
+    KeyPressTracker blind;
+    blind.OnEvent(0, kDown, vk::Snapshot, KBDHK(none, vk::Snapshot), hotKeys, false, false, 0);
+    blind.OnEvent(0, kDown, 'A', KBDHK(none, 'A'), hotKeys, false, false, 100);
+    EXPECT_EQ(blind.OnEvent(0, kDown, vk::Snapshot, KBDHK(none, vk::Snapshot), hotKeys, false, false, 200).action,
+              kNoHotKeyAction);
+}
+
+TEST(HookAliveCheck, DroppedOnlyWhenKeyboardInputCameWellAfterAnythingTheHookSaw) {
+    struct Case {
+        const char* what;
+        std::uint32_t lastKeyboardInput, lastHookEvent, hookedAt;
+        bool dropped;
+    } cases[] = {
+        {"the hook saw the last key", 10'000, 10'000, 1'000, false},
+        {"the hook saw it a moment later", 10'000, 10'020, 1'000, false},
+        {"a key within the slack after the last event", 10'400, 10'000, 1'000, false},
+        {"a key well after the last event", 12'000, 10'000, 1'000, true},
+        {"no event since the hook was installed, a key after it", 5'000, 0, 1'000, true},
+        {"an older event counts from the installation", 1'200, 500, 1'000, false},
+        {"across the tick counter's wrap", 0x00000400u, 0xFFFFFF00u, 0xFFFF0000u, true},
+        {"across the wrap, seen", 0x00000010u, 0x00000020u, 0xFFFF0000u, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(HookSeemsDropped(c.lastInput, c.lastHookEvent, c.hookedAt, c.pointerMoved), c.dropped);
+        EXPECT_EQ(HookSeemsDropped(c.lastKeyboardInput, c.lastHookEvent, c.hookedAt), c.dropped);
     }
 }
 

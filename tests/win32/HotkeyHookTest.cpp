@@ -47,6 +47,25 @@ private:
     }
 };
 
+// A visible window of this process in the foreground, as the window a user types into.
+class UserWindow {
+public:
+    UserWindow()
+        : hwnd_(CreateWindowExW(0, L"STATIC", L"typed into", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr)) {
+        SetForegroundWindow(hwnd_);
+    }
+    ~UserWindow() { DestroyWindow(hwnd_); }
+    UserWindow(const UserWindow&) = delete;
+    UserWindow& operator=(const UserWindow&) = delete;
+    bool InForeground() const {
+        return testdriver::WaitFor([this] { return GetForegroundWindow() == hwnd_; }, 5000);
+    }
+
+private:
+    HWND hwnd_;
+};
+
 // Presses keys from another process and keeps this thread's messages (and so its hook) running meanwhile.
 void PressFromOutside(const std::wstring& keys) {
     testdriver::ChildProcess driver;
@@ -247,13 +266,17 @@ TEST_F(HotkeyHookTest, HookTakenAwayBehindTheManagersBackIsInstalledAgainByTheWa
 }
 
 TEST_F(HotkeyHookTest, HookTakenAwayIsNoticedFromTheUsersInputWithinSecondsWithoutTheWatchdog) {
+    // The window the user types into. Measured under Wine 8: the keyboard's raw input reaches no program, not even
+    // one registered with RIDEV_INPUTSINK, while the desktop has no foreground window (a real desktop has one).
+    UserWindow typedInto;
+    ASSERT_TRUE(typedInto.InForeground());
     ActionSink sink;
     HotKeyManager manager(sink.hwnd);
     ASSERT_TRUE(manager.InitHandler());
     ASSERT_TRUE(manager.Hook());
     ASSERT_TRUE(UnhookWindowsHookEx(manager.Hooker().HookHandle()));
-    // The user presses PrintScreen, sees nothing happen and tries again: the hook thread has compared the system's
-    // last input with the hook's last event meanwhile and installed the hook again.
+    // The user presses PrintScreen, sees nothing happen and tries again: the hook thread has compared the keyboard's
+    // raw input with the hook's last event meanwhile and installed the hook again.
     // "Within seconds": the check runs every two seconds, so the hook is back after two of them and a second to spare;
     // the wait itself allows far longer, so that a slow return is told from none.
     const ULONGLONG start = GetTickCount64();
@@ -267,4 +290,22 @@ TEST_F(HotkeyHookTest, HookTakenAwayIsNoticedFromTheUsersInputWithinSecondsWitho
     EXPECT_LT(GetTickCount64() - start, testdriver::Scaled(5000));
     EXPECT_EQ(ActionSink::actions().front(), 0u);
     EXPECT_TRUE(manager.Unhook());
+}
+
+TEST_F(HotkeyHookTest, HookThreadAnswersWithoutAHookAndRunsAboveNormalPriority) {
+    ActionSink sink;
+    HotKeyManager manager(sink.hwnd);
+    // No hook installed, as after a first install that failed: a broadcast or the end of the session must not wait
+    // on the handler window.
+    ASSERT_TRUE(manager.InitHandler());
+    HWND handler = manager.Hooker().HandlerWindow();
+    ASSERT_NE(handler, nullptr);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(handler, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0);
+
+    const DWORD threadId = GetWindowThreadProcessId(handler, nullptr);
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_ABOVE_NORMAL);
+    CloseHandle(thread);
 }
