@@ -28,7 +28,8 @@ protected:
 // is recorded (MessageBoxes.h), so that an end of the program can answer it for the user.
 class CaptureFlow {
 public:
-    // Pictures for the upload are written into `dataFolder`; the countdown and the hand-off act for `window`.
+    // Pictures for the upload are written into `dataFolder` (the outbox); the countdown and the hand-off act for
+    // `window`.
     CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner);
     ~CaptureFlow();
     CaptureFlow(const CaptureFlow&) = delete;
