@@ -45,7 +45,8 @@ constexpr DWORD kPredecessorWaitMs = 60000;
 
 bool StartSuccessor() {
     HANDLE self = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0))
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0))
         return false;
     UniqueHandle inherited(self);
     const std::wstring executable = GetExecutablePath();

@@ -264,6 +264,29 @@ TEST_F(Upload, OutboxSendsOnlyItsOwnPicturesAndSetsARefusedOneAside) {
     ExpectTheFlowEndedWithoutAResultWindow(); // quietly
 }
 
+// The outbox is sent in the background: while the service holds a resend without answering, a capture opens at once
+// and the program ends at once.
+TEST_F(Upload, AResendTheServiceHoldsUpHoldsUpNeitherACaptureNorTheExit) {
+    const std::wstring outbox = temp + L"\\Outbox";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    CreateDirectoryW(outbox.c_str(), nullptr);
+    PutTwoPicturesInTheOutbox(outbox);
+    ASSERT_EQ(Admin(L"fail", "upload=stall:20").status, 200u);
+    Start();
+    ASSERT_TRUE(WaitForRequests("upload", 1));
+    HWND overlay = OpenOverlayBelowTheBalloon();
+    ASSERT_NE(overlay, nullptr) << "the capture waited for the resend";
+    testdriver::Post(window, e2e::kHotKeyActionMessage, 2, 0);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
+    EXPECT_EQ(Requests("upload").size(), 1u) << "one resend at a time";
+    const ULONGLONG asked = GetTickCount64();
+    ASSERT_TRUE(testdriver::Post(window, kExitRequestMessage));
+    EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+    EXPECT_LT(GetTickCount64() - asked, 10000u) << "the exit waited for the stalled resend";
+    window = nullptr;
+    EXPECT_EQ(OutboxFiles().size(), 2u);
+}
+
 // A picture whose passes are under way when the program is killed, or when the session ends, waits in the outbox,
 // and the next start uploads and records it. The end of the session lets the session end and ends the program.
 TEST_F(Upload, PictureWhosePassesWereCutShortIsUploadedAndRecordedAtTheNextStart) {
