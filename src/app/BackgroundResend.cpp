@@ -1,5 +1,7 @@
 #include "app/BackgroundResend.h"
 
+#include <atomic>
+
 #include "base/Messages.h"
 #include "base/Texts.h"
 #include "platform/Functions.h"
@@ -12,12 +14,16 @@ struct BackgroundResend::Pass : private RequestIdentity, private RequestPrompts 
           client(serviceUrl, transport, static_cast<RequestIdentity&>(*this), static_cast<RequestPrompts&>(*this)) {}
 
     HWND window;
+    WPARAM number = 0;
     std::wstring userId;
     std::wstring key;
     std::wstring fileName;
     std::string bytes;
     WinHttpTransport transport;
     ServiceClient client;
+    // Written by the pass's thread before `ended` is set; read by the main window only after.
+    std::optional<std::wstring> reply;
+    std::atomic<bool> ended{false};
 
 private:
     // The user id was read on the main thread; the key comes with the pass.
@@ -33,12 +39,11 @@ DWORD WINAPI RunPass(void* parameter) {
     std::unique_ptr<std::shared_ptr<BackgroundResend::Pass>> owner(
         static_cast<std::shared_ptr<BackgroundResend::Pass>*>(parameter));
     BackgroundResend::Pass& pass = **owner;
-    auto reply =
-        std::make_unique<std::optional<std::wstring>>(pass.client.PostUpload(pass.key, pass.fileName, pass.bytes));
-    // A cancelled pass has no one left to tell; a window that is gone takes no message, and the reply is freed here.
-    if (!pass.transport.Cancelled() &&
-        PostMessageW(pass.window, ResendAnsweredMessage, 0, reinterpret_cast<LPARAM>(reply.get())))
-        reply.release();
+    pass.reply = pass.client.PostUpload(pass.key, pass.fileName, pass.bytes);
+    pass.ended.store(true, std::memory_order_release);
+    // A cancelled pass has no one left to tell.
+    if (!pass.transport.Cancelled())
+        PostMessageW(pass.window, ResendAnsweredMessage, pass.number, 0);
     return 0;
 }
 } // namespace
@@ -55,6 +60,7 @@ BackgroundResend::~BackgroundResend() {
 void BackgroundResend::SendPass(const std::wstring& userId, const std::wstring& key, const std::wstring& fileName,
                                 const std::string& bytes) {
     auto pass = std::make_shared<Pass>(window_, serviceUrl_);
+    pass->number = ++passes_;
     pass->userId = userId;
     pass->key = key;
     pass->fileName = fileName;
@@ -64,11 +70,11 @@ void BackgroundResend::SendPass(const std::wstring& userId, const std::wstring& 
     if (!thread) {
         delete handOver;
         // No thread: the pass counts as one without a reply, which the back-off deals with.
-        PostMessageW(window_, ResendAnsweredMessage, 0,
-                     reinterpret_cast<LPARAM>(new std::optional<std::wstring>(std::nullopt)));
-        return;
+        pass->ended.store(true, std::memory_order_release);
+        PostMessageW(window_, ResendAnsweredMessage, pass->number, 0);
+    } else {
+        CloseHandle(thread);
     }
-    CloseHandle(thread);
     running_ = std::move(pass);
 }
 
@@ -76,7 +82,10 @@ void BackgroundResend::CallAgainAfter(unsigned waitMs) {
     SetTimer(window_, kTimerId, waitMs, nullptr);
 }
 
-std::optional<std::wstring> BackgroundResend::TakeReply(LPARAM lParam) {
-    std::unique_ptr<std::optional<std::wstring>> reply(reinterpret_cast<std::optional<std::wstring>*>(lParam));
-    return reply ? *reply : std::nullopt;
+std::optional<std::optional<std::wstring>> BackgroundResend::TakeReply(WPARAM passNumber) {
+    if (!running_ || running_->number != passNumber || !running_->ended.load(std::memory_order_acquire))
+        return std::nullopt;
+    std::optional<std::wstring> reply = std::move(running_->reply);
+    running_.reset();
+    return reply;
 }

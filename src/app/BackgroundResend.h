@@ -7,9 +7,9 @@
 
 #include "app/UploadFlow.h"
 
-// The outbox's passes on threads of their own, each with its own connection to the service: the reply comes back to
-// the main window as ResendAnsweredMessage, the back-off as a timer. Nothing here waits for a pass: the program's end
-// cancels the one in flight, which then ends on its own.
+// The outbox's passes on threads of their own, each with its own connection to the service: the main window hears of a
+// reply through ResendAnsweredMessage (wParam the pass's number) and takes it from here; the back-off is a timer.
+// Nothing here waits for a pass: the program's end cancels the one in flight, which then ends on its own.
 class BackgroundResend : public ResendChannel {
 public:
     static constexpr UINT_PTR kTimerId = 4;
@@ -22,8 +22,9 @@ public:
     void SendPass(const std::wstring& userId, const std::wstring& key, const std::wstring& fileName,
                   const std::string& bytes) override;
     void CallAgainAfter(unsigned waitMs) override;
-    // The reply ResendAnsweredMessage carries in its lParam, taken over (its memory is freed here).
-    static std::optional<std::wstring> TakeReply(LPARAM lParam);
+    // The reply of the pass ResendAnsweredMessage names, once it has come; nothing for any other number (a message
+    // another program posted), or for a pass that has not ended.
+    std::optional<std::optional<std::wstring>> TakeReply(WPARAM passNumber);
 
     struct Pass;
 
@@ -31,4 +32,5 @@ private:
     HWND window_;
     std::wstring serviceUrl_;
     std::shared_ptr<Pass> running_; // the latest pass; its thread holds it too
+    WPARAM passes_ = 0;
 };

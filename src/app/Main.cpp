@@ -182,7 +182,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             uploadFlow->SendOutbox();
         return 0;
     case ResendAnsweredMessage:
-        OnResendAnswered(BackgroundResend::TakeReply(lParam));
+        OnResendAnswered(wParam);
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE; // the session may end: the outbox already holds every picture not yet uploaded
@@ -237,9 +237,11 @@ void TMainForm::OnTimer(UINT_PTR id) {
     }
 }
 
-void TMainForm::OnResendAnswered(const std::optional<std::wstring>& reply) {
-    if (uploadFlow)
-        uploadFlow->ResendAnswered(reply);
+void TMainForm::OnResendAnswered(WPARAM passNumber) {
+    if (!resends || !uploadFlow)
+        return;
+    if (std::optional<std::optional<std::wstring>> reply = resends->TakeReply(passNumber))
+        uploadFlow->ResendAnswered(*reply);
 }
 
 void TMainForm::OnEndSession() {

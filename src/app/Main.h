@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/CaptureFlow.h"
@@ -58,7 +57,7 @@ private:
     void OnExitRequestMessage();
     void OnTimer(UINT_PTR id);
     void OnTaskbarCreated();
-    void OnResendAnswered(const std::optional<std::wstring>& reply);
+    void OnResendAnswered(WPARAM passNumber);
     // WM_ENDSESSION of a session that ends: finishes the picture being written and ends the process cleanly.
     void OnEndSession();
     // The one way out for WM_CLOSE, "Закрыть" and ExitRequestMessage: while a modal loop is on the stack, it is asked

@@ -6,7 +6,7 @@ constexpr unsigned ExitRequestMessage = 0x0400 + 11;    // 1035: release everyth
 constexpr unsigned HotKeyActionMessage = 0x0400 + 12;   // 1036: wParam 0 region, 1 active window, 2 cancel, 666 tick
 constexpr unsigned LinkCopiedMessage = 0x0400 + 40;     // 1064: a link is on the clipboard
 constexpr unsigned SendOutboxMessage = 0x0400 + 41;     // 1065: the start is done: send the outbox again
-constexpr unsigned ResendAnsweredMessage = 0x0400 + 42; // 1066: lParam the reply to an outbox picture sent again
+constexpr unsigned ResendAnsweredMessage = 0x0400 + 42; // 1066: wParam the number of an outbox pass that ended
 
 // HotKeyActionMessage parameters.
 constexpr unsigned RegionShotAction = 0;
