@@ -55,7 +55,7 @@ TEST_F(Upload, AcceptedUploadShowsTheLinkAndTheCopyButtonPutsItOnTheClipboard) {
         for (int x = 0; x < 200; ++x)
             total += e2e::ChannelDistance(decoded->At(x, y), e2e::PatternAt(50 + x, 40 + y));
     EXPECT_LE(total / (200 * 180), 24) << "JPEG blurs the pattern's hard edges, but this is the selection";
-    EXPECT_TRUE(WaitForNoTempFile()) << "the uploaded file is deleted";
+    EXPECT_TRUE(WaitForNoWaitingPicture()) << "the uploaded file is deleted";
 
     // The start's ready balloon goes first, so that the copy's own balloon can be told from it.
     ASSERT_TRUE(testdriver::WaitFor([] { return !BalloonShowing(); }, 30000));
