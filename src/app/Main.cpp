@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "app/About.h"
 #include "app/BackgroundResend.h"
 #include "app/HookWatchdog.h"
@@ -419,6 +421,9 @@ LRESULT TMainForm::OnCommand(WORD id) {
 void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
     TrayMenuModel model = choices.Menu();
     model.outboxCount = outbox ? outbox->Count() : 0;
+    // A picture whose upload runs now counts once it has failed, as it always has.
+    if (uploadFlow)
+        model.outboxCount -= std::min(model.outboxCount, uploadFlow->PicturesInHand());
     UniqueMenu menu = trayMenu.Build(model);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     BringToForeground(Handle());

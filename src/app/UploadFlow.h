@@ -4,6 +4,7 @@
 // the pictures so kept sent again, one at a time, in the background. It goes down to the requests once per pass, and
 // what comes back goes to its owner: the records to the history, the progress and what the user is told to the main
 // window.
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -74,6 +75,8 @@ public:
     void BackOffEnded();
     // An upload is on the stack (maybe under its warning box).
     bool Busy() const { return busy_ > 0; }
+    // Captured pictures whose own passes run now: in the outbox already, but not yet waiting there.
+    std::size_t PicturesInHand() const { return inHand_.size(); }
 
 private:
     bool UploadWithPasses(const std::wstring& path);
