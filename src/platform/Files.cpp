@@ -41,11 +41,13 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder, const wchar_t* p
 }
 
 namespace {
-// Beside the final name, so that the rename stays inside one folder (and one volume), and of a form no reader of our
-// folders takes for one of its files: "<name>.<pid>-<n>.tmp".
+// In the final name's folder, so that the rename stays inside one folder (and one volume), and of a form no reader of
+// a folder takes for a file of its own, nor a watcher of the folder for the picture itself: "~glimmet-<pid>-<n>.tmp".
 std::wstring TemporaryNameFor(const std::wstring& path) {
     static std::atomic<unsigned> counter{0};
-    return path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    return folder + L"~glimmet-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
 }
 
 bool WriteAndFlush(HANDLE file, const std::vector<std::uint8_t>& bytes) {

@@ -230,12 +230,12 @@ TEST(ImageId, AnyIdAServerMightGiveIsAcceptedAndNamesItsFilesSafely) {
 
 // The start's sweep keeps the files of every record, whatever the letter case of their names, and only those.
 TEST(PicturesSweep, FilesOfNoRecordAreThoseWhoseStemNoRecordHasInAnyLetterCase) {
-    const std::vector<std::wstring> files = {L"abc.jpg",          L"ABC.cmnt",    L"~con.jpg",
-                                             L"Ab3.JPG",          L"orphan.txt",  L"abcd.jpg",
-                                             L"abc.jpg.12-3.tmp", L"noextension", L"AB3.jpg.bak"};
+    const std::vector<std::wstring> files = {L"abc.jpg",           L"ABC.cmnt",    L"~con.jpg",
+                                             L"Ab3.JPG",           L"orphan.txt",  L"abcd.jpg",
+                                             L"~glimmet-12-3.tmp", L"noextension", L"AB3.jpg.bak"};
     EXPECT_EQ(
         FilesOfNoRecord(files, {L"abc", L"~con", L"aB3"}),
-        (std::vector<std::wstring>{L"orphan.txt", L"abcd.jpg", L"abc.jpg.12-3.tmp", L"noextension", L"AB3.jpg.bak"}));
+        (std::vector<std::wstring>{L"orphan.txt", L"abcd.jpg", L"~glimmet-12-3.tmp", L"noextension", L"AB3.jpg.bak"}));
     EXPECT_EQ(FilesOfNoRecord(files, {}), files);
 }
 
@@ -250,7 +250,7 @@ TEST(OutboxRoom, OnlyJpegNamesAreTheOutboxsPictures) {
         {L"older.JPG", true},
         {L"desktop.ini", false},
         {L"notes.txt", false},
-        {L"shot.jpg.4242-1.tmp", false}, // being written
+        {L"~glimmet-4242-1.tmp", false}, // being written
         {L".jpg", false},
         {L"shot.jpeg.txt", false},
         {L"shot.png", false},
