@@ -335,8 +335,7 @@ TEST_F(Upload, DottedIdIsAcceptedAtOnceAndNamesItsPreviewThroughTheEncoding) {
     ASSERT_TRUE(std::regex_match(link, match, std::wregex(L".*/file/([a-z0-9]{14})\\.jpg"))) << Narrow(link);
     const std::wstring imageId = std::wstring(match[1]) + L".jpg";
     EXPECT_EQ(Requests("upload").size(), 1u);
-    EXPECT_TRUE(WaitForNoTempFile());
-    EXPECT_TRUE(OutboxFiles().empty());
+    EXPECT_TRUE(WaitForNoWaitingPicture());
 
     ASSERT_EQ(HistoryRecordCount(), 1u);
     const std::wstring historyPath = e2e::kKeyPath + L"\\History";
@@ -384,7 +383,8 @@ TEST_F(Upload, WithInstantShotTheUploadShowsNoResultWindow) {
     Start();
     testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
     ASSERT_TRUE(WaitForRequests("upload", 1));
-    EXPECT_TRUE(WaitForNoTempFile());
+    // The picture goes last: the upload's flow has ended.
+    EXPECT_TRUE(WaitForNoWaitingPicture());
     // Instant shot off again from the tray menu, so that the tray's capture shows an overlay.
     constexpr WORD kInstantShotCommand = 108;
     testdriver::Post(window, WM_COMMAND, kInstantShotCommand);
