@@ -36,8 +36,8 @@ protected:
 // is recorded (MessageBoxes.h), so that an end of the program can answer it for the user.
 class CaptureFlow : private PinHandOff {
 public:
-    // Pictures for the upload are written into `dataFolder`; the countdown and the hand-off act for `window`. The
-    // readiness is the main window's, which the keyboard hook's thread reads for as long as it runs.
+    // Pictures for the upload are written into `dataFolder` (the outbox); the countdown and the hand-off act for
+    // `window`. The readiness is the main window's, which the keyboard hook's thread reads for as long as it runs.
     CaptureFlow(HWND window, const std::wstring& dataFolder, StoredChoices& choices, CaptureFlowOwner& owner,
                 ShotReadiness& readiness);
     ~CaptureFlow();

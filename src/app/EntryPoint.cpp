@@ -11,6 +11,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // on our behalf by name. HOOKPROC.DLL, an import the loader resolved before this line, is the one DLL taken from
     // the program's folder (the application folder is not added: it is where a planted DLL would lie).
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    WaitForPredecessor();
     if (!ClaimSingleInstance())
         return 0;
 

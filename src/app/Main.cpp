@@ -3,7 +3,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "app/About.h"
+#include "app/BackgroundResend.h"
 #include "app/HookWatchdog.h"
 #include "app/Shutdown.h"
 #include "app/SingleInstance.h"
@@ -20,6 +23,7 @@
 #include "platform/Foreground.h"
 #include "platform/Functions.h"
 #include "platform/MessageBoxes.h"
+#include "platform/MessagePump.h"
 #include "platform/Resources.h"
 #include "platform/Utils.h"
 #include "service/ServiceConnection.h"
@@ -37,6 +41,8 @@ constexpr UINT TrayIconMessage = WM_APP + 1;
 // While the history waits under a box the user has to answer, the end is tried again at this pace.
 constexpr UINT_PTR ExitRetryTimerId = 3;
 constexpr UINT ExitRetryIntervalMs = 100;
+// At the end of the session a picture being written gets this long to reach the outbox.
+constexpr DWORD EndSessionWriteWaitMs = 4000;
 } // namespace
 
 TMainForm::TMainForm() {
@@ -61,6 +67,8 @@ TMainForm::TMainForm() {
     choices.Read(policies);
     appDataPath = GetSpecialFolderPath(CSIDL_APPDATA) + L"\\" + ProductNameString;
     CreateDirectoryW(appDataPath.c_str(), nullptr);
+    outboxPath = appDataPath + L"\\Outbox";
+    CreateDirectoryW(outboxPath.c_str(), nullptr);
     CleanTempFolder();
     watchdog = std::make_unique<HookWatchdog>(Handle());
 }
@@ -70,17 +78,20 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::OnCreate() {
-    captureFlow = std::make_unique<CaptureFlow>(Handle(), appDataPath, choices, static_cast<CaptureFlowOwner&>(*this),
+    // A picture for the upload is written straight into the outbox: it is there before its first pass.
+    captureFlow = std::make_unique<CaptureFlow>(Handle(), outboxPath, choices, static_cast<CaptureFlowOwner&>(*this),
                                                 shotReadiness);
     textReading =
         std::make_unique<TextReading>(Handle(), ModelFolderBesideProgram(), static_cast<TextReadingOwner&>(*this));
     service = std::make_unique<ServiceConnection>(serviceUrl);
-    outbox = std::make_unique<Outbox>(appDataPath + L"\\Outbox");
+    outbox = std::make_unique<Outbox>(outboxPath, GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
+    resends = std::make_unique<BackgroundResend>(Handle(), serviceUrl);
     history = std::make_unique<History>(serviceUrl, appDataPath, Handle(), *service);
     if (policies.historyLimit > 0)
         history->KeepAtMost(policies.historyLimit);
-    uploadFlow = std::make_unique<UploadFlow>(service->Client(), service->Identity(), *outbox, *history,
-                                              static_cast<UploadProgress&>(*this), static_cast<UploadPrompts&>(*this));
+    uploadFlow =
+        std::make_unique<UploadFlow>(service->Client(), service->Identity(), *outbox, *history,
+                                     static_cast<UploadProgress&>(*this), static_cast<UploadPrompts&>(*this), *resends);
     viewerForm = std::make_unique<TViewerForm>(
         Handle(),
         [this](const std::wstring& imageId, const std::wstring& comment) {
@@ -97,7 +108,7 @@ void TMainForm::OnCreate() {
                        MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
     OfferToFreePrintScreen(nullptr);
     ShowTrayBalloon(ReadyBalloonString);
-    // Pictures that waited for the service go once the start is done, from the main loop.
+    // Pictures that waited for the service go once the start is done, from the main loop, in the background.
     PostMessageW(Handle(), SendOutboxMessage, 0, 0);
 }
 
@@ -105,6 +116,7 @@ void TMainForm::OnDestroy() {
     captureFlow.reset();
     textReading.reset(); // a reading is cancelled and waited for
     uploadFlow.reset();
+    resends.reset();
     history.reset();
     outbox.reset();
     service.reset();
@@ -188,6 +200,15 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (textReading)
             textReading->OnReadingDone();
         return 0;
+    case ResendAnsweredMessage:
+        OnResendAnswered(wParam);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE; // the session may end: the outbox already holds every picture not yet uploaded
+    case WM_ENDSESSION:
+        if (wParam)
+            OnEndSession();
+        return 0;
     case TrayIconMessage:
         trayIconMessage(lParam);
         return 0;
@@ -204,6 +225,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(Handle(), HookWatchdog::kTimerId);
         KillTimer(Handle(), TrayAnimation::kTimerId);
         KillTimer(Handle(), ExitRetryTimerId);
+        KillTimer(Handle(), BackgroundResend::kTimerId);
         OnDestroy();
         if (trayIcon)
             trayIcon->Remove();
@@ -224,10 +246,35 @@ void TMainForm::OnTimer(UINT_PTR id) {
     } else if (id == TrayAnimation::kTimerId) {
         if (trayAnimation)
             trayAnimation->OnTimer();
+    } else if (id == BackgroundResend::kTimerId) {
+        KillTimer(Handle(), BackgroundResend::kTimerId);
+        if (uploadFlow)
+            uploadFlow->BackOffEnded();
     } else if (id == ExitRetryTimerId) {
         KillTimer(Handle(), ExitRetryTimerId);
         PostMessageW(Handle(), exitRetryMessage, 0, 0);
     }
+}
+
+void TMainForm::OnResendAnswered(WPARAM passNumber) {
+    if (!resends || !uploadFlow)
+        return;
+    if (std::optional<std::optional<std::wstring>> reply = resends->TakeReply(passNumber))
+        uploadFlow->ResendAnswered(*reply);
+}
+
+void TMainForm::OnEndSession() {
+    // The system may end the process at any moment once this returns: the picture being written reaches the outbox
+    // (the next start sends it), the hook and the icon go, and the process ends here rather than return into loops
+    // whose work is over.
+    (void)FinishWorkInHand(EndSessionWriteWaitMs);
+    if (service)
+        service->CancelAll();
+    if (hotKeyManager)
+        hotKeyManager->Unhook();
+    if (trayIcon)
+        trayIcon->Remove();
+    ExitProcess(0);
 }
 
 void TMainForm::OnTaskbarCreated() {
@@ -405,14 +452,17 @@ void TMainForm::PopupTrayMenu(POINT at, UINT alignment) {
 TrayMenuModel TMainForm::TrayMenuNow() const {
     TrayMenuModel model = choices.Menu();
     model.outboxCount = outbox ? outbox->Count() : 0;
+    // A picture whose upload runs now counts once it has failed, as it always has.
+    if (uploadFlow)
+        model.outboxCount -= std::min(model.outboxCount, uploadFlow->PicturesInHand());
     model.clipboardPicture = ClipboardHoldsPicture();
     return model;
 }
 
 void TMainForm::Restart() {
-    // The replacement must find the mutex free, or it would take itself for a second start and quit.
-    ReleaseSingleInstance();
-    std::wstring executable = GetExecutablePath();
-    ShellExecuteW(Handle(), L"open", executable.c_str(), L"", L"", SW_SHOWNORMAL);
+    // The replacement starts now and runs once this process has let go of everything (SingleInstance.h); when it
+    // cannot be started, this instance goes on with the hotkeys it has.
+    if (!StartSuccessor())
+        return;
     PostQuitMessage(0);
 }

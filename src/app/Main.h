@@ -13,6 +13,7 @@
 #include "platform/Unique.h"
 #include "platform/Window.h"
 
+class BackgroundResend;
 class HookWatchdog;
 class HotKeyManager;
 class History;
@@ -61,6 +62,9 @@ private:
     void OnExitRequestMessage();
     void OnTimer(UINT_PTR id);
     void OnTaskbarCreated();
+    void OnResendAnswered(WPARAM passNumber);
+    // WM_ENDSESSION of a session that ends: finishes the picture being written and ends the process cleanly.
+    void OnEndSession();
     // The one way out for WM_CLOSE, "Закрыть" and ExitRequestMessage: while a modal loop is on the stack, it is asked
     // to end and `retryMessage` comes again once it may have (Shutdown.h); true while the end waits so.
     bool DeferExitWhileBusy(UINT retryMessage);
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<TextReading> textReading;
     std::unique_ptr<ServiceConnection> service;
     std::unique_ptr<Outbox> outbox; // %APPDATA%\Glimmet\Outbox
+    std::unique_ptr<BackgroundResend> resends;
     std::unique_ptr<History> history;
     std::unique_ptr<UploadFlow> uploadFlow;
     UINT exitRetryMessage = 0; // the end that waits for a history action to return
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<HotKeyManager> hotKeyManager;
     std::unique_ptr<HookWatchdog> watchdog;
     std::wstring serviceUrl;  // SiteUrlString, or the "ServiceUrl" override read once at start
-    std::wstring appDataPath; // %APPDATA%\Glimmet, made at start and handed to the overlay and the history
+    std::wstring appDataPath; // %APPDATA%\Glimmet, made at start and handed to the history
+    std::wstring outboxPath;  // its Outbox, made at start: where pictures for the upload are written
     bool uploadInProgress = false;
 };

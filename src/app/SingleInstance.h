@@ -5,5 +5,9 @@
 // (found by class and caption, posted even when it is not found) and gets false.
 [[nodiscard]] bool ClaimSingleInstance();
 
-// Gives the mutex up so that a replacement process started right now counts as the first instance.
-void ReleaseSingleInstance();
+// Starts a replacement of this process that waits until this one has ended (it then takes the mutex as the first
+// instance): the two never run side by side, sending the same outbox. False when it could not be started.
+[[nodiscard]] bool StartSuccessor();
+// In a replacement: waits (at most a minute) for the process that started it to end. Returns at once for any other
+// start.
+void WaitForPredecessor();

@@ -1,28 +1,42 @@
 #include "app/UploadFlow.h"
 
+#include <algorithm>
+
 #include "base/OnTheStack.h"
 #include "base/Texts.h"
 
 namespace {
 constexpr int kUploadPasses = 5;
-}
+// A history action on the stack holds the outbox up only this long at a time.
+constexpr unsigned kHistoryActionWaitMs = 1000;
+} // namespace
 
 UploadFlow::UploadFlow(ServiceClient& client, RequestIdentity& identity, PictureFiles& files, UploadRecords& records,
-                       UploadProgress& progress, UploadPrompts& prompts)
-    : client_(client), identity_(identity), files_(files), records_(records), progress_(progress), prompts_(prompts) {}
+                       UploadProgress& progress, UploadPrompts& prompts, ResendChannel& resends)
+    : client_(client), identity_(identity), files_(files), records_(records), progress_(progress), prompts_(prompts),
+      resends_(resends) {}
 
 bool UploadFlow::UploadPicture(const std::wstring& path) {
-    OnTheStack busy(busy_);
-    if (!UploadWithPasses(path))
+    bool accepted = false;
+    {
+        OnTheStack busy(busy_);
+        accepted = UploadWithPasses(path);
+    }
+    if (!accepted)
         return false;
-    // The service is back: what waited for it goes now.
-    SendOutboxPictures();
+    // The service is back: what waited for it goes now, without the wait a failure asked for.
+    backoff_.Reset();
+    waiting_ = false;
+    SendOutbox();
     return true;
 }
 
 bool UploadFlow::UploadWithPasses(const std::wstring& path) {
     bool accepted = false;
+    bool recorded = false;
     std::wstring errorText;
+    // The outbox's round leaves this picture alone while its own passes run.
+    inHand_.push_back(path);
     // Read once for all passes; a file that cannot be read is never sent.
     if (std::optional<std::string> bytes = files_.ReadPicture(path)) {
         const std::wstring fileName = FileNameOf(path);
@@ -33,38 +47,25 @@ bool UploadFlow::UploadWithPasses(const std::wstring& path) {
             progress_.StopUploadAnimation();
             errorText.clear();
             if (reply && !reply->empty())
-                accepted = HandleReply(*reply, key, path, *bytes, false, errorText);
+                accepted = HandleReply(*reply, key, path, *bytes, false, errorText, recorded);
         }
     }
+    inHand_.erase(std::find(inHand_.begin(), inHand_.end(), path));
     if (accepted) {
-        files_.DeletePicture(path);
+        // Without its record the picture stays for the next start, which sends it again.
+        if (recorded)
+            files_.DeletePicture(path);
+        else
+            settled_.insert(path);
         return true;
     }
-    // Kept before the box is shown: a program ended under the box must not lose the picture.
-    const PictureFiles::Kept kept = files_.KeepForLater(path);
-    if (kept != PictureFiles::Kept::Yes)
-        files_.DeletePicture(path);
+    // The picture was in the outbox before the first pass: a program ended under the box loses nothing.
+    std::wstring keptAt;
+    const PictureFiles::Kept kept = files_.KeepForLater(path, keptAt);
     if (!client_.Cancelled())
         prompts_.ShowWarning(UploadErrorCaptionString, errorText.empty() ? UploadFailedString : errorText);
-    TellKept(FileNameOf(path), kept);
+    TellKept(FileNameOf(path), kept, keptAt);
     return false;
-}
-
-UploadFlow::QuietResult UploadFlow::UploadQuietly(const std::wstring& path) {
-    std::optional<std::string> bytes = files_.ReadPicture(path);
-    if (!bytes)
-        return QuietResult::Refused;
-    const std::wstring key = KeyText(identity_.NextUploadKey());
-    progress_.StartUploadAnimation();
-    std::optional<std::wstring> reply = PostPass(key, FileNameOf(path), *bytes);
-    progress_.StopUploadAnimation();
-    if (!reply)
-        return QuietResult::NoReply;
-    std::wstring ignored;
-    if (reply->empty() || !HandleReply(*reply, key, path, *bytes, true, ignored))
-        return QuietResult::Refused;
-    files_.DeletePicture(path);
-    return QuietResult::Accepted;
 }
 
 std::optional<std::wstring> UploadFlow::PostPass(const std::wstring& key, const std::wstring& fileName,
@@ -76,7 +77,7 @@ std::optional<std::wstring> UploadFlow::PostPass(const std::wstring& key, const 
 }
 
 bool UploadFlow::HandleReply(const std::wstring& reply, const std::wstring& key, const std::wstring& path,
-                             const std::string& bytes, bool quiet, std::wstring& errorText) {
+                             const std::string& bytes, bool quiet, std::wstring& errorText, bool& recorded) {
     const UploadReply read = ReadUploadReply(reply);
     if (read.kind == UploadReply::Kind::Refused)
         errorText = read.error;
@@ -89,36 +90,98 @@ bool UploadFlow::HandleReply(const std::wstring& reply, const std::wstring& key,
     upload.link = read.link;
     upload.path = path;
     upload.picture = bytes;
-    records_.UploadAccepted(upload);
+    recorded = records_.UploadAccepted(upload);
     if (!quiet && !client_.Cancelled())
         prompts_.ShowUploadResult(upload.link);
     return true;
 }
 
-void UploadFlow::TellKept(const std::wstring& fileName, PictureFiles::Kept kept) {
+void UploadFlow::TellKept(const std::wstring& fileName, PictureFiles::Kept kept, const std::wstring& keptAt) {
     if (client_.Cancelled())
         return;
     if (kept == PictureFiles::Kept::Yes)
         prompts_.ShowNotice(OutboxKeptString + L"\n" + fileName);
-    else if (kept == PictureFiles::Kept::Full)
-        prompts_.ShowWarning(OutboxFullCaptionString, OutboxFullString);
+    else
+        prompts_.ShowWarning(OutboxFullCaptionString, OutboxFullString + L"\r\n" + keptAt);
 }
 
 void UploadFlow::SendOutbox() {
-    if (busy_ > 0 || records_.ActionOnTheStack())
+    if (resend_ || waiting_ || busy_ > 0 || client_.Cancelled())
         return;
-    OnTheStack busy(busy_);
-    SendOutboxPictures();
+    if (records_.ActionOnTheStack()) {
+        WaitBeforeTheNextRound(kHistoryActionWaitMs);
+        return;
+    }
+    round_.clear();
+    SendNext();
 }
 
-void UploadFlow::SendOutboxPictures() {
-    if (sendingOutbox_)
+void UploadFlow::BackOffEnded() {
+    waiting_ = false;
+    if (heldReply_) {
+        const std::optional<std::wstring> reply = *heldReply_;
+        heldReply_.reset();
+        ResendAnswered(reply);
         return;
-    sendingOutbox_ = true;
-    for (const std::wstring& path : files_.WaitingPictures()) {
-        // A picture the service refuses does not hold up the others; a service that does not answer ends the round.
-        if (client_.Cancelled() || UploadQuietly(path) == QuietResult::NoReply)
-            break;
     }
-    sendingOutbox_ = false;
+    SendOutbox();
+}
+
+void UploadFlow::WaitBeforeTheNextRound(unsigned waitMs) {
+    waiting_ = true;
+    resends_.CallAgainAfter(waitMs);
+}
+
+void UploadFlow::SendNext() {
+    for (const std::wstring& path : files_.WaitingPictures()) {
+        if (round_.count(path) || settled_.count(path) ||
+            std::find(inHand_.begin(), inHand_.end(), path) != inHand_.end())
+            continue;
+        round_.insert(path);
+        std::optional<std::string> bytes = files_.ReadPicture(path);
+        if (!bytes) {
+            settled_.insert(path); // locked or gone: the next start tries it again
+            continue;
+        }
+        resend_ = Resend{path, KeyText(identity_.NextUploadKey()), std::move(*bytes)};
+        // The reply may come back inside this call (a channel that sends at once): nothing of this round is
+        // touched after it.
+        resends_.SendPass(identity_.UserId(), resend_->key, FileNameOf(path), resend_->bytes);
+        return;
+    }
+}
+
+void UploadFlow::ResendAnswered(const std::optional<std::wstring>& reply) {
+    if (!resend_ || client_.Cancelled())
+        return;
+    if (records_.ActionOnTheStack()) {
+        // The history's own action first: the reply is handled once it has returned.
+        heldReply_ = reply;
+        WaitBeforeTheNextRound(kHistoryActionWaitMs);
+        return;
+    }
+    const Resend sent = std::move(*resend_);
+    resend_.reset();
+    const UploadReply read = reply && !reply->empty() ? ReadUploadReply(*reply) : UploadReply{};
+    if (read.kind == UploadReply::Kind::Refused) {
+        // Refused for what it is: sending it again would not change that, and it must not hold up the others.
+        if (files_.SetAsideRefused(sent.path))
+            prompts_.ShowNotice(OutboxRefusedString + L"\n" + FileNameOf(sent.path));
+        else
+            settled_.insert(sent.path);
+    } else if (read.kind == UploadReply::Kind::Accepted && records_.AcceptsImageId(read.imageId)) {
+        backoff_.Reset();
+        std::wstring ignored;
+        bool recorded = false;
+        HandleReply(*reply, sent.key, sent.path, sent.bytes, true, ignored, recorded);
+        if (recorded)
+            files_.DeletePicture(sent.path);
+        else
+            settled_.insert(sent.path);
+    } else {
+        // No reply, or none that speaks of the picture: the service is away, and the next round waits longer.
+        WaitBeforeTheNextRound(backoff_.NextWaitMs());
+        return;
+    }
+    SendNext();
 }

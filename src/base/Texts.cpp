@@ -142,6 +142,9 @@ const std::wstring OutboxKeptString = L"Снимок сохранён и буд�
 // Followed by " (N)", the number of pictures waiting.
 const std::wstring OutboxMenuString = L"Неотправленные снимки";
 const std::wstring OutboxFullCaptionString = ProductNameString + L": Неотправленные снимки";
+// The service refused a picture sent again: it moved to the outbox's subfolder "Refused". Followed by its name.
+const std::wstring OutboxRefusedString =
+    L"Сервис не принял снимок, он перенесён в папку Refused неотправленных снимков";
 const std::wstring OutboxFullString = L"Папка неотправленных снимков заполнена (не более 200 снимков и 500 МБ): этот "
                                       L"снимок не сохранён для повторной загрузки";
 

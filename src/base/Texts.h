@@ -131,6 +131,7 @@ extern const std::wstring HistoryLoadFailedString;
 extern const std::wstring OutboxKeptString;
 extern const std::wstring OutboxMenuString;
 extern const std::wstring OutboxFullCaptionString;
+extern const std::wstring OutboxRefusedString;
 extern const std::wstring OutboxFullString;
 
 // Upload result window

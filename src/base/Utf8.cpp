@@ -102,3 +102,10 @@ std::string NarrowAscii(const std::wstring& ascii) {
         narrow += static_cast<char>(c);
     return narrow;
 }
+
+std::wstring LowerAscii(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}

@@ -8,3 +8,5 @@ std::wstring FromUtf8(const std::string& text);
 // Texts known to be ASCII (class names, header names, the product name), one character for one byte.
 std::wstring WidenAscii(const std::string& ascii);
 std::string NarrowAscii(const std::wstring& ascii);
+// A-Z as a-z, every other character as it is: how names that the file system matches without letter case compare.
+std::wstring LowerAscii(std::wstring text);

@@ -84,6 +84,9 @@ CaptureResult SavePictureToFile(const Bitmap& picture, const CaptureSettings& se
                                 bool& writing) {
     const std::wstring stamp = MakeTimeStamp();
     CaptureResult result;
+    // The program's own folder for the upload is made again when something removed it.
+    if (settings.destination == CaptureDestination::Upload && !folders.temp.empty())
+        CreateDirectoryW(folders.temp.c_str(), nullptr);
     std::wstring folder = GetSaveFolder(settings, folders);
     if ((!folder.empty() && !DirectoryExists(folder)) ||
         (settings.destination == CaptureDestination::UserFolder && settings.userDirectory.empty())) {

@@ -11,8 +11,8 @@
 #include "capture/DrawingShapes.h"
 #include "platform/Bitmap.h"
 
-// The folders a picture goes to besides the user's own, without a trailing "\": the program's folder of temporary
-// files (the upload's) and the desktop.
+// The folders a picture goes to besides the user's own, without a trailing "\": the upload's (the program's outbox,
+// where a picture waits until the service took it) and the desktop.
 struct PictureFolders {
     std::wstring temp;
     std::wstring desktop;

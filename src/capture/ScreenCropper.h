@@ -32,7 +32,7 @@ struct CaptureObserver {
 // selection, the window Ctrl picks, the aiming aids, the drawing and the storing functions.
 class TScreenCroper : public Window {
 public:
-    // Pictures for the upload are written into `dataFolder`, the program's folder of temporary files.
+    // Pictures for the upload are written into `dataFolder` (the program's outbox, which is their journal).
     explicit TScreenCroper(const std::wstring& dataFolder);
     ~TScreenCroper() override;
 

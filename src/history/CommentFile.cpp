@@ -21,16 +21,17 @@ std::string Narrow(const std::wstring& text, unsigned codePage) {
     return bytes;
 }
 
-// The bytes in the code page as text; empty when they do not convert.
-std::wstring Widen(const char* bytes, std::size_t count, unsigned codePage) {
+// The bytes in the code page as text; empty when they do not convert (with `strict`, when any byte is not of it).
+std::wstring Widen(const char* bytes, std::size_t count, unsigned codePage, bool strict = false) {
     if (count == 0 || count > INT_MAX)
         return {};
     const int length = static_cast<int>(count);
-    const int size = MultiByteToWideChar(codePage, 0, bytes, length, nullptr, 0);
+    const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
+    const int size = MultiByteToWideChar(codePage, flags, bytes, length, nullptr, 0);
     if (size <= 0)
         return {};
     std::wstring text(static_cast<size_t>(size), L'\0');
-    if (MultiByteToWideChar(codePage, 0, bytes, length, text.data(), size) != size)
+    if (MultiByteToWideChar(codePage, flags, bytes, length, text.data(), size) != size)
         return {};
     return text;
 }
@@ -43,8 +44,10 @@ std::vector<std::uint8_t> EncodeCommentFile(const std::wstring& comment, unsigne
             return {};
         bytes = Narrow(comment, codePage);
         // Only a text the code page holds exactly is written in it (a Russian system's files stay as they were);
-        // any other, a Cyrillic comment on a Western system say, goes as UTF-8 behind a byte order mark.
-        if (bytes.empty() || Widen(bytes.data(), bytes.size(), codePage) != comment) {
+        // any other, a Cyrillic comment on a Western system say, goes as UTF-8 behind a byte order mark. So does a text
+        // whose bytes in the code page begin as that mark ("ï»¿" in 1252), which would read back without it.
+        if (bytes.empty() || Widen(bytes.data(), bytes.size(), codePage) != comment ||
+            bytes.compare(0, 3, kUtf8Bom) == 0) {
             bytes = Narrow(comment, CP_UTF8);
             if (bytes.empty())
                 return {};
@@ -58,7 +61,12 @@ std::wstring DecodeCommentFile(const std::vector<std::uint8_t>& bytes, unsigned 
     std::optional<std::string> text = InflateComment(bytes.data(), bytes.size());
     if (!text || text->empty())
         return {};
-    if (text->compare(0, 3, kUtf8Bom) == 0)
-        return Widen(text->data() + 3, text->size() - 3, CP_UTF8);
+    // A file of an earlier version may hold such a text in the code page: what is no UTF-8 after the mark is read as
+    // that.
+    if (text->compare(0, 3, kUtf8Bom) == 0 && text->size() > 3) {
+        std::wstring utf8 = Widen(text->data() + 3, text->size() - 3, CP_UTF8, true);
+        if (!utf8.empty())
+            return utf8;
+    }
     return Widen(text->data(), text->size(), codePage);
 }

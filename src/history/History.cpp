@@ -1,7 +1,5 @@
 #include "history/History.h"
 
-#include <unordered_set>
-
 #include "base/DateTime.h"
 #include "base/OnTheStack.h"
 #include "base/Texts.h"
@@ -29,14 +27,6 @@ double DateTimeOf(const SYSTEMTIME& time) {
 HistoryStorageItem ShownRecord(HistoryStorageItem record) {
     record.PreviewPicturePath = HistoryStorage::PreviewPicturePathOf(record.ImageID);
     return record;
-}
-
-// The base name of a path: the text between the last "\" and the last ".".
-std::wstring BaseNameOf(const std::wstring& path) {
-    const size_t slash = path.rfind(L'\\');
-    const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
-    const size_t dot = path.rfind(L'.');
-    return path.substr(start, dot == std::wstring::npos || dot < start ? std::wstring::npos : dot - start);
 }
 } // namespace
 
@@ -78,7 +68,7 @@ RequestResult History::RequestEditLink(const std::wstring& imageId) {
     return client_.RequestEditLink(imageId, StoredKey(imageId));
 }
 
-void History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
+bool History::RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
                            const SYSTEMTIME& uploadTime, const std::wstring& comment, std::string_view picture) {
     HistoryStorageItem item;
     item.UploadTime = DateTimeOf(uploadTime);
@@ -88,7 +78,7 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
     item.Comment = comment;
     if (!cache_.AddItem(item)) {
         sessionKeys_[imageId] = key;
-        return;
+        return false;
     }
     MakePreviewPicture(imageId, picture);
     // Listed as read back (stored preview path, comment), at the top of an open window.
@@ -96,6 +86,7 @@ void History::RecordUpload(const std::wstring& key, const std::wstring& imageId,
     if (form_ && form_->IsShowing())
         form_->AddEntry(ShownRecord(item));
     DropBeyondLimit();
+    return true;
 }
 
 void History::KeepAtMost(std::uint32_t limit) {
@@ -125,16 +116,13 @@ void History::SweepPicturesFolder() {
     const std::wstring folder = HistoryStorage::GetPicturesFolder();
     if (folder.empty() || !DirectoryExists(folder))
         return;
-    const std::vector<std::wstring> files = ListFiles(folder);
-    // Two files a record: a set of the ids keeps a long history's start from comparing every file with every record.
-    std::unordered_set<std::wstring> recorded;
+    std::vector<std::wstring> recorded;
     for (const HistoryStorageItem& item : items)
-        recorded.insert(ImageIdFileStem(item.ImageID));
+        recorded.push_back(ImageIdFileStem(item.ImageID));
     for (const std::wstring& imageId : report.skippedImageIds)
-        recorded.insert(ImageIdFileStem(imageId));
-    for (const std::wstring& file : files)
-        if (!recorded.count(BaseNameOf(file)))
-            DeleteFileW((folder + L"\\" + file).c_str());
+        recorded.push_back(ImageIdFileStem(imageId));
+    for (const std::wstring& file : FilesOfNoRecord(ListFiles(folder), recorded))
+        DeleteFileW((folder + L"\\" + file).c_str());
 }
 
 void History::MakePreviewPicture(const std::wstring& imageId, std::string_view picture) {
@@ -153,10 +141,10 @@ bool History::AcceptsImageId(const std::wstring& imageId) {
     return IsAcceptableImageId(imageId);
 }
 
-void History::UploadAccepted(const AcceptedUpload& upload) {
+bool History::UploadAccepted(const AcceptedUpload& upload) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    RecordUpload(upload.key, upload.imageId, upload.link, now, std::wstring(), upload.picture);
+    return RecordUpload(upload.key, upload.imageId, upload.link, now, std::wstring(), upload.picture);
 }
 
 std::wstring History::StoredKey(const std::wstring& imageId) {

@@ -37,12 +37,12 @@ public:
 
     // UploadRecords
     bool AcceptsImageId(const std::wstring& imageId) override;
-    void UploadAccepted(const AcceptedUpload& upload) override;
+    bool UploadAccepted(const AcceptedUpload& upload) override;
     bool ActionOnTheStack() const override { return busy_ > 0; }
 
     // Called after every accepted upload with the uploaded JPEG: stores the record and writes its preview picture.
-    // When the storage refuses the record the key is kept for this session only.
-    void RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
+    // When the storage refuses the record the key is kept for this session only, and the result is false.
+    bool RecordUpload(const std::wstring& key, const std::wstring& imageId, const std::wstring& link,
                       const SYSTEMTIME& uploadTime, const std::wstring& comment, std::string_view picture);
     // Keeps at most `limit` records from now on: the oldest go now and after each new one, with their files.
     void KeepAtMost(std::uint32_t limit);

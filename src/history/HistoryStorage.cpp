@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "base/Utf8.h"
 #include "history/CommentCodec.h"
 #include "history/CommentFile.h"
 #include "history/ImageId.h"
@@ -43,15 +44,6 @@ bool FileExists(const std::wstring& path) {
 void DeleteFileIfPresent(const std::wstring& path) {
     if (!path.empty() && FileExists(path))
         DeleteFileW(path.c_str());
-}
-
-// Image ids are ASCII; file names match without letter case, as the file system does.
-std::wstring LowerAscii(std::wstring text) {
-    for (wchar_t& c : text) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
-    return text;
 }
 
 // The base names of the folder's comment files.

@@ -2,6 +2,8 @@
 
 #include "base/Utf8.h"
 
+#include <unordered_set>
+
 namespace {
 bool IsHighSurrogate(wchar_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -12,6 +14,16 @@ bool IsLowSurrogate(wchar_t c) {
 
 bool KeptAsItself(unsigned char byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
+}
+
+// CON, PRN, AUX, NUL, COM0-COM9 and LPT0-LPT9 in any letter case: with any extension such a name opens a device,
+// not a file.
+bool IsReservedDeviceName(const std::wstring& name) {
+    const std::wstring lower = LowerAscii(name);
+    if (lower == L"con" || lower == L"prn" || lower == L"aux" || lower == L"nul")
+        return true;
+    return lower.size() == 4 && (lower.compare(0, 3, L"com") == 0 || lower.compare(0, 3, L"lpt") == 0) &&
+           lower[3] >= L'0' && lower[3] <= L'9';
 }
 
 int HexValue(wchar_t c) {
@@ -67,7 +79,7 @@ bool IsSafeImageId(const std::wstring& imageId) {
         if (!safe)
             return false;
     }
-    return true;
+    return !IsReservedDeviceName(imageId);
 }
 
 std::wstring ImageIdFileStem(const std::wstring& imageId) {
@@ -119,4 +131,19 @@ std::optional<std::wstring> ImageIdFromFileStem(const std::wstring& stem) {
     if (ImageIdFileStem(imageId) != stem)
         return std::nullopt;
     return imageId;
+}
+
+std::vector<std::wstring> FilesOfNoRecord(const std::vector<std::wstring>& files,
+                                          const std::vector<std::wstring>& recordedStems) {
+    // Two files a record: a set keeps a long history's start from comparing every file with every record.
+    std::unordered_set<std::wstring> recorded;
+    for (const std::wstring& stem : recordedStems)
+        recorded.insert(LowerAscii(stem));
+    std::vector<std::wstring> orphans;
+    for (const std::wstring& file : files) {
+        const std::size_t dot = file.rfind(L'.');
+        if (!recorded.count(LowerAscii(file.substr(0, dot))))
+            orphans.push_back(file);
+    }
+    return orphans;
 }

@@ -8,6 +8,7 @@
 #include "platform/Unique.h"
 
 namespace {
+// The outbox's own pictures directly in the folder; subfolders, foreign, hidden and system files are left alone.
 std::vector<OutboxFile> ListHeld(const std::wstring& folder) {
     std::vector<OutboxFile> files;
     WIN32_FIND_DATAW entry{};
@@ -17,7 +18,9 @@ std::vector<OutboxFile> ListHeld(const std::wstring& folder) {
         return files;
     UniqueFind search(found);
     do {
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+            continue;
+        if (!IsOutboxPictureName(entry.cFileName))
             continue;
         OutboxFile file;
         file.name = entry.cFileName;
@@ -43,6 +46,24 @@ std::wstring NumberedName(const std::wstring& name, int number) {
     const std::wstring extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
     return stem + L" (" + std::to_wstring(number) + L")" + extension;
 }
+
+// Moves the file into the folder under its own name, or a numbered one when that is taken; the new path, or empty
+// text when it could not be moved.
+std::wstring MoveInto(const std::wstring& path, const std::wstring& folder) {
+    if (folder.empty())
+        return {};
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring name = FileNameOf(path);
+    for (int number = 1; number < 100; ++number) {
+        const std::wstring target = folder + L"\\" + NumberedName(name, number);
+        if (MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+            return target;
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return {};
+    }
+    return {};
+}
 } // namespace
 
 std::optional<std::string> Outbox::ReadPicture(const std::wstring& path) {
@@ -57,24 +78,32 @@ void Outbox::DeletePicture(const std::wstring& path) {
     DeleteFileW(path.c_str());
 }
 
-PictureFiles::Kept Outbox::KeepForLater(const std::wstring& path) {
+PictureFiles::Kept Outbox::KeepForLater(const std::wstring& path, std::wstring& keptAt) {
+    keptAt = path;
     WIN32_FILE_ATTRIBUTE_DATA picture{};
-    if (folder_.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &picture))
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &picture))
         return Kept::No;
-    CreateDirectoryW(folder_.c_str(), nullptr);
     const std::uint64_t bytes = (static_cast<std::uint64_t>(picture.nFileSizeHigh) << 32) | picture.nFileSizeLow;
-    if (!OutboxHasRoomFor(ListHeld(folder_), bytes))
-        return Kept::Full;
+    // The bound counts the pictures that waited before this one.
+    std::vector<OutboxFile> others = ListHeld(folder_);
     const std::wstring name = FileNameOf(path);
-    for (int number = 1; number < 100; ++number) {
-        const std::wstring target = folder_ + L"\\" + NumberedName(name, number);
-        if (MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
-            return Kept::Yes;
-        const DWORD error = GetLastError();
-        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
-            return Kept::No;
+    for (size_t i = 0; i < others.size(); ++i) {
+        if (CompareStringOrdinal(others[i].name.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
     }
-    return Kept::No;
+    if (OutboxHasRoomFor(others, bytes))
+        return Kept::Yes;
+    const std::wstring moved = MoveInto(path, overflowFolder_);
+    if (moved.empty())
+        return Kept::No;
+    keptAt = moved;
+    return Kept::Full;
+}
+
+bool Outbox::SetAsideRefused(const std::wstring& path) {
+    return !MoveInto(path, folder_ + L"\\Refused").empty();
 }
 
 std::vector<std::wstring> Outbox::WaitingPictures() const {

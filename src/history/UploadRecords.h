@@ -18,7 +18,8 @@ public:
     // unreadable.
     virtual bool AcceptsImageId(const std::wstring& imageId) = 0;
     // Records the upload and makes its preview from the bytes that were sent; the picture file still exists here.
-    virtual void UploadAccepted(const AcceptedUpload& upload) = 0;
+    // True once the record is stored: only then may the picture go.
+    virtual bool UploadAccepted(const AcceptedUpload& upload) = 0;
     // An action of the history, or its command, is on the stack: pictures waiting for a later upload wait on.
     virtual bool ActionOnTheStack() const = 0;
 

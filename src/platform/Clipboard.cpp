@@ -49,9 +49,8 @@ std::wstring WithClipboardHolder(const std::wstring& text) {
 }
 
 bool PlaceOnClipboard(UINT format, const void* data, std::size_t size) {
-    ScopedClipboard clipboard(ClipboardOwnerWindow());
-    if (!clipboard.IsOpen() || !EmptyClipboard())
-        return false;
+    // The data is made ready before the clipboard is emptied: a set that cannot happen leaves the user's clipboard as
+    // it was.
     UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, size == 0 ? 1 : size));
     if (!memory)
         return false;
@@ -61,6 +60,9 @@ bool PlaceOnClipboard(UINT format, const void* data, std::size_t size) {
     if (size)
         std::memcpy(target, data, size);
     GlobalUnlock(memory.get());
+    ScopedClipboard clipboard(ClipboardOwnerWindow());
+    if (!clipboard.IsOpen() || !EmptyClipboard())
+        return false;
     if (!SetClipboardData(format, memory.get()))
         return false;
     memory.release(); // the clipboard owns it now

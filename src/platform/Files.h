@@ -11,7 +11,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& path,
 // cannot be read.
 std::vector<std::wstring> ListFiles(const std::wstring& folder, const wchar_t* pattern = L"*");
 
-// Writes the whole file in one call, replacing any file of that name. A failed write removes what it left behind,
-// so no truncated picture stays on disk; GetLastError then tells why.
+// Writes the whole file under a temporary name in the same folder, flushes it, then renames it over any file of that
+// name. A failed write leaves the old file as it was and removes what it left behind, so no truncated file ever
+// stands under the final name; GetLastError then tells why. Every file the program writes goes through here.
 [[nodiscard]] bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
 bool DirectoryExists(const std::wstring& path);

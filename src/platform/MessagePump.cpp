@@ -1,5 +1,7 @@
 #include "platform/MessagePump.h"
 
+#include <vector>
+
 #include "platform/Unique.h"
 
 namespace {
@@ -29,6 +31,9 @@ PumpEnd PumpUntil(HANDLE handle, ULONGLONG deadline) {
     }
 }
 
+// The threads this thread's RunWhilePumping calls wait for, innermost last.
+thread_local std::vector<HANDLE> workInHand;
+
 DWORD WINAPI RunWork(void* work) {
     (*static_cast<std::function<void()>*>(work))();
     return 0;
@@ -46,6 +51,18 @@ void RunWhilePumping(std::function<void()> work) {
         work();
         return;
     }
+    workInHand.push_back(thread.get());
     if (PumpUntil(thread.get(), kNoDeadline) == PumpEnd::Quit)
         WaitForSingleObject(thread.get(), INFINITE); // `work` uses the caller's data: it must end before they do
+    workInHand.pop_back();
+}
+
+bool FinishWorkInHand(DWORD waitMs) {
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (HANDLE thread : workInHand) {
+        const ULONGLONG now = GetTickCount64();
+        if (WaitForSingleObject(thread, now >= deadline ? 0 : static_cast<DWORD>(deadline - now)) != WAIT_OBJECT_0)
+            return false;
+    }
+    return true;
 }

@@ -11,3 +11,6 @@ bool PumpMessagesFor(DWORD waitMs);
 // done, also when the program began ending meanwhile (the quit is posted again). When no thread can be started,
 // `work` runs here. Whatever `work` touches must stay unchanged by the messages handled meanwhile.
 void RunWhilePumping(std::function<void()> work);
+// The session is ending: waits, without handling messages, for the work that RunWhilePumping calls of this thread
+// are waiting for (a picture being written, say), at most `waitMs` in all. True when none is left.
+bool FinishWorkInHand(DWORD waitMs);

@@ -61,8 +61,8 @@ public:
     // Deletes a subkey with everything below it; false when the registry refuses, as for a subkey that does not
     // exist. An empty name is refused: it would empty this key itself.
     [[nodiscard]] bool DeleteSubtree(const std::wstring& name);
-    // Copies every value and subkey of this key into `target`.
-    bool CopyTreeInto(RegistryKey& target) const;
+    // Copies every value and subkey of this key into `target`; false when the registry did not copy all of it.
+    [[nodiscard]] bool CopyTreeInto(RegistryKey& target) const;
     // Signals `event` once, at the next change of the kinds in `filter` (REG_NOTIFY_CHANGE_*) in this key or below.
     [[nodiscard]] bool NotifyChanges(HANDLE event, DWORD filter) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -37,6 +38,6 @@ private:
     std::wstring userAgent_;
     size_t replyLimit_;
     UniqueHandle cancelEvent_;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false}; // set by the owner, read by a pass on a thread of its own
     int running_ = 0;
 };

@@ -39,8 +39,16 @@ void StartUserKeyFromMachineKey(const std::wstring& machinePath, const std::wstr
     if (machine.OpenWithRights(HKEY_LOCAL_MACHINE, machinePath, KEY_READ) != RegistryKey::Opened::Ok)
         return;
     RegistryKey user;
-    if (user.Open(HKEY_CURRENT_USER, userPath, RegistryKey::Mode::Create))
-        machine.CopyTreeInto(user);
+    if (!user.Open(HKEY_CURRENT_USER, userPath, RegistryKey::Mode::Create) || machine.CopyTreeInto(user))
+        return;
+    // A part copy would pass for the user's key at the next start, and what it lacks would never come over: it goes,
+    // and the next start copies again.
+    user.Close();
+    const size_t slash = userPath.find_last_of(L'\\');
+    RegistryKey parent;
+    if (slash != std::wstring::npos &&
+        parent.Open(HKEY_CURRENT_USER, userPath.substr(0, slash), RegistryKey::Mode::Write))
+        (void)parent.DeleteSubtree(userPath.substr(slash + 1));
 }
 
 // A REG_SZ web address of at most 2046 characters; a longer value is ignored.

@@ -127,7 +127,7 @@ TEST_F(ServiceFault, WhileTheServiceStallsTheProgramStaysUsableAndTheUploadEndsW
     ASSERT_EQ(Admin(L"reset").status, 200u);
     ASSERT_NE(Viewer(), nullptr);
     EXPECT_EQ(HistoryRecords(), 1u);
-    EXPECT_TRUE(WaitForNoTempFile());
+    EXPECT_TRUE(WaitForNoWaitingPicture());
 }
 
 TEST_F(ServiceFault, SettingsKeyBrokenWhileRunningGivesTheRegistryErrorAndTheProgramEnds) {

@@ -341,12 +341,16 @@ protected:
         ASSERT_TRUE(testdriver::EmptyClipboardContents());
         ++captures;
     }
-    // The upload's history record, and the end of its flow: the picture waiting for it is deleted last.
+    // The upload's history record, and the end of its flow: the picture waiting for it in the outbox is deleted last.
     void TakeUpload(bool resultWindow) {
         Note("waiting for upload " + std::to_string(uploads));
         const DWORD expected = static_cast<DWORD>(uploads + 1);
         ASSERT_TRUE(testdriver::WaitFor(
-            [&] { return HistoryRecordCount() == expected && FilesIn(dataFolder + L"\\*").empty(); }, 30000))
+            [&] {
+                return HistoryRecordCount() == expected && FilesIn(dataFolder + L"\\*").empty() &&
+                       FilesIn(dataFolder + L"\\Outbox\\*").empty();
+            },
+            30000))
             << "upload " << uploads << ": " << HistoryRecordCount() << " records; " << ProgramState();
         ++uploads;
         if (!resultWindow) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "E2eSupport.h"
@@ -333,4 +334,36 @@ TEST_F(Startup, AboutItemShowsOneAboutWindowWithTheVersion) {
     EXPECT_TRUE(versionShown);
     EXPECT_TRUE(linkShown);
     RequestExit(program, window);
+}
+
+// A restart's replacement gets a handle of the instance it replaces and runs only once that one has ended, so that
+// the two never send the same outbox side by side. A stand-in that never ends by itself plays the old instance.
+TEST_F(Startup, ReplacementRunsOnlyOnceTheInstanceItReplacesHasEnded) {
+    testdriver::ChildProcess& predecessor = StartProgram(testdriver::BesideThisExe(L"hanging-updater.exe"));
+    ASSERT_TRUE(predecessor.Started());
+    HANDLE inherited = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), predecessor.Handle(), GetCurrentProcess(), &inherited,
+                                SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0));
+    const std::wstring exe = e2e::GlimmetExePath();
+    std::wstring commandLine =
+        L"\"" + exe + L"\" /waitfor:" + std::to_wstring(reinterpret_cast<std::uintptr_t>(inherited));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                               &started));
+    CloseHandle(inherited);
+    CloseHandle(started.hThread);
+
+    EXPECT_EQ(testdriver::FindTopLevelWindow(kMainClass, kMainCaption, 3000, started.dwProcessId), nullptr)
+        << "the replacement runs while the old instance still does";
+    ASSERT_TRUE(predecessor.Terminate());
+    HWND window = testdriver::FindTopLevelWindow(kMainClass, kMainCaption, kStartTimeoutMs, started.dwProcessId);
+    EXPECT_NE(window, nullptr) << "the replacement runs once the old instance has ended";
+    if (window) {
+        EXPECT_TRUE(testdriver::Post(window, kExitRequestMessage));
+    }
+    if (WaitForSingleObject(started.hProcess, kStartTimeoutMs) != WAIT_OBJECT_0)
+        TerminateProcess(started.hProcess, 1);
+    CloseHandle(started.hProcess);
 }

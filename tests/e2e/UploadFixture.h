@@ -281,7 +281,8 @@ protected:
         ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, e2e::kTimeoutMs));
     }
 
-    // Files directly in the program's data folder: the picture waiting for its upload, if any.
+    // Files directly in the program's data folder, where no picture waits any more: the outbox holds it from before its
+    // first pass.
     std::vector<std::wstring> TempFiles() const {
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW entry{};
@@ -323,6 +324,10 @@ protected:
     }
     bool WaitForNoTempFile() {
         return testdriver::WaitFor([&] { return TempFiles().empty(); }, e2e::kTimeoutMs);
+    }
+    // An accepted upload's picture is gone: nothing in the data folder, nothing in the outbox.
+    bool WaitForNoWaitingPicture() {
+        return testdriver::WaitFor([&] { return TempFiles().empty() && OutboxFiles().empty(); }, e2e::kTimeoutMs);
     }
 
     // A button's click reaches its window as the command the button sends, and the link label's as the release of

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -54,7 +55,7 @@ TEST_F(Upload, AcceptedUploadShowsTheLinkAndTheCopyButtonPutsItOnTheClipboard) {
         for (int x = 0; x < 200; ++x)
             total += e2e::ChannelDistance(decoded->At(x, y), e2e::PatternAt(50 + x, 40 + y));
     EXPECT_LE(total / (200 * 180), 24) << "JPEG blurs the pattern's hard edges, but this is the selection";
-    EXPECT_TRUE(WaitForNoTempFile()) << "the uploaded file is deleted";
+    EXPECT_TRUE(WaitForNoWaitingPicture()) << "the uploaded file is deleted";
 
     // The start's ready balloon goes first, so that the copy's own balloon can be told from it.
     ASSERT_TRUE(testdriver::WaitFor([] { return !BalloonShowing(); }, 30000));
@@ -183,18 +184,13 @@ TEST_F(Upload, RefusedPictureWaitsInTheOutboxAndGoesQuietlyAtTheNextStart) {
     ExpectTheFlowEndedWithoutAResultWindow(); // quietly
 }
 
-// After an accepted upload the outbox follows, oldest first; a picture the service refuses stays and holds up no
-// other.
-TEST_F(Upload, AcceptedUploadSendsTheOutboxOldestFirstAndARefusedPictureStays) {
-    const std::wstring outbox = temp + L"\\Outbox";
-    CreateDirectoryW(temp.c_str(), nullptr);
-    CreateDirectoryW(outbox.c_str(), nullptr);
+// Two pictures in the outbox, an hour apart, the newer one first by name.
+void PutTwoPicturesInTheOutbox(const std::wstring& outbox) {
     const wchar_t* names[] = {L"older.jpg", L"newer.jpg"};
     for (int i = 0; i < 2; ++i) {
         const std::wstring path = outbox + L"\\" + names[i];
         std::ofstream(path.c_str(), std::ios::binary)
             .write(reinterpret_cast<const char*>(e2e::kSampleJpeg), sizeof e2e::kSampleJpeg);
-        // An hour apart, the newer one first by name.
         HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         SYSTEMTIME now{};
         GetSystemTime(&now);
@@ -206,15 +202,24 @@ TEST_F(Upload, AcceptedUploadSendsTheOutboxOldestFirstAndARefusedPictureStays) {
         SetFileTime(file, nullptr, nullptr, &written);
         CloseHandle(file);
     }
-    // At the start the service refuses both; the first refusal does not keep the second from being offered.
-    ASSERT_EQ(Admin(L"fail", "upload*2=refuse:T").status, 200u);
+}
+
+// After an accepted upload the outbox follows at once, oldest first, also when the start's round got no reply and
+// waits out its back-off.
+TEST_F(Upload, AcceptedUploadSendsTheOutboxOldestFirstEvenWhileItWaitsAfterNoReply) {
+    const std::wstring outbox = temp + L"\\Outbox";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    CreateDirectoryW(outbox.c_str(), nullptr);
+    PutTwoPicturesInTheOutbox(outbox);
+    // At the start the oldest gets no reply in its three attempts: the round ends, and the newer is not offered.
+    ASSERT_EQ(Admin(L"fail", "upload*3=drop").status, 200u);
     Start();
-    ASSERT_TRUE(WaitForRequests("upload", 2));
+    ASSERT_TRUE(WaitForRequests("upload", 3));
     std::vector<Json> atStart = Requests("upload");
-    ASSERT_EQ(atStart.size(), 2u);
-    EXPECT_EQ(atStart[0].at("parts").at(3).at("file_name"), "older.jpg");
-    EXPECT_EQ(atStart[1].at("parts").at(3).at("file_name"), "newer.jpg");
-    EXPECT_EQ(OutboxFiles().size(), 2u) << "both refused, both kept";
+    ASSERT_EQ(atStart.size(), 3u);
+    for (const Json& request : atStart)
+        EXPECT_EQ(request.at("parts").at(3).at("file_name"), "older.jpg");
+    EXPECT_EQ(OutboxFiles().size(), 2u) << "both wait";
 
     ASSERT_EQ(Admin(L"requests/clear").status, 200u);
     CaptureSelection();
@@ -226,6 +231,96 @@ TEST_F(Upload, AcceptedUploadSendsTheOutboxOldestFirstAndARefusedPictureStays) {
     EXPECT_EQ(after[1].at("parts").at(3).at("file_name"), "older.jpg");
     EXPECT_EQ(after[2].at("parts").at(3).at("file_name"), "newer.jpg");
     EXPECT_TRUE(testdriver::WaitFor([&] { return HistoryRecordCount() == 3u; }, kTimeoutMs));
+}
+
+// Only the outbox's own pictures go: a desktop.ini, notes and a hidden picture lying there stay as they are, and a
+// picture the service refuses moves to Outbox\Refused without holding up the next.
+TEST_F(Upload, OutboxSendsOnlyItsOwnPicturesAndSetsARefusedOneAside) {
+    const std::wstring outbox = temp + L"\\Outbox";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    CreateDirectoryW(outbox.c_str(), nullptr);
+    PutTwoPicturesInTheOutbox(outbox);
+    const std::vector<std::wstring> foreign = {L"desktop.ini", L"notes.txt", L"hidden.jpg"};
+    for (const std::wstring& name : foreign)
+        std::ofstream((outbox + L"\\" + name).c_str(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(e2e::kSampleJpeg), sizeof e2e::kSampleJpeg);
+    SetFileAttributesW((outbox + L"\\desktop.ini").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesW((outbox + L"\\hidden.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN);
+
+    ASSERT_EQ(Admin(L"fail", "upload*1=refuse:T").status, 200u);
+    Start();
+    ASSERT_TRUE(WaitForRequests("upload", 2));
+    EXPECT_TRUE(testdriver::WaitFor([&] { return HistoryRecordCount() == 1u; }, kTimeoutMs));
+    const std::vector<Json> sent = Requests("upload");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].at("parts").at(3).at("file_name"), "older.jpg");
+    EXPECT_EQ(sent[1].at("parts").at(3).at("file_name"), "newer.jpg");
+    std::vector<std::wstring> left = OutboxFiles();
+    std::sort(left.begin(), left.end());
+    std::vector<std::wstring> untouched = foreign;
+    std::sort(untouched.begin(), untouched.end());
+    EXPECT_EQ(left, untouched) << "the refused picture moved, the accepted one went, nothing else was touched";
+    EXPECT_NE(GetFileAttributesW((outbox + L"\\Refused\\older.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectTheFlowEndedWithoutAResultWindow(); // quietly
+}
+
+// The outbox is sent in the background: while the service holds a resend without answering, a capture opens at once
+// and the program ends at once.
+TEST_F(Upload, AResendTheServiceHoldsUpHoldsUpNeitherACaptureNorTheExit) {
+    const std::wstring outbox = temp + L"\\Outbox";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    CreateDirectoryW(outbox.c_str(), nullptr);
+    PutTwoPicturesInTheOutbox(outbox);
+    ASSERT_EQ(Admin(L"fail", "upload=stall:20").status, 200u);
+    Start();
+    ASSERT_TRUE(WaitForRequests("upload", 1));
+    HWND overlay = OpenOverlayBelowTheBalloon();
+    ASSERT_NE(overlay, nullptr) << "the capture waited for the resend";
+    testdriver::Post(window, e2e::kHotKeyActionMessage, 2, 0);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
+    EXPECT_EQ(Requests("upload").size(), 1u) << "one resend at a time";
+    const ULONGLONG asked = GetTickCount64();
+    ASSERT_TRUE(testdriver::Post(window, kExitRequestMessage));
+    EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+    EXPECT_LT(GetTickCount64() - asked, 10000u) << "the exit waited for the stalled resend";
+    window = nullptr;
+    EXPECT_EQ(OutboxFiles().size(), 2u);
+}
+
+// A picture whose passes are under way when the program is killed, or when the session ends, waits in the outbox,
+// and the next start uploads and records it. The end of the session lets the session end and ends the program.
+TEST_F(Upload, PictureWhosePassesWereCutShortIsUploadedAndRecordedAtTheNextStart) {
+    DWORD records = 0;
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "the session ends" : "killed");
+        ASSERT_EQ(Admin(L"reset").status, 200u);
+        ASSERT_EQ(Admin(L"fail", "upload=stall:20").status, 200u);
+        CaptureSelection();
+        ASSERT_TRUE(WaitForRequests("upload", 1));
+        EXPECT_EQ(OutboxFiles().size(), 1u) << "in the outbox before its first pass";
+        if (sessionEnds) {
+            DWORD_PTR answer = 0;
+            ASSERT_NE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                          kTimeoutMs, &answer),
+                      0);
+            EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "no veto";
+            SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kTimeoutMs, &answer);
+            EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0)) << "the program ends, cleanly";
+        } else {
+            ASSERT_TRUE(program->Terminate());
+        }
+        window = nullptr;
+        ASSERT_EQ(OutboxFiles().size(), 1u);
+        ASSERT_EQ(Admin(L"reset").status, 200u);
+        Start();
+        ASSERT_TRUE(WaitForRequests("upload", 1));
+        EXPECT_TRUE(testdriver::WaitFor([&] { return OutboxFiles().empty(); }, kTimeoutMs));
+        ++records;
+        EXPECT_TRUE(testdriver::WaitFor([&] { return HistoryRecordCount() == records; }, kTimeoutMs));
+        ASSERT_TRUE(testdriver::Post(window, kExitRequestMessage));
+        EXPECT_EQ(program->WaitForExit(kTimeoutMs), std::optional<DWORD>(0));
+        window = nullptr;
+    }
 }
 
 // A server whose ids hold a dot: accepted at the first pass, stored as it came, its preview named through the
@@ -240,8 +335,7 @@ TEST_F(Upload, DottedIdIsAcceptedAtOnceAndNamesItsPreviewThroughTheEncoding) {
     ASSERT_TRUE(std::regex_match(link, match, std::wregex(L".*/file/([a-z0-9]{14})\\.jpg"))) << Narrow(link);
     const std::wstring imageId = std::wstring(match[1]) + L".jpg";
     EXPECT_EQ(Requests("upload").size(), 1u);
-    EXPECT_TRUE(WaitForNoTempFile());
-    EXPECT_TRUE(OutboxFiles().empty());
+    EXPECT_TRUE(WaitForNoWaitingPicture());
 
     ASSERT_EQ(HistoryRecordCount(), 1u);
     const std::wstring historyPath = e2e::kKeyPath + L"\\History";
@@ -289,7 +383,8 @@ TEST_F(Upload, WithInstantShotTheUploadShowsNoResultWindow) {
     Start();
     testdriver::Post(window, e2e::kHotKeyActionMessage, 0, 0);
     ASSERT_TRUE(WaitForRequests("upload", 1));
-    EXPECT_TRUE(WaitForNoTempFile());
+    // The picture goes last: the upload's flow has ended.
+    EXPECT_TRUE(WaitForNoWaitingPicture());
     // Instant shot off again from the tray menu, so that the tray's capture shows an overlay.
     constexpr WORD kInstantShotCommand = 108;
     testdriver::Post(window, WM_COMMAND, kInstantShotCommand);

@@ -49,6 +49,7 @@ class Host : public RequestIdentity,
              public UploadRecords,
              public UploadProgress,
              public UploadPrompts,
+             public ResendChannel,
              public HistoryCheckHost {
 public:
     explicit Host(ServiceClient*& client) : client_(client) {}
@@ -56,7 +57,13 @@ public:
     std::uint32_t NextUploadKey() override { return ++lastKey; }
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring& path) override { deleted.push_back(path); }
-    Kept KeepForLater(const std::wstring&) override { return Kept::No; }
+    Kept KeepForLater(const std::wstring& path, std::wstring& keptAt) override {
+        keptAt = path;
+        return Kept::Yes;
+    }
+    bool SetAsideRefused(const std::wstring&) override { return false; }
+    void SendPass(const std::wstring&, const std::wstring&, const std::wstring&, const std::string&) override {}
+    void CallAgainAfter(unsigned) override {}
     std::vector<std::wstring> WaitingPictures() const override { return {}; }
     bool ActionOnTheStack() const override { return false; }
     void ShowNotice(const std::wstring&) override {}
@@ -68,7 +75,10 @@ public:
     void StartUploadAnimation() override { ++animations; }
     void StopUploadAnimation() override { --animations; }
     bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
-    void UploadAccepted(const AcceptedUpload& upload) override { accepted.push_back(upload); }
+    bool UploadAccepted(const AcceptedUpload& upload) override {
+        accepted.push_back(upload);
+        return true;
+    }
     void ShowUploadResult(const std::wstring&) override {}
     void OpenWebAddress(const std::wstring& address) override { opened.push_back(address); }
     void ShowWarning(const std::wstring& caption, const std::wstring& text) override {
@@ -128,7 +138,7 @@ struct Run {
     ReplyTransport transport;
     Host host;
     ServiceClient client{L"http://127.0.0.1:9", transport, host, host};
-    UploadFlow upload{client, host, host, host, host, host};
+    UploadFlow upload{client, host, host, host, host, host, host};
 };
 
 void CheckUpload(const std::string& reply) {
@@ -139,7 +149,8 @@ void CheckUpload(const std::string& reply) {
     FUZZ_CHECK(run.transport.posts.size() == (accepted ? 1u : 5u));
     FUZZ_CHECK(host.accepted.size() == (accepted ? 1u : 0u));
     FUZZ_CHECK(host.warnings.size() == (accepted ? 0u : 1u));
-    FUZZ_CHECK(host.deleted == std::vector<std::wstring>{kPicture});
+    // Only an accepted picture goes; any other stays in the outbox for later.
+    FUZZ_CHECK(host.deleted == (accepted ? std::vector<std::wstring>{kPicture} : std::vector<std::wstring>{}));
     FUZZ_CHECK(!host.busy && host.animations == 0);
     if (accepted) {
         const AcceptedUpload& upload = host.accepted.front();

@@ -184,6 +184,15 @@ TEST(ImageId, AnyIdAServerMightGiveIsAcceptedAndNamesItsFilesSafely) {
         {L"Ab.c", true, L"~~41b~2ec"}, // one letter case in every encoded name
         {L"\u0436", true, L"~~d0~b6"},
         {std::wstring(65, L'x'), true, L"~" + std::wstring(65, L'x')},
+        // Device names would open a device, whatever the extension: named through the encoding.
+        {L"con", true, L"~con"},
+        {L"NUL", true, L"~~4e~55~4c"},
+        {L"aux", true, L"~aux"},
+        {L"prn", true, L"~prn"},
+        {L"com1", true, L"~com1"},
+        {L"Lpt9", true, L"~~4cpt9"},
+        {L"console", true, L"console"},
+        {L"com10", true, L"com10"},
         {std::wstring(128, L'x'), true, L"~" + std::wstring(128, L'x')},
         {std::wstring(60, L'.') + L"x", true, L""}, // acceptable, but its name would be too long
         {std::wstring(129, L'x'), false, L""},
@@ -217,4 +226,35 @@ TEST(ImageId, AnyIdAServerMightGiveIsAcceptedAndNamesItsFilesSafely) {
     // Texts that no id gives.
     for (const wchar_t* stem : {L"~", L"~~4", L"~~zz", L"~A", L"~a.b", L"~~61"})
         EXPECT_EQ(ImageIdFromFileStem(stem), std::nullopt) << testing::PrintToString(ToUtf8(stem));
+}
+
+// The start's sweep keeps the files of every record, whatever the letter case of their names, and only those.
+TEST(PicturesSweep, FilesOfNoRecordAreThoseWhoseStemNoRecordHasInAnyLetterCase) {
+    const std::vector<std::wstring> files = {L"abc.jpg",           L"ABC.cmnt",    L"~con.jpg",
+                                             L"Ab3.JPG",           L"orphan.txt",  L"abcd.jpg",
+                                             L"~glimmet-12-3.tmp", L"noextension", L"AB3.jpg.bak"};
+    EXPECT_EQ(
+        FilesOfNoRecord(files, {L"abc", L"~con", L"aB3"}),
+        (std::vector<std::wstring>{L"orphan.txt", L"abcd.jpg", L"~glimmet-12-3.tmp", L"noextension", L"AB3.jpg.bak"}));
+    EXPECT_EQ(FilesOfNoRecord(files, {}), files);
+}
+
+// Only the outbox's own pictures are sent, moved or counted: what else lies there stays untouched.
+TEST(OutboxRoom, OnlyJpegNamesAreTheOutboxsPictures) {
+    const struct {
+        const wchar_t* name;
+        bool picture;
+    } cases[] = {
+        {L"Сохраненное изображение 2026-12-30 10-00-00-123.jpg", true},
+        {L"shot (2).jpg", true},
+        {L"older.JPG", true},
+        {L"desktop.ini", false},
+        {L"notes.txt", false},
+        {L"~glimmet-4242-1.tmp", false}, // being written
+        {L".jpg", false},
+        {L"shot.jpeg.txt", false},
+        {L"shot.png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOutboxPictureName(c.name), c.picture) << ToUtf8(c.name);
 }

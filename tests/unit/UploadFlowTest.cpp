@@ -1,5 +1,5 @@
 // The upload's rules against scripted replies: passes, keys, the busy flag, what is recorded and kept, which warning
-// the user sees, once, and the waiting pictures sent again.
+// the user sees, once, and the waiting pictures sent again (through a channel that answers at once).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,6 +18,7 @@ const std::wstring kBase = L"http://127.0.0.1:9";
 const std::wstring kPicture = L"C:\\data\\Glimmet\\shot.jpg";
 const std::string kJpeg = "\xFF\xD8jpeg\xFF\xD9";
 const std::string kAccepted = R"({"success":{"image_id":"abc","text":"L"}})";
+const std::wstring kOnTheDesktop = L"C:\\Users\\u\\Desktop\\shot.jpg";
 
 using servicewire::Script;
 using servicewire::ScriptedTransport;
@@ -36,16 +37,22 @@ public:
         return picture;
     }
     void DeletePicture(const std::wstring& path) override { log.push_back("delete " + ToUtf8(path)); }
-    Kept KeepForLater(const std::wstring& path) override {
+    Kept KeepForLater(const std::wstring& path, std::wstring& keptAt) override {
         log.push_back("keep " + ToUtf8(path));
+        keptAt = keeps == Kept::Full ? kOnTheDesktop : path;
         return keeps;
+    }
+    bool SetAsideRefused(const std::wstring& path) override {
+        log.push_back("refuse " + ToUtf8(path));
+        return true;
     }
     std::vector<std::wstring> WaitingPictures() const override { return waiting; }
     bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
-    void UploadAccepted(const AcceptedUpload& u) override {
+    bool UploadAccepted(const AcceptedUpload& u) override {
         log.push_back("accepted " + ToUtf8(u.key) + " " + ToUtf8(u.imageId) + " " + ToUtf8(u.link) + " " +
                       ToUtf8(u.path));
         acceptedPicture = std::string(u.picture);
+        return recordsStored;
     }
     bool ActionOnTheStack() const override { return historyAction; }
     bool SetUploadInProgress(bool value) override {
@@ -68,7 +75,8 @@ public:
     std::optional<std::string> picture = kJpeg;
     bool inProgress = false;
     bool historyAction = false;
-    Kept keeps = Kept::No;
+    bool recordsStored = true;
+    Kept keeps = Kept::Yes;
     std::vector<std::wstring> waiting;
     std::vector<std::string> log;
     std::vector<std::wstring> warnings;
@@ -85,12 +93,27 @@ std::vector<std::string> Tail(const std::vector<std::string>& log, size_t lines)
     return std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(std::min(lines, log.size())), log.end());
 }
 
+// Sends a resend's pass at once through the test's client and hands its reply straight back; records the waits.
+struct InstantResend : ResendChannel {
+    explicit InstantResend(ServiceClient& c) : client(c) {}
+    void SendPass(const std::wstring&, const std::wstring& key, const std::wstring& fileName,
+                  const std::string& bytes) override {
+        upload->ResendAnswered(client.PostUpload(key, fileName, bytes));
+    }
+    void CallAgainAfter(unsigned waitMs) override { waits.push_back(waitMs); }
+    ServiceClient& client;
+    UploadFlow* upload = nullptr;
+    std::vector<unsigned> waits;
+};
+
 // A host, its transport, the requests and the upload, as the program wires them.
 struct Wired {
+    Wired() { resends.upload = &upload; }
     FakeHost host;
     ScriptedTransport transport{host.log, host.inProgress};
     ServiceClient client{kBase, transport, host, host};
-    UploadFlow upload{client, host, host, host, host, host};
+    InstantResend resends{client};
+    UploadFlow upload{client, host, host, host, host, host, resends};
 };
 
 class Upload : public testing::Test, protected Wired {};
@@ -191,7 +214,8 @@ TEST_F(Upload, PassesAttemptsAndTheWarningFollowTheReplies) {
             EXPECT_EQ(w.host.log.back(), "delete " + ToUtf8(kPicture));
         else
             EXPECT_EQ(Tail(w.host.log, 3),
-                      (std::vector<std::string>{"keep " + ToUtf8(kPicture), "delete " + ToUtf8(kPicture), "warn"}));
+                      (std::vector<std::string>{"keep " + ToUtf8(kPicture), "warn",
+                                                "notice " + ToUtf8(OutboxKeptString) + "\nshot.jpg"}));
         // A fresh key per pass; the attempts of one pass share theirs.
         std::set<std::string> keys;
         for (size_t i = 0; i < w.transport.posts.size(); ++i)
@@ -246,17 +270,19 @@ TEST_F(Upload, UnreadablePictureIsNeverSentButStillReportedAndKeptForLater) {
     EXPECT_EQ(Log(host, "keep"), std::vector<std::string>{"keep " + ToUtf8(kPicture)});
 }
 
-TEST_F(Upload, FailedUploadIsKeptBeforeTheWarningAndDeletedOnlyWhenItCannotBe) {
+// The picture was in the outbox before the first pass: it stays there, or, past the outbox's bound, goes where the
+// box says. It is never deleted.
+TEST_F(Upload, FailedUploadStaysForLaterOrWhereTheBoxSaysAndIsNeverDeleted) {
     const std::string keep = "keep " + ToUtf8(kPicture);
-    const std::string del = "delete " + ToUtf8(kPicture);
+    const std::wstring fullText = OutboxFullCaptionString + L"|" + OutboxFullString + L"\r\n";
     struct Case {
         PictureFiles::Kept kept;
         std::vector<std::string> tail;      // the log after the last pass
         std::vector<std::wstring> warnings; // after the upload's own
     } cases[] = {
         {PictureFiles::Kept::Yes, {keep, "warn", "notice " + ToUtf8(OutboxKeptString) + "\nshot.jpg"}, {}},
-        {PictureFiles::Kept::Full, {keep, del, "warn", "warn"}, {OutboxFullCaptionString + L"|" + OutboxFullString}},
-        {PictureFiles::Kept::No, {keep, del, "warn"}, {}},
+        {PictureFiles::Kept::Full, {keep, "warn", "warn"}, {fullText + kOnTheDesktop}},
+        {PictureFiles::Kept::No, {keep, "warn", "warn"}, {fullText + kPicture}},
     };
     for (const Case& c : cases) {
         Wired w;
@@ -264,11 +290,23 @@ TEST_F(Upload, FailedUploadIsKeptBeforeTheWarningAndDeletedOnlyWhenItCannotBe) {
         w.host.keeps = c.kept;
         EXPECT_FALSE(w.upload.UploadPicture(kPicture));
         EXPECT_EQ(Tail(w.host.log, c.tail.size()), c.tail);
-        EXPECT_EQ(Log(w.host, "delete").size(), c.kept == PictureFiles::Kept::Yes ? 0u : 1u);
+        EXPECT_TRUE(Log(w.host, "delete").empty());
         std::vector<std::wstring> warnings{UploadErrorCaptionString + L"|T"};
         warnings.insert(warnings.end(), c.warnings.begin(), c.warnings.end());
         EXPECT_EQ(w.host.warnings, warnings);
     }
+}
+
+// Accepted, but the record could not be stored: the picture stays for the next start, and this run does not send it
+// again, not even in the round that follows.
+TEST_F(Upload, AcceptedPictureWithoutAStoredRecordStaysAndIsNotSentAgainInThisRun) {
+    host.recordsStored = false;
+    host.waiting = {kPicture};
+    transport.script = {kAccepted, kAccepted};
+    EXPECT_TRUE(upload.UploadPicture(kPicture));
+    EXPECT_TRUE(Log(host, "delete").empty());
+    upload.SendOutbox();
+    EXPECT_EQ(transport.posts.size(), 1u);
 }
 
 TEST_F(Upload, OnceTheProgramEndsNothingMoreIsShownButThePictureIsStillKept) {
@@ -288,29 +326,42 @@ TEST_F(Upload, OnceTheProgramEndsNothingMoreIsShownButThePictureIsStillKept) {
     EXPECT_TRUE(accepted.host.shownResults.empty());
 }
 
-TEST_F(Upload, QuietUploadIsOnePassWithoutWindowOrBoxAndDeletesOnlyWhatWasAccepted) {
+TEST_F(Upload, ResentPictureIsOnePassWithoutWindowOrBoxDeletedOnceAcceptedAndSetAsideOnceRefused) {
+    const std::string path = ToUtf8(kPicture);
     struct Case {
         const char* what;
         Script script;
-        UploadFlow::QuietResult result;
         size_t posts;
+        std::vector<std::string> outcome; // the log lines of what became of the picture
+        std::vector<unsigned> waits;
     } cases[] = {
-        {"accepted", {kAccepted}, UploadFlow::QuietResult::Accepted, 1},
-        {"refused", {R"({"error":{"text":"T"}})"}, UploadFlow::QuietResult::Refused, 1},
-        {"no reply: the 3 attempts of one pass", {std::nullopt}, UploadFlow::QuietResult::NoReply, 3},
+        {"accepted", {kAccepted}, 1, {"accepted 100 abc L " + path, "delete " + path}, {}},
+        {"refused: set aside, with one notice",
+         {R"({"error":{"text":"T"}})"},
+         1,
+         {"refuse " + path, "notice " + ToUtf8(OutboxRefusedString) + "\nshot.jpg"},
+         {}},
+        {"no reply: the 3 attempts of one pass, then a wait", {std::nullopt}, 3, {}, {ResendBackoff::kFirstMs}},
+        {"an unreadable reply is no refusal", {"<html>"}, 1, {}, {ResendBackoff::kFirstMs}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Wired w;
+        w.host.waiting = {kPicture};
         w.transport.script = c.script;
-        EXPECT_EQ(w.upload.UploadQuietly(kPicture), c.result);
+        w.upload.SendOutbox();
         EXPECT_EQ(w.transport.posts.size(), c.posts);
         EXPECT_TRUE(w.host.warnings.empty());
         EXPECT_TRUE(w.host.shownResults.empty());
         EXPECT_TRUE(Log(w.host, "keep").empty());
-        const bool accepted = c.result == UploadFlow::QuietResult::Accepted;
-        EXPECT_EQ(Log(w.host, "accepted").size(), accepted ? 1u : 0u);
-        EXPECT_EQ(Log(w.host, "delete").size(), accepted ? 1u : 0u);
+        std::vector<std::string> outcome;
+        for (const std::string& line : w.host.log)
+            if (line.rfind("accepted", 0) == 0 || line.rfind("delete", 0) == 0 || line.rfind("refuse", 0) == 0 ||
+                line.rfind("notice", 0) == 0)
+                outcome.push_back(line);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(w.resends.waits, c.waits);
+        EXPECT_FALSE(w.host.inProgress) << "a resend never refuses captures";
     }
 }
 
@@ -322,7 +373,9 @@ TEST_F(Upload, WaitingPicturesGoOldestFirstPastRefusalsUntilOneGetsNoReply) {
     EXPECT_EQ(Log(host, "read"),
               (std::vector<std::string>{"read C:\\o\\1.jpg", "read C:\\o\\2.jpg", "read C:\\o\\3.jpg"}));
     EXPECT_EQ(Log(host, "delete"), std::vector<std::string>{"delete C:\\o\\1.jpg"});
+    EXPECT_EQ(Log(host, "refuse"), std::vector<std::string>{"refuse C:\\o\\2.jpg"});
     EXPECT_EQ(transport.posts.size(), 5u);
+    EXPECT_EQ(resends.waits, std::vector<unsigned>{ResendBackoff::kFirstMs});
     EXPECT_TRUE(host.warnings.empty());
     EXPECT_TRUE(host.shownResults.empty());
 }
@@ -353,5 +406,59 @@ TEST_F(Upload, WaitingPicturesFollowAnAcceptedUploadButNotAFailedOneNorAHistoryA
         EXPECT_EQ(Log(w.host, "read C:\\o\\").size(), c.waitingRead);
         EXPECT_FALSE(w.upload.Busy());
     }
+}
+} // namespace
+
+namespace {
+TEST(ResendBackoff, AMinuteDoublingToAnHourAndFromTheStartAgainOnceReset) {
+    ResendBackoff backoff;
+    std::vector<unsigned> minutes;
+    for (int i = 0; i < 9; ++i)
+        minutes.push_back(backoff.NextWaitMs() / 60000);
+    EXPECT_EQ(minutes, (std::vector<unsigned>{1, 2, 4, 8, 16, 32, 60, 60, 60}));
+    backoff.Reset();
+    EXPECT_EQ(backoff.NextWaitMs(), ResendBackoff::kFirstMs);
+}
+
+// After a round that got no reply nothing is sent until the wait is over; an accepted upload ends the wait at once
+// and starts the next round from a minute again.
+TEST_F(Upload, NoReplyHoldsTheOutboxUntilTheWaitIsOverOrAnUploadIsAccepted) {
+    host.waiting = {L"C:\\o\\1.jpg"};
+    transport.script = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    upload.SendOutbox();
+    upload.SendOutbox(); // the start's round, asked for again: it waits
+    EXPECT_EQ(transport.posts.size(), 3u);
+    upload.BackOffEnded();
+    EXPECT_EQ(transport.posts.size(), 6u);
+    EXPECT_EQ(resends.waits, (std::vector<unsigned>{ResendBackoff::kFirstMs, 2 * ResendBackoff::kFirstMs}));
+
+    transport.script = {kAccepted, kAccepted};
+    EXPECT_TRUE(upload.UploadPicture(kPicture));
+    EXPECT_EQ(Log(host, "read C:\\o\\1.jpg").size(), 3u) << "sent again at once";
+    EXPECT_EQ(Log(host, "delete C:\\o\\1.jpg").size(), 1u);
+}
+
+// A reply that comes while a history action is on the stack waits until the action has returned.
+TEST_F(Upload, AReplyDuringAHistoryActionIsHandledOnceItHasReturned) {
+    host.waiting = {L"C:\\o\\1.jpg"};
+    struct HoldingChannel : ResendChannel {
+        void SendPass(const std::wstring&, const std::wstring&, const std::wstring&, const std::string&) override {
+            ++passes;
+        }
+        void CallAgainAfter(unsigned) override { ++waits; }
+        int passes = 0;
+        int waits = 0;
+    } channel;
+    UploadFlow held{client, host, host, host, host, host, channel};
+    held.SendOutbox();
+    ASSERT_EQ(channel.passes, 1);
+    host.historyAction = true;
+    held.ResendAnswered(std::wstring(L"{\"success\":{\"image_id\":\"abc\",\"text\":\"L\"}}"));
+    EXPECT_TRUE(Log(host, "accepted").empty());
+    EXPECT_EQ(channel.waits, 1);
+    host.historyAction = false;
+    held.BackOffEnded();
+    EXPECT_EQ(Log(host, "accepted").size(), 1u);
+    EXPECT_EQ(Log(host, "delete C:\\o\\1.jpg").size(), 1u);
 }
 } // namespace

@@ -251,6 +251,33 @@ TEST_F(HistoryStorageTest, CommentFileIsOneZlibStreamOfTheAnsiText) {
     EXPECT_EQ(HistoryStorage::LoadComment(L"none"), L"");
 }
 
+// A text whose bytes in the code page begin as a UTF-8 byte order mark comes back whole: it is written as UTF-8 after
+// a mark of its own. An earlier version's file of such a text, in the code page, still reads as it was written.
+TEST(CommentFile, TextThatBeginsAsAByteOrderMarkComesBackWhole) {
+    const struct {
+        std::wstring text;
+        unsigned codePage;
+    } cases[] = {
+        {L"\u00EF\u00BB\u00BFabc", 1252}, // "ï»¿abc"
+        {L"\u00EF\u00BB\u00BF", 1252},
+        {L"\u043F\u00BB\u0457abc", 1251}, // "п»їabc": the same three bytes in 1251
+        {L"abc\u00EF\u00BB\u00BF", 1252},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", " << c.text.size() << " characters");
+        EXPECT_EQ(DecodeCommentFile(EncodeCommentFile(c.text, c.codePage), c.codePage), c.text);
+    }
+    const std::string earlier = "\xEF\xBB\xBF"
+                                "caf\xE9"; // "ï»¿café" in 1252, as an earlier version wrote it
+    uLongf size = compressBound(static_cast<uLong>(earlier.size()));
+    std::vector<std::uint8_t> file(size);
+    ASSERT_EQ(compress(file.data(), &size, reinterpret_cast<const Bytef*>(earlier.data()),
+                       static_cast<uLong>(earlier.size())),
+              Z_OK);
+    file.resize(size);
+    EXPECT_EQ(DecodeCommentFile(file, 1252), L"\u00EF\u00BB\u00BFcaf\u00E9");
+}
+
 TEST_F(HistoryStorageTest, BrokenCommentFilesReadAsEmpty) {
     Initialize();
     ASSERT_TRUE(HistoryStorage::AddItem(Record(41600.5, L"abc", L"a comment long enough to be cut short")));

@@ -233,20 +233,27 @@ class RecordingHost : public RequestIdentity,
                       public PictureFiles,
                       public UploadRecords,
                       public UploadProgress,
-                      public UploadPrompts {
+                      public UploadPrompts,
+                      public ResendChannel {
 public:
     std::wstring UserId() override { return L"0123456789ABCDEF"; }
     std::uint32_t NextUploadKey() override { return 1; }
     std::optional<std::string> ReadPicture(const std::wstring&) override { return std::string("\xFF\xD8\xFF\xD9"); }
     void DeletePicture(const std::wstring&) override { ++deleted; }
-    Kept KeepForLater(const std::wstring&) override { return Kept::No; }
+    Kept KeepForLater(const std::wstring& path, std::wstring& keptAt) override {
+        keptAt = path;
+        return Kept::Yes;
+    }
+    bool SetAsideRefused(const std::wstring&) override { return false; }
+    void SendPass(const std::wstring&, const std::wstring&, const std::wstring&, const std::string&) override {}
+    void CallAgainAfter(unsigned) override {}
     std::vector<std::wstring> WaitingPictures() const override { return {}; }
     void ShowNotice(const std::wstring&) override {}
     bool SetUploadInProgress(bool) override { return false; }
     void StartUploadAnimation() override {}
     void StopUploadAnimation() override {}
     bool AcceptsImageId(const std::wstring& imageId) override { return IsAcceptableImageId(imageId); }
-    void UploadAccepted(const AcceptedUpload&) override {}
+    bool UploadAccepted(const AcceptedUpload&) override { return true; }
     bool ActionOnTheStack() const override { return false; }
     void ShowUploadResult(const std::wstring&) override {}
     void OpenWebAddress(const std::wstring&) override {}
@@ -262,10 +269,10 @@ TEST(HttpTransport, UploadToARefusingServiceMakesFifteenAttemptsThenShowsTheDefa
     CountingTransport counting(winhttp);
     RecordingHost host;
     ServiceClient client(L"http://127.0.0.1:" + std::to_wstring(HttpTestServer::ClosedPort()), counting, host, host);
-    UploadFlow upload(client, host, host, host, host, host);
+    UploadFlow upload(client, host, host, host, host, host, host);
     EXPECT_FALSE(upload.UploadPicture(L"C:\\shot.jpg"));
     EXPECT_EQ(counting.posts, 15);
     EXPECT_EQ(host.warnings, (std::vector<std::wstring>{UploadErrorCaptionString + L"|" + UploadFailedString}));
-    EXPECT_EQ(host.deleted, 1);
+    EXPECT_EQ(host.deleted, 0) << "the picture stays in the outbox for a later upload";
 }
 } // namespace

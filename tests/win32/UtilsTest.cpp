@@ -10,6 +10,7 @@
 #include "TestDriver.h"
 #include "base/Messages.h"
 #include "base/Texts.h"
+#include "platform/Clipboard.h"
 #include "platform/Functions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Utils.h"
@@ -69,6 +70,14 @@ TEST(Clipboard, TextGoesOnTheClipboardAsUnicodeIncludingTheEmptyText) {
         ASSERT_TRUE(CopyTextToClipboard(text));
         EXPECT_EQ(testdriver::ReadClipboardText(), text);
     }
+}
+
+// Data that cannot be made ready (no memory for it) is never set, and the user's clipboard keeps what it held.
+TEST(Clipboard, AFailedSetLeavesTheClipboardAsItWas) {
+    ASSERT_TRUE(testdriver::SetClipboardText(L"the user's text"));
+    const char data = 0; // never read: no block of that size exists in a 32-bit process
+    EXPECT_FALSE(PlaceOnClipboard(CF_DIB, &data, 0x7FFFFFF0u));
+    EXPECT_EQ(testdriver::ReadClipboardText(), L"the user's text");
 }
 
 TEST(Clipboard, CopiedLinkMakesTheMainWindowShowItsBalloon) {
