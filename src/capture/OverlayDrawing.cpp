@@ -339,7 +339,8 @@ DrawingVerdict OverlayDrawing::Finish() {
     return verdict;
 }
 
-void OverlayDrawing::ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const Selection& selection) {
+void OverlayDrawing::ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const Selection& selection,
+                                 bool panelLeftOfAnchor) {
     if (!toolBar_ || selection.width <= 0 || selection.height <= 0) {
         HideToolBar();
         return;
@@ -348,7 +349,7 @@ void OverlayDrawing::ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const 
     const SIZE size = DrawingToolBar::SizeForDpi(dpi);
     const int gap = look::Scale(kToolBarGap96, dpi);
     const int width = frozen_.Width(), height = frozen_.Height();
-    POINT at{panelAt.x, panelAt.y + panelSize.cy + gap};
+    POINT at{panelLeftOfAnchor ? panelAt.x + panelSize.cx - size.cx : panelAt.x, panelAt.y + panelSize.cy + gap};
     if (at.y + size.cy > height)
         at.y = panelAt.y - gap - size.cy;
     at.x = std::max(0L, std::min<LONG>(at.x, width - size.cx));

@@ -63,7 +63,9 @@ public:
 
     // Under the confirm panel at `panelAt`, or above it where the desktop ends; hidden while the selection has no
     // area.
-    void ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const Selection& selection);
+    // `panelLeftOfAnchor`: the panel was flipped to the left of the selection's anchor, so the bar, which is wider,
+    // ends where the panel ends instead of reaching past it.
+    void ShowToolBar(POINT panelAt, SIZE panelSize, UINT dpi, const Selection& selection, bool panelLeftOfAnchor);
     void HideToolBar();
     HWND ToolBarWindow() const;
 

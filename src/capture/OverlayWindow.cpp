@@ -115,7 +115,7 @@ void ShowPanels(ConfirmPanel& panel, OverlayDrawing& drawing, const FrozenDeskto
     const SIZE size = ConfirmPanel::SizeForDpi(dpi);
     const Point at = PlaceConfirmPanel(anchor.x, anchor.y, size.cx, size.cy, frozen.Width(), frozen.Height());
     panel.ShowAt(POINT{at.x, at.y}, dpi);
-    drawing.ShowToolBar(POINT{at.x, at.y}, size, dpi, selection.Current());
+    drawing.ShowToolBar(POINT{at.x, at.y}, size, dpi, selection.Current(), at.x + size.cx <= anchor.x);
 }
 
 void HidePanels(ConfirmPanel* panel, OverlayDrawing& drawing) {

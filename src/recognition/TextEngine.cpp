@@ -82,12 +82,12 @@ ReadOutcome Recognise(const PreparedPicture& prepared, const ReadRequest& reques
     if (!request.cancel)
         monitor.cancel_this = &never;
     // The whole picture as one block, or each line's band as one line.
-    std::vector<TextLine> bands = prepared.lines;
+    std::vector<LineRows> bands = prepared.lines;
     if (prepared.layout == TextLayout::Block)
-        bands = {TextLine{0, prepared.image.height}};
+        bands = {LineRows{0, prepared.image.height}};
     api.SetPageSegMode(prepared.layout == TextLayout::Block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_SINGLE_LINE);
     std::string read;
-    for (const TextLine& band : bands) {
+    for (const LineRows& band : bands) {
         // Each band as a picture of its own: a rectangle of the whole picture reads worse in the line layout.
         const int width = prepared.image.width;
         api.SetImage(prepared.image.pixels.data() + static_cast<std::size_t>(band.top) * width, width,

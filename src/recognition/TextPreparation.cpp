@@ -45,8 +45,8 @@ std::uint8_t GroundLevel(const GreyImage& picture, int lightest) {
 }
 // The lines' rows in the prepared picture, each band reaching halfway to its neighbours (the picture's edge for the
 // first and the last).
-std::vector<TextLine> LineBands(const std::vector<TextLine>& lines, double scale, int margin, int height) {
-    std::vector<TextLine> bands;
+std::vector<LineRows> LineBands(const std::vector<LineRows>& lines, double scale, int margin, int height) {
+    std::vector<LineRows> bands;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int top = i == 0 ? 0 : (lines[i - 1].bottom + lines[i].top) / 2;
         const int bottom = i + 1 == lines.size() ? -1 : (lines[i].bottom + lines[i + 1].top + 1) / 2;
@@ -89,12 +89,12 @@ bool LightOnDark(const GreyImage& picture, int threshold) {
     return static_cast<std::size_t>(dark) * 2 > picture.pixels.size();
 }
 
-std::vector<TextLine> FindTextLines(const GreyImage& picture, int threshold, bool lightInk) {
+std::vector<LineRows> FindTextLines(const GreyImage& picture, int threshold, bool lightInk) {
     std::vector<bool> inked(static_cast<std::size_t>(picture.height), false);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width && !inked[y]; ++x)
             inked[y] = IsInk(picture.At(x, y), threshold, lightInk);
-    std::vector<TextLine> lines;
+    std::vector<LineRows> lines;
     for (int y = 0; y < picture.height;) {
         if (!inked[y]) {
             ++y;
@@ -114,9 +114,9 @@ std::vector<TextLine> FindTextLines(const GreyImage& picture, int threshold, boo
     return lines;
 }
 
-int CapitalHeightOf(const std::vector<TextLine>& lines) {
+int CapitalHeightOf(const std::vector<LineRows>& lines) {
     std::vector<int> heights;
-    for (const TextLine& line : lines)
+    for (const LineRows& line : lines)
         if (line.bottom - line.top >= 3) // rules and underlines are not text
             heights.push_back(line.bottom - line.top);
     if (heights.empty())
@@ -161,7 +161,7 @@ PreparedPicture PrepareForReading(const GreyImage& selection) {
         return prepared;
     const int threshold = InkThreshold(selection);
     prepared.inverted = LightOnDark(selection, threshold);
-    const std::vector<TextLine> lines = FindTextLines(selection, threshold, prepared.inverted);
+    const std::vector<LineRows> lines = FindTextLines(selection, threshold, prepared.inverted);
     const int capital = CapitalHeightOf(lines);
     if (capital == 0)
         return prepared; // one level all over, or specks: no text

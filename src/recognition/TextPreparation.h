@@ -11,7 +11,7 @@ enum class TextLayout { Lines, Block };
 // Up to this many lines are read one by one; the recogniser's block layout does better with more.
 constexpr std::size_t kMostLinesReadOneByOne = 8;
 
-struct TextLine {
+struct LineRows {
     int top = 0;
     int bottom = 0; // one past the line's last row with ink
 };
@@ -20,7 +20,7 @@ struct PreparedPicture {
     GreyImage image; // empty when there is nothing to read
     TextLayout layout = TextLayout::Block;
     // For Lines: each line's band of rows in `image`, from halfway to the line above to halfway to the one below.
-    std::vector<TextLine> lines;
+    std::vector<LineRows> lines;
     double scale = 1.0;
     bool inverted = false;
 };
@@ -34,9 +34,9 @@ int InkThreshold(const GreyImage& picture);
 bool LightOnDark(const GreyImage& picture, int threshold);
 // Runs of rows holding ink (darker than the threshold, or lighter when `inverted`), top to bottom; a dot above a
 // letter joins its line.
-std::vector<TextLine> FindTextLines(const GreyImage& picture, int threshold, bool lightInk);
+std::vector<LineRows> FindTextLines(const GreyImage& picture, int threshold, bool lightInk);
 // The capitals' height the lines suggest (their median ink height without the descenders' share); 0 with no lines.
-int CapitalHeightOf(const std::vector<TextLine>& lines);
+int CapitalHeightOf(const std::vector<LineRows>& lines);
 // Bilinear; `scale` above 1 enlarges.
 GreyImage Scaled(const GreyImage& picture, double scale);
 

@@ -57,7 +57,7 @@ TEST(TextPreparation, FindsTheLinesAndJoinsADotToItsLetters) {
     const int threshold = InkThreshold(picture);
     EXPECT_GE(threshold, 20); // ink is at or below it
     EXPECT_LT(threshold, 240);
-    const std::vector<TextLine> lines = FindTextLines(picture, threshold, false);
+    const std::vector<LineRows> lines = FindTextLines(picture, threshold, false);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].top, 3);
     EXPECT_EQ(lines[0].bottom, 14);

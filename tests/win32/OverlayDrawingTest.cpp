@@ -111,10 +111,11 @@ TEST(DrawingToolBar, EveryButtonHasATooltipNamingItsToolAndKeyOverItsPlaceAtEver
     ToolBarOnAWindow window;
     HWND tooltip = window.Tooltip();
     ASSERT_NE(tooltip, nullptr);
-    const std::wstring texts[] = {L"Прямоугольник (R)",       L"Стрелка (A)",        L"Карандаш (P)",
-                                  L"Маркер (M)",              L"Текст (T)",          L"Пикселизация (X)",
-                                  L"Цвет (C)",                L"Закрепить на экране (F)", L"Текст с экрана (O)",
-                                  L"Снимок с прокруткой (S)"};
+    const std::wstring texts[] = {L"Прямоугольник (R)",  L"Стрелка (A)",
+                                  L"Карандаш (P)",       L"Маркер (M)",
+                                  L"Текст (T)",          L"Пикселизация (X)",
+                                  L"Цвет (C)",           L"Закрепить на экране (F)",
+                                  L"Текст с экрана (O)", L"Снимок с прокруткой (S)"};
     static_assert(std::size(texts) == DrawingToolBar::kCellCount, "a text for every button");
     ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), DrawingToolBar::kCellCount);
     for (UINT dpi : {96u, 144u, 192u}) {
