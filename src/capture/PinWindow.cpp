@@ -230,6 +230,11 @@ void PinWindow::OnDisplayChange() {
         SetWindowPos(Handle(), nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+POINT PinWindow::MessageScreenPoint() {
+    const DWORD at = GetMessagePos();
+    return {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+}
+
 LRESULT PinWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
@@ -238,15 +243,17 @@ LRESULT PinWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    // The drag follows where each input happened on the screen: a client position is relative to a window that the
+    // drag itself keeps moving. The release moves it too, so that the pin ends where the button came up even when
+    // the last move before it was merged away.
     case WM_LBUTTONDOWN:
-        ClientToScreen(Handle(), &at);
-        OnButtonDown(at);
+        OnButtonDown(MessageScreenPoint());
         return 0;
     case WM_MOUSEMOVE:
-        ClientToScreen(Handle(), &at);
-        OnMouseMove(at);
+        OnMouseMove(MessageScreenPoint());
         return 0;
     case WM_LBUTTONUP:
+        OnMouseMove(MessageScreenPoint());
         OnButtonUp();
         return 0;
     case WM_CAPTURECHANGED:

@@ -52,6 +52,8 @@ private:
     void OnPaint();
     void OnButtonDown(POINT screen);
     void OnMouseMove(POINT screen);
+    // Where the mouse message being handled happened, in screen pixels.
+    static POINT MessageScreenPoint();
     void OnButtonUp();
     void OnWheel(int delta, bool ctrl, POINT screen);
     bool OnKeyDown(WPARAM key);

@@ -269,6 +269,16 @@ void TScreenCroper::screenImageMouseMove(Point at, bool ctrl) {
                                      frozen.Height()));
 }
 
+void TScreenCroper::OnMouseLeave() {
+    Invalidate(Handle(), aids.HideMagnifier());
+    // A leave can arrive after the pointer is back on the overlay (the system's check saw it for a moment on a panel,
+    // or at a position reported late): there it goes on aiming as after a move, with the leave tracked again.
+    POINT pointer{};
+    if (!GetCursorPos(&pointer) || WindowFromPoint(pointer) != Handle() || !ScreenToClient(Handle(), &pointer))
+        return;
+    screenImageMouseMove(ClampToWindow(MAKELPARAM(pointer.x, pointer.y), frozen), GetKeyState(VK_CONTROL) < 0);
+}
+
 void TScreenCroper::screenImageMouseUp(Point at) {
     if (drawing.Dragging()) {
         Act(drawing.OnButtonUp(at, selection.Current()));
@@ -450,7 +460,7 @@ LRESULT TScreenCroper::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         screenImageMouseMove(ClampToWindow(lParam, frozen), (wParam & MK_CONTROL) != 0);
         return 0;
     case WM_MOUSELEAVE:
-        Invalidate(Handle(), aids.HideMagnifier());
+        OnMouseLeave();
         return 0;
     case WM_LBUTTONUP:
         screenImageMouseUp(ClampToWindow(lParam, frozen));

@@ -68,6 +68,7 @@ private:
     void OnPaint();
     void screenImageMouseDown(Point at, bool ctrl);
     void screenImageMouseMove(Point at, bool ctrl);
+    void OnMouseLeave();
     void screenImageMouseUp(Point at);
     void OnCaptureChanged(HWND gainer);
     bool OnSetCursor(WPARAM wParam, LPARAM lParam);

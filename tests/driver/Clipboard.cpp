@@ -130,6 +130,11 @@ std::optional<Bitmap> DecodePackedDib(const void* data, size_t size) {
 }
 
 std::optional<std::wstring> ReadClipboardText(DWORD timeoutMs) {
+    // Looked at before it is opened: polling a clipboard the program is about to fill must not hold it open
+    // while the program tries to.
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+        return std::nullopt;
+    }
     ClipboardSession session(timeoutMs);
     if (!session.IsOpen() || !IsClipboardFormatAvailable(CF_UNICODETEXT)) {
         return std::nullopt;
@@ -143,6 +148,10 @@ std::optional<std::wstring> ReadClipboardText(DWORD timeoutMs) {
 }
 
 std::optional<Bitmap> ReadClipboardBitmap(DWORD timeoutMs) {
+    // Looked at before it is opened, as the text is.
+    if (!IsClipboardFormatAvailable(CF_DIB)) {
+        return std::nullopt;
+    }
     ClipboardSession session(timeoutMs);
     if (!session.IsOpen() || !IsClipboardFormatAvailable(CF_DIB)) {
         return std::nullopt;

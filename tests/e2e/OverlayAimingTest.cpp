@@ -152,6 +152,12 @@ TEST_F(Capture, MagnifierShowsWhileAimingAndGoesOnReleaseAndUnderThePanels) {
     ASSERT_TRUE(testdriver::MouseMove(160, 250));
     ASSERT_TRUE(WaitWithPointerAt(150, 250, [] { return MagnifierShowsBelowRightOf(150, 250); }))
         << "before the first press";
+    // A leave that arrives while the pointer rests on the overlay (one can come late) leaves the magnifier there.
+    // What must not happen is looked for during half a second once the leave has been handled.
+    ASSERT_TRUE(testdriver::Post(overlay, WM_MOUSELEAVE));
+    ASSERT_TRUE(testdriver::Send(overlay, WM_NULL));
+    EXPECT_FALSE(testdriver::WaitFor([] { return !MagnifierShowsBelowRightOf(150, 250); }, 500))
+        << "a late leave hid it";
     // Released near the right edge: the panels flip to the left of the release, the magnifier's place stays right.
     ASSERT_TRUE(Drag(800, 300, 1120, 420));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
