@@ -176,10 +176,12 @@ TEST_F(Screenshots, EveryWindowOfTheProgram) {
     const RECT selection{pattern->Left() + 50, pattern->Top() + 40, pattern->Left() + 250, pattern->Top() + 220};
     ASSERT_TRUE(Drag(selection.left, selection.top, selection.right, selection.bottom));
     ASSERT_TRUE(WaitForConfirmPanel(overlay));
-    RECT panel{};
+    RECT panel{}, tools{};
     GetWindowRect(FindWindowExW(overlay, nullptr, L"GlimmetConfirmPanel", nullptr), &panel);
+    GetWindowRect(FindWindowExW(overlay, nullptr, L"GlimmetDrawingToolBar", nullptr), &tools);
     RECT around{};
     UnionRect(&around, &selection, &panel);
+    UnionRect(&around, &around, &tools);
     const int room = MulDiv(40, static_cast<int>(GetDpiForWindow(overlay)), 96);
     InflateRect(&around, room, room);
     Shot(around, L"overlay");
