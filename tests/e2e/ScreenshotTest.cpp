@@ -3,7 +3,8 @@
 // taken): the tray menu and its settings submenu, the overlay with a selection and its panel, the result window after
 // an upload, the history window with two entries, the about window, a pin and the hotkey editor. Each picture is the
 // window's rectangle of the screen, taken once it has stopped changing; a 24-bit BMP that the make target turns into
-// PNG. Test fixtures: glimmet_service (the harness starts it before these tests run)
+// PNG.
+// Test fixtures: glimmet_service (the harness starts it before these tests run)
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
