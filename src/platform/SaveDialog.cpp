@@ -14,6 +14,20 @@ template <class T> struct ComPtr {
 };
 } // namespace
 
+int TypeNamedBy(const std::wstring& path, const std::vector<SaveFileType>& types) {
+    const std::size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || path.find_first_of(L"\\/", dot) != std::wstring::npos)
+        return -1;
+    const std::wstring extension = path.substr(dot);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const std::wstring& pattern = types[i].pattern;
+        if (pattern.size() > 1 && pattern[0] == L'*' &&
+            CompareStringOrdinal(pattern.c_str() + 1, -1, extension.c_str(), -1, TRUE) == CSTR_EQUAL)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 std::optional<SaveFileChoice> PickSaveFile(HWND owner, const std::vector<SaveFileType>& types, int type,
                                            const std::wstring& name) {
     ComPtr<IFileSaveDialog> dialog;
@@ -48,5 +62,10 @@ std::optional<SaveFileChoice> PickSaveFile(HWND owner, const std::vector<SaveFil
         choice.type = static_cast<int>(index) - 1;
     else
         choice.type = type;
+    // A name typed with the extension of another offered type ("shot.png" while JPEG is chosen) is kept by the
+    // dialog as typed: the file is written in the type its name says.
+    const int named = TypeNamedBy(choice.path, types);
+    if (named >= 0)
+        choice.type = named;
     return choice;
 }

@@ -15,7 +15,11 @@ struct SaveFileChoice {
     int type = 0; // index into the types offered
 };
 
+// The offered type whose pattern ("*.png") the path's extension matches in any letter case; -1 for none.
+int TypeNamedBy(const std::wstring& path, const std::vector<SaveFileType>& types);
+
 // The system's save dialog with these types, `type` chosen and `name` proposed; the extension of the chosen type is
-// added to a name typed without one. Nothing when the user cancelled.
+// added to a name typed without one, and a name typed with another offered type's extension takes that type.
+// Nothing when the user cancelled.
 std::optional<SaveFileChoice> PickSaveFile(HWND owner, const std::vector<SaveFileType>& types, int type,
                                            const std::wstring& name);

@@ -310,6 +310,44 @@ TEST_F(Pinning, CtrlCCopiesThePictureADoubleClickClosesOneAndTheMenuClosesAll) {
     EXPECT_TRUE(program->IsRunning());
 }
 
+// "Сохранить как..." writes the pin's picture where the dialog says, in the type it offers (the settings' format,
+// JPEG by default), with the pin's size and pixels, and the pin stays.
+TEST_F(Pinning, SaveAsWritesThePinsPictureWhereTheDialogSays) {
+    HWND pin = PinSelection();
+    ASSERT_NE(pin, nullptr);
+    const std::wstring path = userFolder + L"\\pinned.jpg";
+    DeleteFileW(path.c_str());
+    ASSERT_TRUE(testdriver::Click(kLeft + 100, kTop + 100, testdriver::MouseButton::Right));
+    ASSERT_NE(testdriver::FindTopLevelWindow(L"#32768", L"", kTimeoutMs), nullptr);
+    // The second item.
+    ASSERT_TRUE(testdriver::KeyPress(VK_DOWN));
+    ASSERT_TRUE(testdriver::KeyPress(VK_DOWN));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    HWND dialog = testdriver::FindTopLevelWindow(L"#32770", L"", kTimeoutMs, program->Pid());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(testdriver::WaitFor([&] { return GetForegroundWindow() == dialog; }, kTimeoutMs));
+    // The name box has the keys and holds the proposed name: typed over with a whole path, the extension left to
+    // the dialog.
+    ASSERT_TRUE(testdriver::KeyCombo({VK_CONTROL}, 'A'));
+    ASSERT_TRUE(testdriver::TypeText(userFolder + L"\\pinned"));
+    ASSERT_TRUE(testdriver::KeyPress(VK_RETURN));
+    ASSERT_TRUE(testdriver::WaitWindowGone(dialog, kTimeoutMs));
+    std::optional<Picture> saved;
+    ASSERT_TRUE(testdriver::WaitFor([&] { return (saved = LoadPicture(path)).has_value(); }, kTimeoutMs));
+    ASSERT_EQ(saved->width, kWidth);
+    ASSERT_EQ(saved->height, kHeight);
+    // JPEG: near the pin's pixels, not equal; far nearer than to the same pattern a few pixels off.
+    long long close = 0, shifted = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            close += ChannelDistance(saved->At(x, y), PatternBehind(x, y));
+            shifted += ChannelDistance(saved->At(x, y), PatternBehind(x + 5, y + 3));
+        }
+    EXPECT_LT(close * 3, shifted) << close / (kWidth * kHeight) << " against " << shifted / (kWidth * kHeight);
+    EXPECT_TRUE(IsWindowVisible(pin));
+    DeleteFileW(path.c_str());
+}
+
 TEST_F(Pinning, TheTrayPinsTheClipboardsPictureAtThePointerAndNothingWithoutOne) {
     StartWithPattern();
     // A 64 x 48 DIB of 24 bits, bottom-up rows as programs put them there.

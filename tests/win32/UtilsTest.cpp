@@ -13,6 +13,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Functions.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SaveDialog.h"
 #include "platform/Utils.h"
 
 namespace {
@@ -204,4 +205,16 @@ TEST(Functions, SpecialFoldersAndVersions) {
     std::wstring glimmet = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Glimmet.exe";
     EXPECT_EQ(GetFileVersionStringOf(glimmet), L"" GLIMMET_FILE_VERSION);
     EXPECT_EQ(GetFileVersionStringOf(glimmet + L".missing"), L"");
+}
+
+TEST(SaveDialog, ANameWithTheExtensionOfAnOfferedTypeTakesThatType) {
+    const std::vector<SaveFileType> types = {{L"JPEG", L"*.jpg"}, {L"PNG", L"*.png"}, {L"BMP", L"*.bmp"}};
+    const struct {
+        const wchar_t* path;
+        int type;
+    } cases[] = {{L"C:\\p\\shot.png", 1},  {L"C:\\p\\shot.BMP", 2},  {L"C:\\p\\shot.jpg", 0},
+                 {L"C:\\p\\shot.gif", -1}, {L"C:\\p.png\\shot", -1}, {L"C:\\p\\shot.png.txt", -1},
+                 {L"C:\\p\\png", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TypeNamedBy(c.path, types), c.type) << std::string(c.path, c.path + wcslen(c.path)); // ASCII
 }
