@@ -67,6 +67,21 @@ TEST(Connections, HeadersAndBodiesThatComeTooSlowlyEndTheirConnection) {
     EXPECT_TRUE(service.Upload().size() > 0);
 }
 
+// A kept-alive connection is answered, then closed once it has been idle for the keep-alive time, long before the
+// header wait (10 s) would end it.
+TEST(Connections, AnIdleKeptAliveConnectionIsClosedAfterTheKeepAliveTime) {
+    ServiceOptions options = TestOptions();
+    options.keepAliveSeconds = 1;
+    TestService service(options);
+    RawConnection connection(service.Get().Port());
+    ASSERT_TRUE(connection.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    Clock::time_point start = Clock::now();
+    std::string received;
+    EXPECT_TRUE(connection.ClosedByPeer(std::chrono::seconds(6), &received));
+    EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received.substr(0, 80);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+}
+
 TEST(Connections, OneAddressHasItsBoundUnlessLoopbackIsExempt) {
     struct Case {
         bool limitLoopback;
