@@ -93,14 +93,26 @@ private:
 };
 
 // Waits for `condition` while the pointer rests at (x, y). X may report an earlier pointer position late and put
-// the pointer back there: it is moved again until it stays.
-template <class Condition> bool WaitWithPointerAt(int x, int y, Condition condition, DWORD timeoutMs = kTimeoutMs) {
+// the pointer back there: it is moved again until it stays. Wine may also leave the window without the message of
+// the last move while the pointer is where it was sent: unless the condition needs the pointer to rest, every half
+// second that it is not met the pointer goes a pixel aside and back, as a user's hand does.
+enum class Resting { No, Yes };
+template <class Condition>
+bool WaitWithPointerAt(int x, int y, Condition condition, DWORD timeoutMs = kTimeoutMs, Resting resting = Resting::No) {
+    ULONGLONG nudgeAt = GetTickCount64() + 500;
     return testdriver::WaitFor(
         [&] {
             POINT at{};
             if (GetCursorPos(&at) && (at.x != x || at.y != y) && !testdriver::MouseMove(x, y))
                 return false;
-            return condition();
+            if (condition())
+                return true;
+            if (resting == Resting::No && GetTickCount64() >= nudgeAt) {
+                nudgeAt = GetTickCount64() + 500;
+                (void)testdriver::MouseMove(x + 1, y);
+                (void)testdriver::MouseMove(x, y);
+            }
+            return false;
         },
         timeoutMs);
 }

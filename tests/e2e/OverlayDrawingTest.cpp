@@ -248,17 +248,20 @@ namespace {
 // A tooltip of the program's on the screen with this text, while the pointer rests at (x, y). The text is asked of
 // the tooltip: another process's GetWindowText reads only the caption the window was made with.
 bool TooltipShowsWhileResting(DWORD pid, const std::wstring& text, int x, int y) {
-    return WaitWithPointerAt(x, y, [&] {
-        for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid)) {
-            if (w.className != L"tooltips_class32" || !w.visible)
-                continue;
-            wchar_t shown[80] = {};
-            testdriver::Send(w.hwnd, WM_GETTEXT, 80, reinterpret_cast<LPARAM>(shown));
-            if (shown == text)
-                return true;
-        }
-        return false;
-    });
+    return WaitWithPointerAt(
+        x, y,
+        [&] {
+            for (const testdriver::WindowInfo& w : testdriver::ListTopLevelWindows(pid)) {
+                if (w.className != L"tooltips_class32" || !w.visible)
+                    continue;
+                wchar_t shown[80] = {};
+                testdriver::Send(w.hwnd, WM_GETTEXT, 80, reinterpret_cast<LPARAM>(shown));
+                if (shown == text)
+                    return true;
+            }
+            return false;
+        },
+        kTimeoutMs, Resting::Yes);
 }
 
 } // namespace
