@@ -383,7 +383,11 @@ protected:
         if (way == 0) {
             PressViewerButton(kCopyLinkButtonId);
         } else if (way == 2 || way == 6) {
-            return; // the next hotkey action closes it
+            // The next hotkey action closes it. The window takes the foreground as it comes up, and under X that
+            // can land after the next request has made the pattern the foreground: the active-window shot would
+            // then find the result window it closes, and take nothing. Its activation is waited for first.
+            (void)testdriver::WaitFor([&] { return GetForegroundWindow() == viewer; }, 2000);
+            return;
         } else {
             ASSERT_TRUE(testdriver::Post(viewer, WM_CLOSE));
         }
