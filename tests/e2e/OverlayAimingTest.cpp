@@ -67,25 +67,36 @@ TEST_F(Capture, CtrlClickOnAWindowStoresExactlyItsRectangle) {
     StoreDword(L"FileSaveExtension", 1);
     StoreString(L"UserDirectory", userFolder);
     StartWithPattern();
-    HWND overlay = OpenOverlay();
-    ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(testdriver::MouseMove(300, 400));
-    // The overlay shows that it sees Ctrl by lighting up the window under the pointer. Wine takes the key state
-    // afresh from X when the focus moves (the overlay has just taken it), and X never saw a SendInput Ctrl: pressed
-    // again until the highlight shows, so that the click below carries it.
+    // The overlay shows that it sees Ctrl by lighting up the window under the pointer, framed in the accent. Wine
+    // takes the key state afresh from X when the focus moves (the overlay has just taken it), and X never saw a
+    // SendInput Ctrl: pressed again until the highlight shows, so that the click below carries it. The windows'
+    // order is taken when the overlay opens, and under Wine it can still miss the pattern raised just before (the
+    // whole screen lights up instead): the user would open it again, and so does the test.
     auto highlighted = [&] {
         HDC screen = GetDC(nullptr);
-        const COLORREF shown = GetPixel(screen, 300, 400);
+        const COLORREF shown = GetPixel(screen, 300, 400), edge = GetPixel(screen, kPatternLeft, 400);
         ReleaseDC(nullptr, screen);
-        return shown == PatternAt(300 - kPatternLeft, 400 - kPatternTop);
+        return shown == PatternAt(300 - kPatternLeft, 400 - kPatternTop) && edge == RGB(0, 133, 209);
     };
+    HWND overlay = nullptr;
     bool seen = false;
-    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
-        ASSERT_TRUE(testdriver::KeyUp(VK_CONTROL));
-        ASSERT_TRUE(testdriver::KeyDown(VK_CONTROL));
-        ASSERT_TRUE(testdriver::MouseMove(301 + attempt, 400));
+    for (int opening = 0; opening < 3 && !seen; ++opening) {
+        if (overlay) {
+            ASSERT_TRUE(testdriver::KeyUp(VK_CONTROL));
+            ASSERT_TRUE(testdriver::KeyPress(VK_ESCAPE));
+            ASSERT_TRUE(testdriver::WaitFor([&] { return !IsWindowVisible(overlay); }, kTimeoutMs));
+            testdriver::PumpMessages(1100); // the next request after the one-second re-arm
+        }
+        overlay = OpenOverlay();
+        ASSERT_NE(overlay, nullptr);
         ASSERT_TRUE(testdriver::MouseMove(300, 400));
-        seen = testdriver::WaitFor(highlighted, 2000);
+        for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+            ASSERT_TRUE(testdriver::KeyUp(VK_CONTROL));
+            ASSERT_TRUE(testdriver::KeyDown(VK_CONTROL));
+            ASSERT_TRUE(testdriver::MouseMove(301 + attempt, 400));
+            ASSERT_TRUE(testdriver::MouseMove(300, 400));
+            seen = testdriver::WaitFor(highlighted, 2000);
+        }
     }
     ASSERT_TRUE(seen) << "the overlay never showed the window under the pointer with Ctrl held";
     ASSERT_TRUE(testdriver::MouseDownAt(300, 400));
