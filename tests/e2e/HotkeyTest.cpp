@@ -193,8 +193,14 @@ TEST_F(Hotkeys, CombinationCapturedInTheEditorIsStoredWithSideNamesAndWorksAtOnc
     ASSERT_NE(checkBox, nullptr);
     testdriver::Post(checkBox, BM_CLICK);
     ASSERT_TRUE(RowShows(rows[1], L"Ctrl+PrintScreen"));
-    ASSERT_TRUE(testdriver::KeyCombo({VK_RCONTROL}, VK_F9));
-    ASSERT_TRUE(RowShows(rows[0], L"Ctrl+F9"));
+    // Wine takes the key state afresh from X when the focus moves, and X never saw a SendInput Ctrl: the row may
+    // take the F9 alone. Pressed again until the row shows the combination, as a user would.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ASSERT_TRUE(testdriver::KeyCombo({VK_RCONTROL}, VK_F9));
+        shown = testdriver::WaitFor([&] { return TextOf(rows[0].edit) == L"Ctrl+F9"; }, 3000);
+    }
+    ASSERT_TRUE(shown) << testing::PrintToString(TextOf(rows[0].edit));
     EXPECT_FALSE(OverlayShowing());
     Apply(editor);
     // The window hides first; the values are written right after, the cancel combination last.
