@@ -270,7 +270,13 @@ protected:
         }
     }
     void RequestActiveWindow(bool byKey) {
-        // The active-window shot takes the foreground window: the pattern.
+        // The active-window shot takes the foreground window: the pattern. A result window left open closes here
+        // first: under X its activation can land after the pattern was made the foreground, and the shot would then
+        // find the result window it closes and take nothing. Region requests keep closing it themselves.
+        if (Visible(viewer)) {
+            ASSERT_TRUE(testdriver::Post(viewer, WM_CLOSE));
+            ASSERT_TRUE(testdriver::WaitFor([&] { return !Visible(viewer); }, kTimeoutMs));
+        }
         BringPatternToFront();
         ASSERT_FALSE(HasFatalFailure());
         Note(byKey ? "active-window request: F9" : "active-window request: message");
@@ -383,11 +389,7 @@ protected:
         if (way == 0) {
             PressViewerButton(kCopyLinkButtonId);
         } else if (way == 2 || way == 6) {
-            // The next hotkey action closes it. The window takes the foreground as it comes up, and under X that
-            // can land after the next request has made the pattern the foreground: the active-window shot would
-            // then find the result window it closes, and take nothing. Its activation is waited for first.
-            (void)testdriver::WaitFor([&] { return GetForegroundWindow() == viewer; }, 2000);
-            return;
+            return; // a region request closes it, and the soak itself before an active-window request
         } else {
             ASSERT_TRUE(testdriver::Post(viewer, WM_CLOSE));
         }
